@@ -1,0 +1,33 @@
+# GoogleTest comes from Debian's source package; nothing is downloaded at build time.
+include(GoogleTest)
+
+set(PELORIN_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(${PELORIN_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+if(PELORIN_SANITIZE)
+  foreach(gtarget gtest gtest_main gmock gmock_main)
+    target_compile_options(${gtarget} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  endforeach()
+endif()
+
+# pelorin_add_test(<name> LABEL <subsystem> SOURCES ... [LIBS ...] [GUI])
+# One executable; every GoogleTest case becomes a CTest test labelled with its subsystem.
+function(pelorin_add_test name)
+  cmake_parse_arguments(ARG "NO_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    message(FATAL_ERROR "pelorin_add_test(${name}): LABEL is required")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  pelorin_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
+  if(NOT ARG_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Discovery runs at test time, so building never needs Wine.
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
+endfunction()
