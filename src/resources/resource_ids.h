@@ -1,0 +1,96 @@
+// Ids of the console's resources, shared by the resource script and the C++ code.
+// Plain numbers only: windres and the compiler both read this file.
+#pragma once
+
+// Dialog templates.
+#define IDD_ABOUT 100
+#define IDD_CONSOLE 102
+#define IDD_SETTINGS 130
+#define IDD_ADMIN_PASSWORD 166
+#define IDD_CHANGE_ADMIN_PASSWORD 167
+#define IDD_DELETE_ACCOUNT 170
+#define IDD_ADD_ACCOUNT 171
+#define IDD_ACCOUNT_PASSWORD 172
+#define IDD_SEND_LOG 174
+
+// Icons; the button icons are named by the command they stand for.
+#define IDI_APP 128
+#define IDI_ADD_ACCOUNT 141
+#define IDI_EDIT_ACCOUNT 142
+#define IDI_DELETE_ACCOUNT 143
+#define IDI_SETTINGS 149
+#define IDI_LIST_ACCOUNTS 159
+#define IDI_CHANGE_ADMIN_PASSWORD 161
+#define IDI_LOGIN 173
+#define IDI_SEND_LOG 175
+#define IDI_ADMIN_PASSWORD 176
+#define IDI_RESTART 178
+
+// The banner picture of the console window.
+#define IDB_BANNER 177
+
+// The pointing hand shown over the status line.
+#define IDCUR_HAND 151
+
+// The tray icon's menu; its number is also the tray icon's id.
+#define IDR_TRAY_MENU 142
+
+// Text of the system menu's About item.
+#define IDS_ABOUT_MENU 101
+
+// Commands: the system menu's About item, the tray menu's exit item, the help key.
+#define IDM_ABOUT 16
+#define ID_APP_EXIT 57665
+#define ID_HELP 57670
+
+// Controls without an id of their own (labels, icons, the banner).
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
+
+// Console window (IDD_CONSOLE).
+#define IDC_PANE 1000
+#define IDC_ADD_ACCOUNT 1001
+#define IDC_EDIT_ACCOUNT 1002
+#define IDC_DELETE_ACCOUNT 1003
+#define IDC_SETTINGS 1005
+#define IDC_LIST_ACCOUNTS 1015
+#define IDC_STATUS_LINE 1040
+#define IDC_LOGIN 1061
+#define IDC_CHANGE_ADMIN_PASSWORD 1062
+#define IDC_GROUP_ACCOUNTS 1064
+#define IDC_GROUP_MONITOR 1065
+#define IDC_GROUP_ADMIN 1067
+#define IDC_GROUP_MESSAGES 1068
+#define IDC_SEND_LOG 1080
+#define IDC_GROUP_AUTO_MONITOR 1083
+#define IDC_RESTART 1084
+
+// Add account (IDD_ADD_ACCOUNT).
+#define IDC_ADD_ACCOUNT_NAME 1076
+#define IDC_ADD_ACCOUNT_PASSWORD 1077
+#define IDC_ADD_ACCOUNT_CONFIRM 1078
+
+// New password of an account (IDD_ACCOUNT_PASSWORD).
+#define IDC_ACCOUNT_PASSWORD_NAME 1019
+#define IDC_ACCOUNT_PASSWORD_NEW 1057
+#define IDC_ACCOUNT_PASSWORD_CONFIRM 1073
+
+// Delete account (IDD_DELETE_ACCOUNT).
+#define IDC_DELETE_ACCOUNT_NAME 1079
+
+// Settings (IDD_SETTINGS).
+#define IDC_SETTINGS_INTERVAL 1019
+#define IDC_SETTINGS_LAUNCH_ON_STARTUP 1034
+#define IDC_SETTINGS_START_IN_TRAY 1035
+#define IDC_SETTINGS_SERVER_ADDRESS 1045
+
+// Administrator password (IDD_ADMIN_PASSWORD).
+#define IDC_ADMIN_PASSWORD 1019
+
+// Change the administrator password (IDD_CHANGE_ADMIN_PASSWORD).
+#define IDC_NEW_ADMIN_PASSWORD 1048
+#define IDC_CONFIRM_ADMIN_PASSWORD 1075
+
+// Send the server log (IDD_SEND_LOG).
+#define IDC_SEND_LOG_RECIPIENT 1019
