@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "admin_commands.h"
+
+namespace pelorin::refserver {
+
+// What the connection does after a line.
+struct LineOutcome {
+    std::string reply;        // CR LF terminated reply lines to send
+    bool close = false;       // close the connection once the reply is out
+    std::string closeReason;  // for the log, when closing
+    bool restart = false;     // restart the server once this connection has ended
+};
+
+// The server half of one connection's administration dialogue: a greeting, HELO/EHLO, then
+// ADMN followed by base64 lines (password, keyword, arguments), each acknowledged with 334
+// until the command runs. After a command, or after any refusal, the connection is back at
+// the point where ADMN may start the next one.
+class AdminDialogue {
+public:
+    AdminDialogue(ServerServices& services, std::string peer);
+
+    static std::string Greeting();
+    LineOutcome HandleLine(std::string_view line);
+
+private:
+    enum class Stage { kGreeted, kIntroduced, kPassword, kKeyword, kArguments };
+
+    LineOutcome HandlePlainLine(std::string_view line);
+    LineOutcome HandlePassword(std::string_view password);
+    LineOutcome HandleKeyword(std::string_view text);
+    LineOutcome HandleArgument(std::string value);
+    LineOutcome RunPendingCommand();
+    LineOutcome Reply(std::string_view reply, std::string_view logText);
+
+    ServerServices& services;
+    std::string peer;
+    Stage stage = Stage::kGreeted;
+    Keyword keyword = Keyword::kNone;
+    std::vector<std::string> arguments;
+    int failedLogins = 0;
+};
+
+}  // namespace pelorin::refserver
