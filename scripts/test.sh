@@ -36,6 +36,7 @@ pelorin_wine_prefix
 echo "Wine prefix ready after $((SECONDS - prefix_started)) s"
 # One wineserver for the whole run, started here so that it never holds ctest's pipes.
 setsid wineserver -p </dev/null >/dev/null 2>&1
+pelorin_wine_warm_up
 ctest --preset windows || status=1
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1

@@ -81,3 +81,9 @@ pelorin_wine_prefix() {
   fi
   flock -u "$plock"; exec {plock}>&-
 }
+
+# Starts Wine's helper processes once, outside any caller's pipes, so that the first test
+# does not pay for them.
+pelorin_wine_warm_up() {
+  setsid wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}

@@ -11,4 +11,11 @@ pelorin_wine_env "$prefix"
 pelorin_wine_display || exit 125
 pelorin_wine_prefix
 pelorin_wine_server
-wine "$@"
+# Wine's helper processes (services, the virtual desktop) outlive the program and inherit its
+# output. Writing to files instead of the caller's pipes keeps ctest from waiting on them.
+out=$(mktemp) err=$(mktemp)
+trap 'cat "$out"; cat "$err" >&2; rm -f "$out" "$err"' EXIT
+trap 'exit 143' TERM INT
+wine "$@" >"$out" 2>"$err" </dev/null
+rc=$?
+exit $rc
