@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_table.h"
+
+namespace pelorin::admin {
+
+// Where one password comes from. Never the command line itself: other users can read it.
+struct SecretOrigin {
+    enum class Kind { kPrompt, kFile, kEnvironment };
+    Kind kind = Kind::kPrompt;
+    // The file's path or the variable's name.
+    std::string source;
+};
+
+struct AdminOptions {
+    std::string server;
+    unsigned port = 25;
+    std::uint32_t timeoutMs = 10000;
+    SecretOrigin adminPassword;
+    SecretOrigin newAdminPassword;
+    SecretOrigin accountPassword;
+    bool quiet = false;
+    bool json = false;
+    // Monitoring thresholds on the round trip, in seconds.
+    double warningSeconds = 1.0;
+    double criticalSeconds = 5.0;
+    unsigned intervalSeconds = 120;
+
+    const CommandInfo* command = nullptr;
+    // The command's plain argument (account or recipient), empty when it takes none.
+    std::string argument;
+};
+
+struct ParsedCommandLine {
+    enum class Action { kRun, kHelp, kVersion, kUsageError };
+    Action action = Action::kUsageError;
+    AdminOptions options;
+    // Why the command line was refused (kUsageError).
+    std::string error;
+    // The command named on the line, even when the rest was refused: a refused probe
+    // answers in the monitoring plugins' form.
+    const CommandInfo* namedCommand = nullptr;
+};
+
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+// arguments excludes the program name. The environment supplies PELORIN_SERVER.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                                   const EnvironmentLookup& environment);
+
+}  // namespace pelorin::admin

@@ -1,0 +1,137 @@
+#include "line_printer.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "json_text.h"
+
+namespace pelorin::admin {
+
+namespace {
+
+constexpr std::string_view kResetColour = "\x1b[0m";
+
+int Red(Colour colour) {
+    return static_cast<int>(colour & 0xFF);
+}
+int Green(Colour colour) {
+    return static_cast<int>((colour >> 8) & 0xFF);
+}
+int Blue(Colour colour) {
+    return static_cast<int>((colour >> 16) & 0xFF);
+}
+
+// The xterm 256-colour palette: a 6x6x6 cube from 16 and a grey ramp from 232.
+int Nearest256(int red, int green, int blue) {
+    static constexpr std::array<int, 6> kLevels{0, 95, 135, 175, 215, 255};
+    auto nearestLevel = [](int value) {
+        int best = 0;
+        for (int i = 1; i < 6; ++i) {
+            if (std::abs(kLevels[i] - value) < std::abs(kLevels[best] - value)) best = i;
+        }
+        return best;
+    };
+    auto distance = [&](int r, int g, int b) {
+        return (r - red) * (r - red) + (g - green) * (g - green) + (b - blue) * (b - blue);
+    };
+    int r = nearestLevel(red);
+    int g = nearestLevel(green);
+    int b = nearestLevel(blue);
+    int cubeIndex = 16 + 36 * r + 6 * g + b;
+    int cubeDistance = distance(kLevels[r], kLevels[g], kLevels[b]);
+    int grey = (red + green + blue) / 3;
+    int step = grey < 8 ? 0 : (grey > 238 ? 23 : (grey - 8 + 5) / 10);
+    int greyValue = 8 + 10 * step;
+    return distance(greyValue, greyValue, greyValue) < cubeDistance ? 232 + step : cubeIndex;
+}
+
+std::string SecondsText(double seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", seconds);
+    return buffer;
+}
+
+LineKind KindOfState(ProbeState state) {
+    switch (state) {
+        case ProbeState::kOk:
+            return LineKind::Reply;
+        case ProbeState::kCritical:
+            return LineKind::Error;
+        case ProbeState::kWarning:
+        case ProbeState::kUnknown:
+            break;
+    }
+    return LineKind::Warning;
+}
+
+}  // namespace
+
+std::string AnsiForeground(Colour colour, ColourDepth depth) {
+    char buffer[32];
+    switch (depth) {
+        case ColourDepth::kTrue:
+            std::snprintf(buffer, sizeof buffer, "\x1b[38;2;%d;%d;%dm", Red(colour), Green(colour),
+                          Blue(colour));
+            return buffer;
+        case ColourDepth::k256:
+            std::snprintf(buffer, sizeof buffer, "\x1b[38;5;%dm",
+                          Nearest256(Red(colour), Green(colour), Blue(colour)));
+            return buffer;
+        case ColourDepth::kNone:
+            break;
+    }
+    return {};
+}
+
+std::string_view KindName(LineKind kind) {
+    switch (kind) {
+        case LineKind::Reply:
+            return "Reply";
+        case LineKind::Error:
+            return "Error";
+        case LineKind::AltReply:
+            return "AltReply";
+        case LineKind::Warning:
+            return "Warning";
+        case LineKind::Plain:
+            break;
+    }
+    return "Plain";
+}
+
+LinePrinter::LinePrinter(PrintStyle style, Writer writer, PaneClock paneClock, WallClock wallClock)
+    : style(style),
+      writer(std::move(writer)),
+      paneClock(std::move(paneClock)),
+      wallClock(std::move(wallClock)) {}
+
+void LinePrinter::PrintLine(LineKind kind, std::string_view text) {
+    if (style.quiet && kind != LineKind::Error && kind != LineKind::Warning) return;
+    Emit(kind, text, KindName(kind), {});
+}
+
+void LinePrinter::PrintProbe(const ProbeVerdict& verdict, double seconds) {
+    if (style.quiet && verdict.state == ProbeState::kOk) return;
+    std::string extra = ",\"state\":" + JsonString(StateName(verdict.state));
+    if (!verdict.performance.empty()) extra += ",\"seconds\":" + SecondsText(seconds);
+    Emit(KindOfState(verdict.state), verdict.summary, "Probe", extra);
+}
+
+void LinePrinter::Emit(LineKind kind, std::string_view text, std::string_view jsonKind,
+                       const std::string& jsonExtra) {
+    if (style.json) {
+        writer("{\"time\":" + JsonString(IsoUtcTime(wallClock())) + ",\"kind\":" +
+               JsonString(jsonKind) + jsonExtra + ",\"text\":" + JsonString(text) + "}\n");
+        return;
+    }
+    TimeOfDay now = paneClock();
+    std::string line = FormatStamp(now.hour, now.minute, now.second);
+    line += text;
+    if (style.colour != ColourDepth::kNone) {
+        line = AnsiForeground(ColourOf(kind), style.colour) + line + std::string(kResetColour);
+    }
+    writer(line + "\n");
+}
+
+}  // namespace pelorin::admin

@@ -1,0 +1,12 @@
+#include "admin_program.h"
+#include "system_io.h"
+
+int main(int argc, char** argv) {
+    pelorin::admin::PlatformScope platform;
+    if (!platform.Ready()) {
+        pelorin::admin::Write(pelorin::admin::Stream::kErr,
+                              "pelorin-admin: the sockets library cannot be started\n");
+        return pelorin::admin::kExitUnreachable;
+    }
+    return pelorin::admin::RunAdminProgram(pelorin::admin::CommandLineArguments(argc, argv));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelorin::admin {
+
+// Exit codes of the monitoring plugins' guidelines.
+enum class ProbeState { kOk = 0, kWarning = 1, kCritical = 2, kUnknown = 3 };
+
+// What one TEST dialogue came to, as the session's reports told it.
+struct ProbeOutcome {
+    enum class Result {
+        kCompleted,    // 220, 250, 221: the dialogue reached its end
+        kUnreachable,  // no socket or no connection
+        kFailed,       // connected, but an error report ended the dialogue
+        kWarned,       // connected, only a warning (the farewell went wrong)
+        kInterrupted,  // cancelled from outside
+    };
+    Result result = Result::kUnreachable;
+    double seconds = 0;
+    // The first error or warning text, without its prefix.
+    std::string detail;
+};
+
+struct ProbeThresholds {
+    double warningSeconds = 1.0;
+    double criticalSeconds = 5.0;
+};
+
+struct ProbeVerdict {
+    ProbeState state = ProbeState::kUnknown;
+    // "SMTP OK - 220 greeting, 0.012 s"
+    std::string summary;
+    // "time=0.012s;1.000;5.000;0", empty when the server was not reached.
+    std::string performance;
+
+    // The plugin status line: summary, then " | " and the performance data when there is any.
+    std::string StatusLine() const;
+};
+
+std::string_view StateName(ProbeState state);
+
+// A round trip above a threshold (not equal to it) raises the state, as plugins do with
+// a plain "N" threshold.
+ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds);
+
+// A probe command line that could not be used: UNKNOWN with the reason.
+ProbeVerdict UnknownVerdict(const std::string& reason);
+
+}  // namespace pelorin::admin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelorin::admin {
+
+// The few things the program needs from the operating system, in UTF-8 on every platform.
+// Implemented once for POSIX (system_io_posix.cpp) and once for Windows (system_io_win32.cpp).
+
+// Process-wide set-up for the lifetime of main: on Windows the sockets library and the
+// console's handling of UTF-8. Nothing to do on POSIX.
+class PlatformScope {
+public:
+    PlatformScope();
+    ~PlatformScope();
+    PlatformScope(const PlatformScope&) = delete;
+    PlatformScope& operator=(const PlatformScope&) = delete;
+    bool Ready() const { return ready; }
+
+private:
+    bool ready = false;
+};
+
+// The arguments after the program name.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+std::optional<std::string> EnvironmentVariable(const std::string& name);
+
+bool ReadWholeFile(const std::string& path, std::string& content);
+
+enum class Stream { kOut, kErr };
+
+bool IsTerminal(Stream stream);
+// Makes the terminal interpret ANSI colour sequences where that needs switching on.
+bool EnableAnsiColour(Stream stream);
+// Whether the terminal is known to show 24-bit colour; 256 colours are assumed otherwise.
+bool TerminalHasTrueColour();
+void Write(Stream stream, std::string_view text);
+
+// Writes the prompt to the terminal and reads one line from it with echo off. nullopt when
+// there is no terminal, input ended or an interrupt came.
+std::optional<std::string> PromptHidden(const std::string& prompt);
+
+}  // namespace pelorin::admin

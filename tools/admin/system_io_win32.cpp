@@ -1,0 +1,183 @@
+#include "system_io.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "win/handles.h"
+#include "win/text.h"
+
+namespace pelorin::admin {
+
+namespace {
+
+inline void CloseKernelHandle(HANDLE handle) {
+    ::CloseHandle(handle);
+}
+using KernelHandle = win::UniqueHandle<HANDLE, &CloseKernelHandle>;
+
+// CreateFileW reports failure as INVALID_HANDLE_VALUE; the owner wants null for "none".
+KernelHandle OpenFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
+    HANDLE handle = ::CreateFileW(path.c_str(), access, share, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    return KernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+HANDLE StandardHandle(Stream stream) {
+    return ::GetStdHandle(stream == Stream::kOut ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+void WriteConsoleText(HANDLE console, std::string_view text) {
+    std::wstring wide = win::Widen(text);
+    const wchar_t* data = wide.data();
+    std::size_t left = wide.size();
+    while (left > 0) {
+        DWORD written = 0;
+        DWORD chunk = static_cast<DWORD>(left > 8192 ? 8192 : left);
+        if (!::WriteConsoleW(console, data, chunk, &written, nullptr) || written == 0) return;
+        data += written;
+        left -= written;
+    }
+}
+
+// The console's input with echo off for as long as this object lives.
+class HiddenConsole {
+public:
+    HiddenConsole()
+        : input(OpenFile(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING)),
+          output(
+              OpenFile(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, OPEN_EXISTING)) {
+        if (!input || !output || !::GetConsoleMode(input.Get(), &saved)) return;
+        DWORD quiet = (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT;
+        echoOff = ::SetConsoleMode(input.Get(), quiet) != 0;
+    }
+    ~HiddenConsole() {
+        if (echoOff) ::SetConsoleMode(input.Get(), saved);
+    }
+    HiddenConsole(const HiddenConsole&) = delete;
+    HiddenConsole& operator=(const HiddenConsole&) = delete;
+
+    bool Ready() const { return echoOff; }
+    HANDLE Input() const { return input.Get(); }
+    HANDLE Output() const { return output.Get(); }
+
+private:
+    KernelHandle input;
+    KernelHandle output;
+    DWORD saved = 0;
+    bool echoOff = false;
+};
+
+}  // namespace
+
+PlatformScope::PlatformScope() {
+    WSADATA data;
+    ready = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+
+PlatformScope::~PlatformScope() {
+    if (ready) ::WSACleanup();
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    // The narrow argv is in the ANSI code page: account names in Chinese need the wide one.
+    int count = 0;
+    std::unique_ptr<LPWSTR, decltype(&::LocalFree)> wide(
+        ::CommandLineToArgvW(::GetCommandLineW(), &count), &::LocalFree);
+    std::vector<std::string> arguments;
+    if (!wide) {
+        for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i) arguments.push_back(win::Narrow(wide.get()[i]));
+    return arguments;
+}
+
+std::optional<std::string> EnvironmentVariable(const std::string& name) {
+    std::wstring wideName = win::Widen(name);
+    DWORD size = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size == 0) {
+        if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::string();
+    }
+    std::wstring value(size, L'\0');
+    DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+    if (length >= size) return std::nullopt;
+    value.resize(length);
+    return win::Narrow(value);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+    KernelHandle file =
+        OpenFile(win::Widen(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (!file) return false;
+    content.clear();
+    char buffer[4096];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return false;
+        if (got == 0) return true;
+        content.append(buffer, got);
+    }
+}
+
+bool IsTerminal(Stream stream) {
+    return IsConsole(StandardHandle(stream));
+}
+
+bool EnableAnsiColour(Stream stream) {
+    HANDLE handle = StandardHandle(stream);
+    DWORD mode = 0;
+    if (!handle || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) return false;
+    if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) return true;
+    return ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+// Consoles that understand the sequences at all understand 24-bit colour.
+bool TerminalHasTrueColour() {
+    return true;
+}
+
+void Write(Stream stream, std::string_view text) {
+    HANDLE handle = StandardHandle(stream);
+    if (!handle || handle == INVALID_HANDLE_VALUE) return;
+    if (IsConsole(handle)) {
+        WriteConsoleText(handle, text);
+        return;
+    }
+    // Pipes and files get the UTF-8 bytes themselves.
+    while (!text.empty()) {
+        DWORD written = 0;
+        DWORD chunk = static_cast<DWORD>(text.size() > 65536 ? 65536 : text.size());
+        if (!::WriteFile(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
+        text.remove_prefix(written);
+    }
+}
+
+std::optional<std::string> PromptHidden(const std::string& prompt) {
+    HiddenConsole console;
+    if (!console.Ready()) return std::nullopt;
+    WriteConsoleText(console.Output(), prompt);
+    std::wstring line;
+    for (;;) {
+        wchar_t buffer[256];
+        DWORD got = 0;
+        if (!::ReadConsoleW(console.Input(), buffer, 256, &got, nullptr) || got == 0) {
+            return std::nullopt;
+        }
+        line.append(buffer, got);
+        if (!line.empty() && line.back() == L'\n') break;
+    }
+    WriteConsoleText(console.Output(), "\r\n");
+    while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.pop_back();
+    return win::Narrow(line);
+}
+
+}  // namespace pelorin::admin
