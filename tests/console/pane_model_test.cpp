@@ -1,0 +1,244 @@
+#include "console/pane_model.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace pelorin {
+namespace {
+
+const std::string kStamp = "[09:05:07] ";
+
+TimeOfDay FixedClock() {
+    return {9, 5, 7};
+}
+
+// Records what the view is told, one line per call, in order.
+class RecordingView : public PaneObserver {
+public:
+    bool OnEntryAppended(const PaneEntry& entry) override {
+        events.push_back("append " + entry.text);
+        if (refuseNext) {
+            refuseNext = false;
+            return false;
+        }
+        ++shown;
+        return true;
+    }
+    void OnFirstEntryRemoved() override {
+        events.push_back("remove");
+        --shown;
+    }
+    void OnSelect(int index) override { events.push_back("select " + std::to_string(index)); }
+    void OnShowWindowRequested() override { events.push_back("show"); }
+
+    std::vector<std::string> events;
+    int shown = 0;
+    bool refuseNext = false;
+};
+
+struct RouteCase {
+    std::string report;
+    LineKind kind;
+    std::string text;
+};
+
+TEST(RouteReport, PicksTheFirstMatchingPrefixOfTheTrimmedText) {
+    const std::vector<RouteCase> cases = {
+        {"|||250 OK", LineKind::Reply, "250 OK"},
+        {"ERR-connect failed", LineKind::Error, "connect failed"},
+        {"L|||alt", LineKind::AltReply, "alt"},
+        {"WARNlate reply", LineKind::Warning, "late reply"},
+        {"QUIT", LineKind::Plain, "QUIT"},
+        {"WARN", LineKind::Warning, ""},
+        {"warn lower case", LineKind::Plain, "warn lower case"},
+        {"Err-mixed case", LineKind::Plain, "Err-mixed case"},
+        {"|||L|||both", LineKind::Reply, "L|||both"},
+        {"  \t ERR-message \r\n", LineKind::Error, "message"},
+        {"||| 220 ready", LineKind::Reply, " 220 ready"},
+        {"\v\fL|||x\f", LineKind::AltReply, "x"},
+        {"||", LineKind::Plain, "||"},
+        {"ERR", LineKind::Plain, "ERR"},
+        {"L||", LineKind::Plain, "L||"},
+        {"   ", LineKind::Plain, ""},
+        {"", LineKind::Plain, ""},
+        // U+3000 (ideographic space) is a character, not white space.
+        {"\xe3\x80\x80WARN", LineKind::Plain, "\xe3\x80\x80WARN"},
+        {"ERR-x|||y", LineKind::Error, "x|||y"},
+    };
+    for (const RouteCase& c : cases) {
+        SCOPED_TRACE("report: \"" + c.report + "\"");
+        const RoutedLine line = RouteReport(c.report);
+        EXPECT_EQ(line.kind, c.kind);
+        EXPECT_EQ(line.text, c.text);
+        EXPECT_EQ(line.showWindow, c.kind == LineKind::Error);
+    }
+}
+
+TEST(DisplayForm, UnescapesPercentPairsAndDropsLineBreaks) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"100%% done", "100% done"},
+        {"%%%%", "%%"},
+        {"%%%", "%%"},
+        {"50% lone", "50% lone"},
+        {"%", "%"},
+        {"line\r\nbreak", "linebreak"},
+        {"\r\r\n\nx\n", "x"},
+        {"%\r\n%", "%%"},
+        {"\xe5\xae\x8c\xe6\x88\x90\xef\xbc\x81", "\xe5\xae\x8c\xe6\x88\x90\xef\xbc\x81"},
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE("text: \"" + text + "\"");
+        EXPECT_EQ(DisplayForm(text), shown);
+    }
+}
+
+TEST(FormatStamp, TwoDigitsEachAndATrailingBlank) {
+    EXPECT_EQ(FormatStamp(9, 5, 7), "[09:05:07] ");
+    EXPECT_EQ(FormatStamp(0, 0, 0), "[00:00:00] ");
+    EXPECT_EQ(FormatStamp(23, 59, 59), "[23:59:59] ");
+}
+
+TEST(LocalTimeOfDay, IsATimeOfDay) {
+    const TimeOfDay now = LocalTimeOfDay();
+    EXPECT_GE(now.hour, 0);
+    EXPECT_LE(now.hour, 23);
+    EXPECT_GE(now.minute, 0);
+    EXPECT_LE(now.minute, 59);
+    EXPECT_GE(now.second, 0);
+    EXPECT_LE(now.second, 60);
+}
+
+class PaneModelTest : public ::testing::Test {
+protected:
+    PaneModelTest() : model(FixedClock) { model.SetObserver(&view); }
+
+    void Fill(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            model.AddLine("entry " + std::to_string(i), 1, 2, 3);
+        view.events.clear();
+    }
+
+    RecordingView view;
+    PaneModel model;
+};
+
+TEST_F(PaneModelTest, KindWritersStampInTheirColourAndAddASeparator) {
+    const std::vector<std::pair<LineKind, Colour>> kinds = {
+        {LineKind::Reply, 0xFF0000},   {LineKind::Error, 0x0000FF}, {LineKind::AltReply, 0x808000},
+        {LineKind::Warning, 0x0080FF}, {LineKind::Plain, 0x808080},
+    };
+    for (const auto& [kind, colour] : kinds) model.AddKind(kind, "text");
+    ASSERT_EQ(model.Entries().size(), 10u);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const PaneEntry& line = model.Entries()[2 * i];
+        const PaneEntry& separator = model.Entries()[2 * i + 1];
+        EXPECT_EQ(line.text, kStamp + "text");
+        EXPECT_EQ(line.colour, kinds[i].second);
+        EXPECT_EQ(separator.text, std::string(381, '-'));
+        EXPECT_EQ(separator.colour, 0xFF8080u);
+    }
+    // The highlight rests on the separator below the newest line.
+    EXPECT_EQ(model.Selected(), 9);
+}
+
+TEST_F(PaneModelTest, AddLineTakesTheCallersColourAndNoSeparator) {
+    model.AddLine("\xe6\xad\xa1\xe8\xbf\x8e 100%% ok\r\n", 0, 0, 255);
+    ASSERT_EQ(model.Entries().size(), 1u);
+    EXPECT_EQ(model.Entries()[0].text, kStamp + "\xe6\xad\xa1\xe8\xbf\x8e 100% ok");
+    EXPECT_EQ(model.Entries()[0].colour, 0xFF0000u);
+    EXPECT_EQ(view.events,
+              (std::vector<std::string>{"append " + kStamp + "\xe6\xad\xa1\xe8\xbf\x8e 100% ok",
+                                        "select 0"}));
+}
+
+TEST_F(PaneModelTest, ReportedWarnAloneIsAStampOnlyWarningThenASeparator) {
+    model.Report("WARN");
+    ASSERT_EQ(model.Entries().size(), 2u);
+    EXPECT_EQ(model.Entries()[0].text, kStamp);
+    EXPECT_EQ(model.Entries()[0].colour, kWarningColour);
+    EXPECT_EQ(model.Entries()[1].text, SeparatorText());
+}
+
+TEST_F(PaneModelTest, ReportedErrorIsWrittenThenAsksForTheWindow) {
+    model.Report("  ERR-refused  ");
+    EXPECT_EQ(view.events,
+              (std::vector<std::string>{"append " + kStamp + "refused", "select 0",
+                                        "append " + SeparatorText(), "select 1", "show"}));
+    EXPECT_EQ(model.Entries()[0].colour, kErrorColour);
+
+    view.events.clear();
+    for (const char* report : {"|||250 OK", "L|||x", "WARNx", "plain"}) model.Report(report);
+    for (const std::string& event : view.events) EXPECT_NE(event, "show");
+}
+
+TEST_F(PaneModelTest, ReportedReplyKeepsBlanksAndShowsOnePercent) {
+    model.Report("|||  disk 90%% full\r\n");
+    ASSERT_FALSE(model.Entries().empty());
+    EXPECT_EQ(model.Entries()[0].text, kStamp + "  disk 90% full");
+    EXPECT_EQ(model.Entries()[0].colour, kReplyColour);
+}
+
+TEST_F(PaneModelTest, AKindWriterOnAFullPaneRemovesTheTwoOldestEntries) {
+    Fill(501);
+    model.AddReply("new");
+    EXPECT_EQ(view.events,
+              (std::vector<std::string>{"remove", "append " + kStamp + "new", "select 500",
+                                        "remove", "append " + SeparatorText(), "select 500"}));
+    ASSERT_EQ(model.Entries().size(), 501u);
+    EXPECT_EQ(view.shown, 501);
+    EXPECT_EQ(model.Entries().front().text, kStamp + "entry 2");
+    EXPECT_EQ(model.Entries()[499].text, kStamp + "new");
+    EXPECT_EQ(model.Selected(), 500);
+}
+
+TEST_F(PaneModelTest, FiveHundredEntriesStillGrowToFiveHundredAndOne) {
+    Fill(500);
+    model.AddSeparator();
+    EXPECT_EQ(view.events, (std::vector<std::string>{"append " + SeparatorText(), "select 500"}));
+    EXPECT_EQ(model.Entries().size(), 501u);
+}
+
+TEST_F(PaneModelTest, AFloodStaysAtTheCap) {
+    for (int i = 0; i < 5000; ++i) model.Report("|||line " + std::to_string(i));
+    ASSERT_EQ(model.Entries().size(), 501u);
+    EXPECT_EQ(view.shown, 501);
+    EXPECT_EQ(model.Entries()[499].text, kStamp + "line 4999");
+    EXPECT_EQ(model.Selected(), 500);
+}
+
+TEST_F(PaneModelTest, AnEntryTheViewRefusesIsForgottenAndTheSeparatorStillFollows) {
+    model.AddPlain("first");
+    view.events.clear();
+    view.refuseNext = true;
+    model.AddWarning("refused");
+    EXPECT_EQ(view.events, (std::vector<std::string>{"append " + kStamp + "refused", "select -1",
+                                                     "append " + SeparatorText(), "select 2"}));
+    ASSERT_EQ(model.Entries().size(), 3u);
+    EXPECT_EQ(model.Entries()[2].text, SeparatorText());
+}
+
+TEST(PaneModel, AWriterThatFailsLeavesOutTheRestOfItsStepsAndReturns) {
+    int calls = 0;
+    PaneModel model([&calls]() -> TimeOfDay {
+        if (++calls == 1) throw std::bad_alloc();
+        return {1, 2, 3};
+    });
+    EXPECT_NO_THROW(model.AddReply("lost"));
+    EXPECT_TRUE(model.Entries().empty());
+    EXPECT_NO_THROW(model.Report("ERR-kept"));
+    ASSERT_EQ(model.Entries().size(), 2u);
+    EXPECT_EQ(model.Entries()[0].text, "[01:02:03] kept");
+}
+
+TEST(PaneModel, WorksWithoutAnObserver) {
+    PaneModel model(FixedClock);
+    model.Report("ERR-nobody is watching");
+    EXPECT_EQ(model.Entries().size(), 2u);
+    EXPECT_EQ(model.Selected(), 1);
+}
+
+}  // namespace
+}  // namespace pelorin
