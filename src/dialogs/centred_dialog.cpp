@@ -1,0 +1,43 @@
+#include "dialogs/centred_dialog.h"
+
+#include "dialogs/placement_rule.h"
+
+namespace pelorin::dialogs {
+namespace {
+
+Box ToBox(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+}  // namespace
+
+bool CentredDialog::OnInitDialog() {
+    CentreOverOwner(Handle());
+    ShowValues();
+    return true;
+}
+
+void CentreOverOwner(HWND window) {
+    const HWND owner = ::GetWindow(window, GW_OWNER);
+    // A hidden or minimised owner (the console sits in the tray) gives no useful place.
+    const bool ownerUsable = owner && ::IsWindowVisible(owner) && !::IsIconic(owner);
+
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetMonitorInfoW(
+            ::MonitorFromWindow(ownerUsable ? owner : window, MONITOR_DEFAULTTONEAREST),
+            &monitor)) {
+        return;
+    }
+    RECT anchor = monitor.rcWork;
+    if (ownerUsable) ::GetWindowRect(owner, &anchor);
+    RECT own{};
+    ::GetWindowRect(window, &own);
+
+    const Point origin = CentredOrigin(ToBox(anchor), own.right - own.left, own.bottom - own.top,
+                                       ToBox(monitor.rcWork));
+    ::SetWindowPos(window, nullptr, origin.x, origin.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace pelorin::dialogs

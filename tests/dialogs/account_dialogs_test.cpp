@@ -1,0 +1,188 @@
+// AddAccountDialog, AccountPasswordDialog and ChangeAdminPasswordDialog on their real
+// templates: the boxes that must be filled, the exact password comparison, the mismatch
+// message and what the caller gets back.
+
+#include "dialog_harness.h"
+#include "dialogs/account_password_dialog.h"
+#include "dialogs/add_account_dialog.h"
+#include "dialogs/change_admin_password_dialog.h"
+#include "dialogs/dialog_texts.h"
+#include "resource_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pelorin::dialogs {
+namespace {
+
+using testing::Click;
+using testing::ItemText;
+using testing::MessageBoxWatcher;
+using testing::OwnerWindow;
+using testing::SetItemText;
+
+// The boxes of each dialog where a password is typed twice; nameBox is 0 where there is no
+// account name. SentPassword is the value the caller hands to the server.
+template <typename D>
+struct Boxes;
+
+template <>
+struct Boxes<AddAccountDialog> {
+    static constexpr const char* kName = "add_account";
+    static constexpr int nameBox = IDC_ADD_ACCOUNT_NAME;
+    static constexpr int passwordBox = IDC_ADD_ACCOUNT_PASSWORD;
+    static constexpr int confirmationBox = IDC_ADD_ACCOUNT_CONFIRM;
+    static const std::string& SentPassword(const AddAccountDialog& d) { return d.password; }
+    static const std::string& Name(const AddAccountDialog& d) { return d.accountName; }
+};
+
+template <>
+struct Boxes<AccountPasswordDialog> {
+    static constexpr const char* kName = "account_password";
+    static constexpr int nameBox = IDC_ACCOUNT_PASSWORD_NAME;
+    static constexpr int passwordBox = IDC_ACCOUNT_PASSWORD_NEW;
+    static constexpr int confirmationBox = IDC_ACCOUNT_PASSWORD_CONFIRM;
+    static const std::string& SentPassword(const AccountPasswordDialog& d) {
+        return d.confirmation;
+    }
+    static const std::string& Name(const AccountPasswordDialog& d) { return d.accountName; }
+};
+
+template <>
+struct Boxes<ChangeAdminPasswordDialog> {
+    static constexpr const char* kName = "change_admin_password";
+    static constexpr int nameBox = 0;
+    static constexpr int passwordBox = IDC_NEW_ADMIN_PASSWORD;
+    static constexpr int confirmationBox = IDC_CONFIRM_ADMIN_PASSWORD;
+    static const std::string& SentPassword(const ChangeAdminPasswordDialog& d) {
+        return d.newPassword;
+    }
+    static const std::string& Name(const ChangeAdminPasswordDialog&) {
+        static const std::string none;
+        return none;
+    }
+};
+
+template <typename D>
+class PasswordPairDialogTest : public ::testing::Test {
+protected:
+    using B = Boxes<D>;
+
+    void SetUp() override {
+        ASSERT_TRUE(dialog.CreateModeless(owner.Handle()));
+        watcher.Ignore(dialog.Handle());
+        testing::ShowAsModal(dialog.Handle());
+    }
+
+    void Type(const std::string& name, const std::string& password,
+              const std::string& confirmation) {
+        if (B::nameBox) SetItemText(dialog.Handle(), B::nameBox, name);
+        SetItemText(dialog.Handle(), B::passwordBox, password);
+        SetItemText(dialog.Handle(), B::confirmationBox, confirmation);
+    }
+    std::string Box(int id) const { return ItemText(dialog.Handle(), id); }
+
+    OwnerWindow owner;
+    MessageBoxWatcher watcher;
+    D dialog;
+};
+
+using PasswordPairDialogs =
+    ::testing::Types<AddAccountDialog, AccountPasswordDialog, ChangeAdminPasswordDialog>;
+TYPED_TEST_SUITE(PasswordPairDialogTest, PasswordPairDialogs);
+
+TYPED_TEST(PasswordPairDialogTest, OpensEmptyCentredOverItsOwnerWithFocusOnOK) {
+    const HWND d = this->dialog.Handle();
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(d, IDOK));
+    const POINT offset = testing::CentreOffset(d, this->owner.Handle());
+    EXPECT_LE(std::abs(offset.x), 1);
+    EXPECT_LE(std::abs(offset.y), 1);
+    if (TestFixture::B::nameBox) {
+        EXPECT_EQ(this->Box(TestFixture::B::nameBox), "");
+    }
+    EXPECT_EQ(this->Box(TestFixture::B::passwordBox), "");
+    EXPECT_EQ(this->Box(TestFixture::B::confirmationBox), "");
+    EXPECT_TRUE(testing::SaveScreenshot(TestFixture::B::kName));
+}
+
+TYPED_TEST(PasswordPairDialogTest, EnterRightAfterOpeningDoesNothing) {
+    testing::PressKey(this->dialog.Handle(), VK_RETURN);
+    EXPECT_FALSE(this->dialog.EndedWith().has_value());
+    EXPECT_TRUE(this->watcher.Seen().empty());
+    EXPECT_TRUE(::IsWindowVisible(this->dialog.Handle()));
+}
+
+TYPED_TEST(PasswordPairDialogTest, AnEmptyEntryKeepsTheDialogOpenSilentlyWithTheTextKept) {
+    using B = typename TestFixture::B;
+    struct Entries {
+        const char* name;
+        const char* password;
+        const char* confirmation;
+    };
+    const Entries cases[] = {
+        {"", "pw", "pw"}, {"user", "", "pw"}, {"user", "pw", ""}, {"user", "", ""}};
+    for (const Entries& c : cases) {
+        if (!B::nameBox && c.name[0] == '\0') continue;  // no name box to leave empty
+        SCOPED_TRACE(std::string(c.name) + "/" + c.password + "/" + c.confirmation);
+        this->Type(c.name, c.password, c.confirmation);
+        Click(this->dialog.Handle(), IDOK);
+        EXPECT_FALSE(this->dialog.EndedWith().has_value());
+        EXPECT_TRUE(this->watcher.Seen().empty());
+        if (B::nameBox) {
+            EXPECT_EQ(this->Box(B::nameBox), c.name);
+        }
+        EXPECT_EQ(this->Box(B::passwordBox), c.password);
+        EXPECT_EQ(this->Box(B::confirmationBox), c.confirmation);
+    }
+}
+
+TYPED_TEST(PasswordPairDialogTest, PasswordsDifferingOnlyInCaseAreAMismatch) {
+    using B = typename TestFixture::B;
+    const HWND d = this->dialog.Handle();
+    this->watcher.ScreenshotNextAs(std::string(B::kName) + "_mismatch");
+    this->Type("alice", "Secret", "secret");
+    Click(d, IDOK);
+
+    ASSERT_EQ(this->watcher.Seen().size(), 1u);
+    const testing::SeenMessageBox& box = this->watcher.Seen()[0];
+    EXPECT_EQ(box.text, kPasswordMismatchText);
+    EXPECT_EQ(box.caption, kPasswordMismatchCaption);
+    EXPECT_EQ(box.owner, d);
+    EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_HAND));
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+
+    EXPECT_FALSE(this->dialog.EndedWith().has_value());
+    if (B::nameBox) {
+        EXPECT_EQ(this->Box(B::nameBox), "alice");
+    }
+    EXPECT_EQ(this->Box(B::passwordBox), "");
+    EXPECT_EQ(this->Box(B::confirmationBox), "");
+
+    // Both password boxes are empty now, so OK again at once is refused silently.
+    this->watcher.Forget();
+    Click(d, IDOK);
+    EXPECT_TRUE(this->watcher.Seen().empty());
+    EXPECT_FALSE(this->dialog.EndedWith().has_value());
+}
+
+TYPED_TEST(PasswordPairDialogTest, EqualPasswordsCloseWithOKAndTheTextsVerbatim) {
+    using B = typename TestFixture::B;
+    this->Type(" bob ", " Pa ss 密碼 ", " Pa ss 密碼 ");
+    Click(this->dialog.Handle(), IDOK);
+    EXPECT_TRUE(this->watcher.Seen().empty());
+    EXPECT_EQ(this->dialog.EndedWith(), IDOK);
+    if (B::nameBox) {
+        EXPECT_EQ(B::Name(this->dialog), " bob ");
+    }
+    EXPECT_EQ(B::SentPassword(this->dialog), " Pa ss 密碼 ");
+}
+
+TYPED_TEST(PasswordPairDialogTest, CancelAndEscEndWithCancel) {
+    this->Type("user", "pw", "pw");
+    testing::PressKey(this->dialog.Handle(), VK_ESCAPE);
+    EXPECT_EQ(this->dialog.EndedWith(), IDCANCEL);
+}
+
+}  // namespace
+}  // namespace pelorin::dialogs
