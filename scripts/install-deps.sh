@@ -10,7 +10,7 @@ packages=(
   fonts-wqy-microhei fonts-wine locales
   libcrypt-dev
   fp-utils
-  tango-icon-theme
+  tango-icon-theme librsvg2-bin
   monitoring-plugins-standard
   procps iproute2 python3
 )

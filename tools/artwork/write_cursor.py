@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes a 32x32 monochrome Windows cursor (.cur) from a text picture.
 
-The picture has 32 lines of 32 characters: '#' black, 'o' white, anything else
-transparent. The hot spot is given on the command line.
+The picture has at most 32 lines of at most 32 characters: '#' black, 'o' white,
+anything else transparent; missing pixels are transparent. Lines starting with ';'
+are comments. The hot spot is given on the command line.
 Usage: write_cursor.py PICTURE.txt HOT_X HOT_Y OUT.cur
 """
 import struct
@@ -13,10 +14,11 @@ SIZE = 32
 
 def read_picture(path):
     rows = [line.rstrip("\n") for line in open(path, encoding="ascii")]
-    rows = [r for r in rows if r and not r.startswith(";")]
-    if len(rows) != SIZE or any(len(r) != SIZE for r in rows):
-        sys.exit(f"{path}: need {SIZE} lines of {SIZE} characters")
-    return rows
+    rows = [r for r in rows if not r.startswith(";")]
+    if len(rows) > SIZE or any(len(r) > SIZE for r in rows):
+        sys.exit(f"{path}: more than {SIZE} lines or columns")
+    rows += [""] * (SIZE - len(rows))
+    return [r.ljust(SIZE, ".") for r in rows]
 
 
 def bit_rows(rows, on):

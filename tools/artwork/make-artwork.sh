@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Makes the console's icons, hand cursor and banner in src/resources/artwork.
+# Pictures come from Debian's tango-icon-theme (public domain); what Tango lacks is drawn
+# here (key.svg, padlock.svg, pencil.svg, hand.txt). The outputs are committed, so the
+# build never runs this script.
+# Needs: tango-icon-theme, imagemagick, librsvg2-bin, fonts-wqy-microhei, python3.
+# Usage: tools/artwork/make-artwork.sh [BANNER_WIDTH BANNER_HEIGHT]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+out=$(cd "$here/../.." && pwd)/src/resources/artwork
+tango=/usr/share/icons/Tango
+font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+# The banner fills 375 x 55 dialog units of the console window; at 8-point MS Sans Serif
+# under Wine (drawn with WenQuanYi Micro Hei) that maps to these pixels.
+banner_width=${1:-563}
+banner_height=${2:-89}
+sizes=(16 24 32 48)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+# picture NAME SIZE -> PNG path: Tango's own hand-tuned image where it has one at this size,
+# otherwise its scalable drawing. A NAME ending in .svg is one of our drawings.
+picture() {
+  local name=$1 size=$2 target="$work/$1-$2.png" found=""
+  if [[ $name == *.svg ]]; then
+    rsvg-convert -w "$size" -h "$size" "$here/$name" -o "$target"
+  else
+    found=$(find "$tango/${size}x${size}" -name "$name.png" 2>/dev/null | head -n 1)
+    if [[ -n $found ]]; then
+      cp "$found" "$target"
+    else
+      found=$(find "$tango/scalable" -name "$name.svg" | head -n 1)
+      [[ -n $found ]] || { echo "make-artwork: no Tango picture $name" >&2; exit 1; }
+      rsvg-convert -w "$size" -h "$size" "$found" -o "$target"
+    fi
+  fi
+  echo "$target"
+}
+
+# icon OUT.ico BASE [MARK]: one .ico with a 16, 24, 32 and 48 pixel image of BASE, with MARK
+# (if given) drawn small over its bottom right corner.
+icon() {
+  local target=$1 base=$2 mark=${3:-} images=() size image mark_size
+  for size in "${sizes[@]}"; do
+    image=$(picture "$base" "$size")
+    if [[ -n $mark ]]; then
+      mark_size=$((size * 5 / 8))
+      rsvg_mark=$(picture "$mark" "$mark_size")
+      convert "$image" "$rsvg_mark" -gravity SouthEast -composite "$work/composed-$size.png"
+      mv "$work/composed-$size.png" "$image"
+    fi
+    images+=("$image")
+  done
+  convert "${images[@]}" "$out/$target"
+}
+
+icon app.ico network-server mail-send-receive
+icon add_account.ico system-users list-add
+icon edit_account.ico system-users pencil.svg
+icon delete_account.ico system-users process-stop
+icon settings.ico emblem-system
+icon list_accounts.ico x-office-address-book
+icon change_admin_password.ico key.svg pencil.svg
+icon login.ico key.svg
+icon send_log.ico mail-forward
+icon admin_password.ico padlock.svg
+icon restart.ico view-refresh
+
+# Hand cursor: monochrome, 32 x 32, hot spot at the finger tip (0, 0).
+python3 "$here/write_cursor.py" "$here/hand.txt" 0 0 "$out/hand.cur"
+
+# Banner: a blue panel with the server picture and the product name on the left, fading to
+# the window's white just before the status line's frame (142 of the 375 units) begins.
+frame_x=$((banner_width * 142 / 375))
+fade_from=$((frame_x - 22))
+rsvg-convert -w 40 -h 40 "$(find "$tango/scalable" -name network-server.svg | head -n 1)" -o "$work/server-40.png"
+convert -size "${banner_height}x${fade_from}" gradient:'#2a5aa8-#173a78' -rotate -90 \
+  \( -size "${banner_height}x$((frame_x - fade_from))" gradient:'#173a78-#ffffff' -rotate -90 \) \
+  \( -size "$((banner_width - frame_x))x${banner_height}" xc:'#ffffff' \) +append \
+  "$work/server-40.png" -geometry +10+$(((banner_height - 40) / 2)) -composite \
+  -font "$font" -pointsize 15 -fill '#0b1f45' -annotate +59+41 'Tarvose Mail Server' \
+  -fill '#ffffff' -annotate +58+40 'Tarvose Mail Server' \
+  -fill '#d6e4f7' -pointsize 12 -annotate +59+62 '遠端管理工具' \
+  -alpha off -type TrueColor BMP3:"$out/banner.bmp"
+
+echo "make-artwork: wrote $(ls "$out" | wc -l) files to $out"
