@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "protocol/session_sink.h"
+#include "protocol/socket_transport.h"
+
+namespace pelorin {
+
+// One administration command from connect to farewell, over one TCP connection. Strings are
+// UTF-8 in the program and code page 950 on the wire. Lives on the UI thread that created it;
+// only Cancel() may be called from elsewhere.
+//
+// Sessions exist only as shared_ptr (Create), and Run keeps its own reference for its whole
+// duration: an owner that lets go of the session from a message dispatched inside Run cannot
+// destroy it under its own feet.
+class AdminSession : public std::enable_shared_from_this<AdminSession>, private TransportEvents {
+public:
+    static constexpr std::uint32_t kDefaultReplyTimeoutMs = 10000;
+
+    static std::shared_ptr<AdminSession> Create(
+        SessionSink* sink = nullptr, std::uint32_t replyTimeoutMs = kDefaultReplyTimeoutMs);
+    virtual ~AdminSession();
+    AdminSession(const AdminSession&) = delete;
+    AdminSession& operator=(const AdminSession&) = delete;
+
+    // Connects and carries out one command. False when a value cannot be sent in code page
+    // 950, or when the socket cannot be created or connected (each reported); true once
+    // connected, whatever the dialogue's outcome. Refused while this session is running.
+    bool Run(const std::string& host, unsigned port, const std::string& password,
+             const std::string& command, const std::string& firstArg = {},
+             const std::string& secondArg = {});
+
+    // One step of the dialogue for the code just read: true when a line was sent and the next
+    // reply is awaited, false when the dialogue has ended.
+    bool Advance(int code);
+
+    // One line without CR and LF, decoded to UTF-8; false on the deadline, an error or a close.
+    bool ReadLine(std::string& line);
+    // One complete (possibly multi-line) reply into ReplyText(); its code, 0 when none came.
+    int ReadReply();
+    // Formats one line and sends it with CR LF. Outside text goes in as an argument, never as
+    // the format.
+    bool SendLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool IsBroken();
+    void CloseSocket();
+
+    void OnSocketConnect();
+    void OnSocketClose();
+
+    // Any thread: closes the connection at the next chance and makes every wait return at
+    // once, so Run unwinds with its normal reports.
+    void Cancel();
+    bool IsRunning() const { return running; }
+    // For owners without a window message loop: waits up to timeoutMs for the socket's
+    // notifications (the peer's close) and delivers them.
+    void DeliverNotifications(std::uint32_t timeoutMs);
+
+    void SetSink(SessionSink* value) { sink = value; }
+    SessionSink* Sink() const { return sink; }
+    std::uint32_t ReplyTimeoutMs() const { return replyTimeoutMs; }
+    const std::string& ReplyText() const { return replyText; }
+    int State() const { return state; }
+
+protected:
+    AdminSession(SessionSink* sinkValue, std::uint32_t replyTimeout);
+    // The connect step of Run: creates the socket and connects, reporting a failure.
+    bool Connect(const std::string& host, unsigned port);
+
+private:
+    void OnTransportConnect() override { OnSocketConnect(); }
+    void OnTransportClose() override { OnSocketClose(); }
+
+    void Report(const std::string& text);
+    bool PrepareWireValues();
+    bool ReadRawLine(std::string& raw, std::string& text);
+    bool SendWireLine(const std::string& line, const std::string& reportText);
+    bool SendBase64(const std::string& value);
+    bool SendSecretBase64(const std::string& value);
+
+    SessionSink* sink = nullptr;
+    const std::uint32_t replyTimeoutMs;
+    std::string replyText;
+    int state = 0;
+    std::string password;
+    std::string command;
+    std::string firstArg;
+    std::string secondArg;
+
+    // The values of this run as they go on the wire.
+    std::string wirePassword;
+    std::string wireCommand;
+    std::string wireFirstArg;
+    std::string wireSecondArg;
+
+    std::unique_ptr<SocketTransport> transport;
+    // Bytes received and not yet consumed by a line; dropped with the socket.
+    std::string received;
+    std::size_t receivedPos = 0;
+    bool running = false;
+};
+
+}  // namespace pelorin

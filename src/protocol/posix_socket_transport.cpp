@@ -1,0 +1,206 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "protocol/socket_transport.h"
+
+namespace pelorin {
+namespace {
+
+constexpr int kNoSocket = -1;
+
+// A file descriptor closed with its owner.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+    ~FileDescriptor() { Reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd; }
+    bool IsValid() const { return fd >= 0; }
+    void Reset(int descriptor = kNoSocket) {
+        if (fd >= 0) ::close(fd);
+        fd = descriptor;
+    }
+
+private:
+    int fd = kNoSocket;
+};
+
+bool ResolveIpv4(const std::string& host, in_addr& address) {
+    const in_addr_t dotted = ::inet_addr(host.c_str());
+    if (dotted != INADDR_NONE) {
+        address.s_addr = dotted;
+        return true;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    ::freeaddrinfo(found);
+    return true;
+}
+
+class PosixSocketTransport final : public SocketTransport {
+public:
+    explicit PosixSocketTransport(TransportEvents& owner) : events(owner) {
+        int ends[2];
+        if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+            wakeRead.Reset(ends[0]);
+            wakeWrite.Reset(ends[1]);
+        }
+    }
+
+    bool Create() override {
+        Close();
+        socket.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (!socket.IsValid()) return false;
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+            socket.Reset();
+            return false;
+        }
+        return true;
+    }
+
+    bool Connect(const std::string& host, unsigned port) override {
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(static_cast<std::uint16_t>(port));
+        if (!socket.IsValid() || CancelRequested() || !ResolveIpv4(host, peer.sin_addr)) {
+            return false;
+        }
+        if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
+            return true;
+        }
+        if (errno != EINPROGRESS) return false;
+        // No time-out of our own: the system's connect time-out ends the wait.
+        if (!WaitFor(POLLOUT, -1)) return false;
+        int error = 0;
+        socklen_t length = sizeof error;
+        return ::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+
+    bool IsOpen() const override { return socket.IsValid(); }
+
+    ReceiveResult Receive(char* buffer, std::size_t capacity, std::size_t& received) override {
+        received = 0;
+        if (!socket.IsValid()) return ReceiveResult::kFailed;
+        const ssize_t count = ::recv(socket.Get(), buffer, capacity, 0);
+        if (count > 0) {
+            received = static_cast<std::size_t>(count);
+            return ReceiveResult::kData;
+        }
+        if (count == 0) return ReceiveResult::kPeerClosed;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            return ReceiveResult::kWouldBlock;
+        }
+        return ReceiveResult::kFailed;
+    }
+
+    bool SendAll(const char* data, std::size_t length) override {
+        while (length > 0) {
+            if (!socket.IsValid() || CancelRequested()) return false;
+            const ssize_t count = ::send(socket.Get(), data, length, MSG_NOSIGNAL);
+            if (count > 0) {
+                data += count;
+                length -= static_cast<std::size_t>(count);
+            } else if (count < 0 && errno == EINTR) {
+                continue;
+            } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!WaitFor(POLLOUT, -1)) return false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool IsBroken() override {
+        pollfd entry{socket.Get(), POLLIN, 0};
+        if (::poll(&entry, 1, 0) != 1) return false;
+        char byte = 0;
+        const ssize_t count = ::recv(socket.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (count > 0) return false;
+        if (count == 0) return true;
+        return errno == EINVAL || errno == ENETRESET || errno == ECONNABORTED ||
+               errno == ECONNRESET;
+    }
+
+    void Close() override { socket.Reset(); }
+
+    void WaitForLine(std::uint32_t timeoutMs) override {
+        if (!socket.IsValid() || CancelRequested()) return;
+        pollfd entries[2] = {{socket.Get(), POLLIN, 0}, {wakeRead.Get(), POLLIN, 0}};
+        ::poll(entries, 2, static_cast<int>(timeoutMs));
+    }
+
+    void DeliverNotifications(std::uint32_t timeoutMs) override {
+        if (!socket.IsValid()) return;
+        // POLLRDHUP sees the peer's close even while unread data is still queued, as the
+        // close notification does on Windows.
+        pollfd entries[2] = {{socket.Get(), POLLRDHUP, 0}, {wakeRead.Get(), POLLIN, 0}};
+        if (::poll(entries, 2, static_cast<int>(timeoutMs)) <= 0) return;
+        if (entries[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) events.OnTransportClose();
+    }
+
+    void Cancel() override {
+        cancelled.store(true);
+        if (wakeWrite.IsValid()) {
+            const char byte = 1;
+            // Only async-signal-safe calls here; a full pipe is already awake.
+            [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite.Get(), &byte, 1);
+        }
+    }
+
+    bool CancelRequested() const override { return cancelled.load(); }
+
+private:
+    // Waits for the socket to become ready for `what`; false on cancel or a poll failure.
+    bool WaitFor(short what, int timeoutMs) {
+        for (;;) {
+            if (CancelRequested()) return false;
+            pollfd entries[2] = {{socket.Get(), what, 0}, {wakeRead.Get(), POLLIN, 0}};
+            const int ready = ::poll(entries, 2, timeoutMs);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0 || CancelRequested()) return false;
+            if (entries[0].revents != 0) return true;
+        }
+    }
+
+    TransportEvents& events;
+    FileDescriptor socket;
+    FileDescriptor wakeRead;
+    FileDescriptor wakeWrite;
+    std::atomic<bool> cancelled{false};
+};
+
+static_assert(std::atomic<bool>::is_always_lock_free, "Cancel() must be async-signal-safe");
+
+}  // namespace
+
+std::unique_ptr<SocketTransport> MakeSocketTransport(TransportEvents& events) {
+    return std::make_unique<PosixSocketTransport>(events);
+}
+
+std::string LocalHostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    return name;
+}
+
+}  // namespace pelorin

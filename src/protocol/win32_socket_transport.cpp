@@ -1,0 +1,295 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "protocol/socket_transport.h"
+
+namespace pelorin {
+namespace {
+
+constexpr UINT kSocketMessage = WM_APP + 1;
+constexpr wchar_t kWindowClass[] = L"PelorinSocketTransport";
+constexpr long kAllSocketEvents = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
+// A belt for the waits: a wake-up that never comes costs at most one slice.
+constexpr DWORD kWaitSliceMs = 250;
+
+bool ResolveIpv4(const std::string& host, in_addr& address) {
+    const unsigned long dotted = ::inet_addr(host.c_str());
+    if (dotted != INADDR_NONE) {
+        address.s_addr = dotted;
+        return true;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    ::freeaddrinfo(found);
+    return true;
+}
+
+class Win32SocketTransport final : public SocketTransport {
+public:
+    explicit Win32SocketTransport(TransportEvents& owner) : events(owner) {
+        cancelEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        RegisterWindowClass();
+        // Message-only: the socket's notifications reach the thread's queue without a
+        // visible window.
+        window = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   ::GetModuleHandleW(nullptr), this);
+    }
+
+    ~Win32SocketTransport() override {
+        Close();
+        if (window != nullptr) {
+            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            ::DestroyWindow(window);
+        }
+        if (cancelEvent != nullptr) ::CloseHandle(cancelEvent);
+    }
+
+    Win32SocketTransport(const Win32SocketTransport&) = delete;
+    Win32SocketTransport& operator=(const Win32SocketTransport&) = delete;
+
+    bool Create() override {
+        Close();
+        if (window == nullptr || cancelEvent == nullptr) return false;
+        socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (socket == INVALID_SOCKET) return false;
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_ANY);
+        // WSAAsyncSelect also makes the socket non-blocking.
+        if (::bind(socket, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0 ||
+            ::WSAAsyncSelect(socket, window, kSocketMessage, kAllSocketEvents) != 0) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+
+    bool Connect(const std::string& host, unsigned port) override {
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(static_cast<u_short>(port));
+        if (!IsOpen() || CancelRequested() || !ResolveIpv4(host, peer.sin_addr)) return false;
+        if (::connect(socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
+            return true;
+        }
+        if (::WSAGetLastError() != WSAEWOULDBLOCK) return false;
+        // No time-out of our own: the system reports a connect that never completes.
+        // A close seen meanwhile is swallowed; the connect's own result still follows.
+        for (;;) {
+            int error = 0;
+            if (WaitForSocketEvent(FD_CONNECT, INFINITE, error)) return error == 0;
+            if (CancelRequested()) return false;
+        }
+    }
+
+    bool IsOpen() const override { return socket != INVALID_SOCKET; }
+
+    ReceiveResult Receive(char* buffer, std::size_t capacity, std::size_t& received) override {
+        received = 0;
+        if (!IsOpen()) return ReceiveResult::kFailed;
+        const int count = ::recv(socket, buffer,
+                                 static_cast<int>(std::min<std::size_t>(capacity, 0x7FFFFFFF)), 0);
+        if (count > 0) {
+            received = static_cast<std::size_t>(count);
+            return ReceiveResult::kData;
+        }
+        if (count == 0) return ReceiveResult::kPeerClosed;
+        return ::WSAGetLastError() == WSAEWOULDBLOCK ? ReceiveResult::kWouldBlock
+                                                     : ReceiveResult::kFailed;
+    }
+
+    bool SendAll(const char* data, std::size_t length) override {
+        while (length > 0) {
+            if (!IsOpen() || CancelRequested()) return false;
+            const int chunk = static_cast<int>(std::min<std::size_t>(length, 0x10000));
+            const int count = ::send(socket, data, chunk, 0);
+            if (count > 0) {
+                data += count;
+                length -= static_cast<std::size_t>(count);
+            } else if (count == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
+                // FD_WRITE, a swallowed close or the slice's end: try the send again, which
+                // fails for good on a dead connection.
+                int error = 0;
+                WaitForSocketEvent(FD_WRITE, kWaitSliceMs, error);
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool IsBroken() override {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(socket, &readable);
+        timeval zero{0, 0};
+        if (::select(0, &readable, nullptr, nullptr, &zero) != 1) return false;
+        char byte = 0;
+        const int count = ::recv(socket, &byte, 1, MSG_PEEK);
+        if (count > 0) return false;
+        if (count == 0) return true;
+        const int error = ::WSAGetLastError();
+        return error == WSAEINVAL || error == WSAENETRESET || error == WSAECONNABORTED ||
+               error == WSAECONNRESET;
+    }
+
+    void Close() override {
+        if (socket == INVALID_SOCKET) return;
+        ::closesocket(socket);
+        socket = INVALID_SOCKET;
+    }
+
+    void WaitForLine(std::uint32_t timeoutMs) override {
+        if (!IsOpen() || CancelRequested()) return;
+        DispatchAllMessages();
+        if (!IsOpen() || CancelRequested()) return;
+        ::MsgWaitForMultipleObjectsEx(1, &cancelEvent, std::min<DWORD>(timeoutMs, kWaitSliceMs),
+                                      QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+
+    void DeliverNotifications(std::uint32_t timeoutMs) override {
+        const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+        for (;;) {
+            if (!IsOpen() || CancelRequested()) return;
+            DispatchAllMessages();
+            const ULONGLONG now = ::GetTickCount64();
+            if (!IsOpen() || CancelRequested() || now >= deadline) return;
+            const auto remaining = static_cast<DWORD>(deadline - now);
+            ::MsgWaitForMultipleObjectsEx(1, &cancelEvent, std::min(remaining, kWaitSliceMs),
+                                          QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        }
+    }
+
+    void Cancel() override {
+        cancelled.store(true);
+        if (cancelEvent != nullptr) ::SetEvent(cancelEvent);
+    }
+
+    bool CancelRequested() const override { return cancelled.load(); }
+
+private:
+    static void RegisterWindowClass() {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &Win32SocketTransport::WindowProc;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kWindowClass;
+        // Registered once per process; later calls fail with ERROR_CLASS_ALREADY_EXISTS.
+        ::RegisterClassExW(&windowClass);
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                                reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        } else if (message == kSocketMessage) {
+            auto* self =
+                reinterpret_cast<Win32SocketTransport*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            if (self != nullptr) self->OnSocketMessage(wParam, lParam);
+            return 0;
+        }
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    void OnSocketMessage(WPARAM wParam, LPARAM lParam) {
+        // A notification still queued for a socket closed since then is stale.
+        if (!IsOpen() || static_cast<SOCKET>(wParam) != socket) return;
+        switch (WSAGETSELECTEVENT(lParam)) {
+            case FD_CLOSE:
+                events.OnTransportClose();
+                break;
+            case FD_CONNECT:
+                if (WSAGETSELECTERROR(lParam) == 0) events.OnTransportConnect();
+                break;
+            default:
+                break;  // reads and writes are driven by the line and send loops
+        }
+    }
+
+    // Removes and dispatches every message of the thread. A WM_QUIT is put back and the run
+    // cancelled, so the owner's loop still sees it once the session has unwound.
+    void DispatchAllMessages() {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                Cancel();
+                ::PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+
+    // The connect and send waits: consumes this socket's own notifications (the awaited one
+    // ends the wait, a close is swallowed, others are posted again afterwards) and lets
+    // windows repaint; input and timers stay queued. True when the awaited event came; false
+    // on cancel, or after a swallowed close or maxMs when the caller can retry.
+    bool WaitForSocketEvent(long awaited, DWORD maxMs, int& error) {
+        std::vector<MSG> held;
+        bool arrived = false;
+        bool closeSeen = false;
+        const ULONGLONG deadline = ::GetTickCount64() + maxMs;
+        while (!arrived && !closeSeen && !CancelRequested()) {
+            MSG message;
+            while (::PeekMessageW(&message, window, kSocketMessage, kSocketMessage, PM_REMOVE)) {
+                if (static_cast<SOCKET>(message.wParam) != socket) continue;
+                const long event = WSAGETSELECTEVENT(message.lParam);
+                if (event == awaited) {
+                    error = WSAGETSELECTERROR(message.lParam);
+                    arrived = true;
+                    break;
+                }
+                if (event == FD_CLOSE) {
+                    closeSeen = true;
+                } else {
+                    held.push_back(message);
+                }
+            }
+            if (arrived || closeSeen) break;
+            while (::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+                ::DispatchMessageW(&message);
+            }
+            const ULONGLONG now = ::GetTickCount64();
+            if (maxMs != INFINITE && now >= deadline) break;
+            const DWORD slice = maxMs == INFINITE
+                                    ? kWaitSliceMs
+                                    : std::min(static_cast<DWORD>(deadline - now), kWaitSliceMs);
+            ::MsgWaitForMultipleObjectsEx(1, &cancelEvent, slice, QS_POSTMESSAGE | QS_PAINT, 0);
+        }
+        for (const MSG& kept : held) {
+            ::PostMessageW(window, kept.message, kept.wParam, kept.lParam);
+        }
+        return arrived;
+    }
+
+    TransportEvents& events;
+    HWND window = nullptr;
+    HANDLE cancelEvent = nullptr;
+    SOCKET socket = INVALID_SOCKET;
+    std::atomic<bool> cancelled{false};
+};
+
+}  // namespace
+
+std::unique_ptr<SocketTransport> MakeSocketTransport(TransportEvents& events) {
+    return std::make_unique<Win32SocketTransport>(events);
+}
+
+std::string LocalHostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    return name;
+}
+
+}  // namespace pelorin

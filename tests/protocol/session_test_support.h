@@ -1,0 +1,96 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "protocol/admin_session.h"
+#include "protocol/session_sink.h"
+#include "support/script_server.h"
+
+namespace pelorin::test {
+
+// Records every call in order: reports as their text, the two notifications by name. A hook
+// may act on a report (cancel, let go of the session) as an owner would.
+class RecordingSink : public SessionSink {
+public:
+    void Report(const std::string& text) override {
+        events.push_back(text);
+        if (onReport) onReport(text);
+    }
+    void OnConnected() override { events.push_back("<OnConnected>"); }
+    void OnDisconnected() override {
+        events.push_back("<OnDisconnected>");
+        if (onDisconnected) onDisconnected();
+    }
+
+    bool Has(const std::string& event) const {
+        for (const std::string& e : events) {
+            if (e == event) return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string> events;
+    std::function<void(const std::string&)> onReport;
+    std::function<void()> onDisconnected;
+};
+
+// Opens the connect step to the transport tests.
+class ProbeSession : public AdminSession {
+public:
+    static std::shared_ptr<ProbeSession> Make(SessionSink* sink,
+                                              std::uint32_t timeoutMs = kDefaultReplyTimeoutMs) {
+        return std::shared_ptr<ProbeSession>(new ProbeSession(sink, timeoutMs));
+    }
+    using AdminSession::Connect;
+
+private:
+    ProbeSession(SessionSink* sink, std::uint32_t timeoutMs) : AdminSession(sink, timeoutMs) {}
+};
+
+// Lets the socket's notifications arrive the way the owner gets them: on Windows through the
+// thread's message queue, on POSIX through DeliverNotifications.
+inline void PumpNotificationsUntil(AdminSession& session, const std::function<bool()>& done,
+                                   int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+#ifdef _WIN32
+        (void)session;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(10);
+#else
+        session.DeliverNotifications(50);
+#endif
+    }
+}
+
+// The name the client introduces itself with, read from the platform here.
+inline std::string HostNameForHelo() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    return name;
+}
+
+// A server that greets and answers HELO the way every dialogue starts.
+inline ScriptServer& Greet(ScriptServer& server) {
+    return server.SendLine("220 pelorin test")
+        .Expect("HELO " + HostNameForHelo())
+        .SendLine("250 hello");
+}
+
+}  // namespace pelorin::test
