@@ -123,9 +123,7 @@ TEST(Banner, FillsTheBannerAreaOfTheConsoleWindow) {
     BITMAP shape{};
     ASSERT_TRUE(::GetObjectW(banner.Get(), sizeof shape, &shape));
 
-    win::Window console(::CreateDialogParamW(
-        Program(), MAKEINTRESOURCEW(IDD_CONSOLE), nullptr,
-        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0));
+    const win::Window console = CreatePlainDialog(IDD_CONSOLE);
     ASSERT_TRUE(console);
     const RECT area = MapDialogUnits(console.Get(), 0, 0, 375, 55);
     std::printf("banner %ldx%ld pixels, its area %ldx%ld\n", shape.bmWidth, shape.bmHeight,

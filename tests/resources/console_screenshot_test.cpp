@@ -7,6 +7,7 @@
 #include <string>
 
 #include "resources/resource_ids.h"
+#include "resources/resource_reading.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -55,9 +56,7 @@ bool WaitForFile(const std::wstring& path, DWORD milliseconds) {
 }
 
 TEST(ConsoleScreenshot, PlainTemplateIsSavedForInspection) {
-    win::Window console(::CreateDialogParamW(
-        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_CONSOLE), nullptr,
-        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0));
+    const win::Window console = CreatePlainDialog(IDD_CONSOLE);
     ASSERT_TRUE(console);
     ::SetWindowPos(console.Get(), HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     ::UpdateWindow(console.Get());

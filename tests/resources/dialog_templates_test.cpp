@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct DialogTable {
     DWORD style;
     std::vector<Row> rows;
 };
+
+// Names the table in test output instead of dumping its bytes.
+void PrintTo(const DialogTable& table, std::ostream* out) {
+    *out << table.name << " (template " << table.id << ")";
+}
 
 constexpr DWORD kConsoleStyle =
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_SETFONT;
@@ -234,12 +240,6 @@ const wchar_t* ClassOf(Kind kind) {
     }
 }
 
-// Returning FALSE from WM_INITDIALOG keeps the focus where it is: a push button that got the
-// focus would take the default-button style and hide what the template says.
-INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(
@@ -261,9 +261,7 @@ std::string Describe(const RECT& r) {
 class DialogTemplateTest : public ::testing::TestWithParam<DialogTable> {
 protected:
     void SetUp() override {
-        dialog.Reset(::CreateDialogParamW(::GetModuleHandleW(nullptr),
-                                          MAKEINTRESOURCEW(GetParam().id), nullptr, PlainDialogProc,
-                                          0));
+        dialog = CreatePlainDialog(GetParam().id);
         ASSERT_TRUE(dialog) << "template " << GetParam().id << " did not create";
     }
 

@@ -182,6 +182,17 @@ std::vector<std::uint32_t> IconPixels(HICON icon) {
     return pixels;
 }
 
+namespace {
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+}  // namespace
+
+win::Window CreatePlainDialog(int id) {
+    return win::Window(::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                            nullptr, PlainDialogProc, 0));
+}
+
 RECT MapDialogUnits(HWND dialog, int x, int y, int width, int height) {
     // The dialog manager scales a control's position and its size each on their own, so the
     // far edge is the scaled origin plus the scaled size (not the scaled far edge).

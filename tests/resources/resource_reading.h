@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "win/handles.h"
+
 namespace pelorin::test {
 
 // The raw bytes of one resource of this program; empty when it does not exist.
@@ -44,6 +46,11 @@ int IconImageWidth(int imageId);
 // The icon's colour image as 32-bit pixels, top row first, followed by its mask; two icons
 // with the same result show the same picture.
 std::vector<std::uint32_t> IconPixels(HICON icon);
+
+// Creates a dialog from one of the program's templates with a procedure that handles
+// nothing, so the window is exactly what the dialog manager makes of the template. The focus
+// is left alone: a push button given the focus would take the default-button style.
+win::Window CreatePlainDialog(int id);
 
 // Dialog units to pixels for a dialog window, as a rectangle relative to its client area.
 RECT MapDialogUnits(HWND dialog, int x, int y, int width, int height);
