@@ -43,13 +43,12 @@ picture() {
 # icon OUT.ico BASE [MARK]: one .ico with a 16, 24, 32 and 48 pixel image of BASE, with MARK
 # (if given) drawn small over its bottom right corner.
 icon() {
-  local target=$1 base=$2 mark=${3:-} images=() size image mark_size
+  local target=$1 base=$2 mark=${3:-} images=() size image mark_image
   for size in "${sizes[@]}"; do
     image=$(picture "$base" "$size")
     if [[ -n $mark ]]; then
-      mark_size=$((size * 5 / 8))
-      rsvg_mark=$(picture "$mark" "$mark_size")
-      convert "$image" "$rsvg_mark" -gravity SouthEast -composite "$work/composed-$size.png"
+      mark_image=$(picture "$mark" $((size * 5 / 8)))
+      convert "$image" "$mark_image" -gravity SouthEast -composite "$work/composed-$size.png"
       mv "$work/composed-$size.png" "$image"
     fi
     images+=("$image")
@@ -76,14 +75,14 @@ python3 "$here/write_cursor.py" "$here/hand.txt" 0 0 "$out/hand.cur"
 # the window's white just before the status line's frame (142 of the 375 units) begins.
 frame_x=$((banner_width * 142 / 375))
 fade_from=$((frame_x - 22))
-rsvg-convert -w 40 -h 40 "$(find "$tango/scalable" -name network-server.svg | head -n 1)" -o "$work/server-40.png"
+server=$(picture network-server 40)
 convert -size "${banner_height}x${fade_from}" gradient:'#2a5aa8-#173a78' -rotate -90 \
   \( -size "${banner_height}x$((frame_x - fade_from))" gradient:'#173a78-#ffffff' -rotate -90 \) \
   \( -size "$((banner_width - frame_x))x${banner_height}" xc:'#ffffff' \) +append \
-  "$work/server-40.png" -geometry +10+$(((banner_height - 40) / 2)) -composite \
+  "$server" -geometry +10+$(((banner_height - 40) / 2)) -composite \
   -font "$font" -pointsize 15 -fill '#0b1f45' -annotate +59+41 'Tarvose Mail Server' \
   -fill '#ffffff' -annotate +58+40 'Tarvose Mail Server' \
   -fill '#d6e4f7' -pointsize 12 -annotate +59+62 '遠端管理工具' \
   -alpha off -type TrueColor BMP3:"$out/banner.bmp"
 
-echo "make-artwork: wrote $(ls "$out" | wc -l) files to $out"
+echo "make-artwork: wrote the artwork to $out"
