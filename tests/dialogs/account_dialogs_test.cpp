@@ -94,7 +94,7 @@ TYPED_TEST_SUITE(PasswordPairDialogTest, PasswordPairDialogs);
 
 TYPED_TEST(PasswordPairDialogTest, OpensEmptyCentredOverItsOwnerWithFocusOnOK) {
     const HWND d = this->dialog.Handle();
-    EXPECT_EQ(::GetFocus(), ::GetDlgItem(d, IDOK));
+    EXPECT_EQ(testing::FocusedControl(d), ::GetDlgItem(d, IDOK));
     const POINT offset = testing::CentreOffset(d, this->owner.Handle());
     EXPECT_LE(std::abs(offset.x), 1);
     EXPECT_LE(std::abs(offset.y), 1);

@@ -83,6 +83,19 @@ void ShowAsModal(HWND dialog) {
     Pump(dialog);
 }
 
+HWND FocusedControl(HWND dialog) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (::GetForegroundWindow() != dialog) {
+            ::SetForegroundWindow(dialog);
+            Pump(dialog);
+        }
+        const HWND focus = ::GetFocus();
+        if (focus && ::GetForegroundWindow() == dialog) return focus;
+        ::Sleep(10);
+    }
+    return ::GetFocus();
+}
+
 void PressKey(HWND dialog, WPARAM key) {
     const HWND target = ::GetFocus() ? ::GetFocus() : dialog;
     ::PostMessageW(target, WM_KEYDOWN, key, 1);

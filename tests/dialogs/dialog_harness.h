@@ -28,6 +28,11 @@ private:
 void Pump(HWND dialog);
 // Shows a dialog made modeless as the modal run would show it, and lets it paint.
 void ShowAsModal(HWND dialog);
+// The control with the keyboard focus, asked once the dialog is the foreground window again:
+// a test running beside this one in another process may take the foreground at any moment,
+// which leaves this thread without a focus until the dialog is reactivated (and the dialog
+// manager gives the focus back to the control that had it).
+HWND FocusedControl(HWND dialog);
 // Presses Enter or Esc on whatever control has the focus.
 void PressKey(HWND dialog, WPARAM key);
 // Clicks a push button or check box of the dialog.

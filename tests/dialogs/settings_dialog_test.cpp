@@ -1,0 +1,130 @@
+// SettingsDialog on its real template: the value exchange in both directions and the
+// refusal of an interval that is not an integer.
+
+#include "dialog_harness.h"
+#include "dialogs/dialog_texts.h"
+#include "dialogs/settings_dialog.h"
+#include "resource_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace pelorin::dialogs {
+namespace {
+
+using testing::Click;
+using testing::ItemText;
+using testing::SetItemText;
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void Open(int startInTray, int launchOnStartup, std::int32_t interval,
+              const std::string& host) {
+        dialog.startInTray = startInTray;
+        dialog.launchOnStartup = launchOnStartup;
+        dialog.interval = interval;
+        dialog.hostAddress = host;
+        ASSERT_TRUE(dialog.CreateModeless(owner.Handle()));
+        watcher.Ignore(dialog.Handle());
+        testing::ShowAsModal(dialog.Handle());
+    }
+    HWND D() const { return dialog.Handle(); }
+    UINT Check(int id) const { return ::IsDlgButtonChecked(D(), id); }
+
+    testing::OwnerWindow owner;
+    testing::MessageBoxWatcher watcher;
+    SettingsDialog dialog;
+};
+
+TEST_F(SettingsDialogTest, OpensWithTheValuesAndFocusOnTheFirstCheckBox) {
+    Open(1, 0, -5, " mail.example.com 主機 ");
+    EXPECT_EQ(Check(IDC_SETTINGS_START_IN_TRAY), BST_CHECKED);
+    EXPECT_EQ(Check(IDC_SETTINGS_LAUNCH_ON_STARTUP), BST_UNCHECKED);
+    EXPECT_EQ(ItemText(D(), IDC_SETTINGS_INTERVAL), "-5");
+    EXPECT_EQ(ItemText(D(), IDC_SETTINGS_SERVER_ADDRESS), " mail.example.com 主機 ");
+    EXPECT_EQ(testing::FocusedControl(D()), ::GetDlgItem(D(), IDC_SETTINGS_LAUNCH_ON_STARTUP));
+    const POINT offset = testing::CentreOffset(D(), owner.Handle());
+    EXPECT_LE(std::abs(offset.x), 1);
+    EXPECT_LE(std::abs(offset.y), 1);
+    EXPECT_TRUE(testing::SaveScreenshot("settings"));
+
+    // Enter at once: everything comes back as it went in.
+    testing::PressKey(D(), VK_RETURN);
+    EXPECT_EQ(dialog.EndedWith(), IDOK);
+    EXPECT_EQ(dialog.startInTray, 1);
+    EXPECT_EQ(dialog.launchOnStartup, 0);
+    EXPECT_EQ(dialog.interval, -5);
+    EXPECT_EQ(dialog.hostAddress, " mail.example.com 主機 ");
+}
+
+TEST_F(SettingsDialogTest, FlagsOutsideZeroToTwoOpenUncheckedAndTwoOpensChecked) {
+    Open(7, 2, 120, "");
+    EXPECT_EQ(Check(IDC_SETTINGS_START_IN_TRAY), BST_UNCHECKED);
+    EXPECT_EQ(Check(IDC_SETTINGS_LAUNCH_ON_STARTUP), BST_CHECKED);
+    Click(D(), IDOK);
+    EXPECT_EQ(dialog.EndedWith(), IDOK);
+    EXPECT_EQ(dialog.startInTray, 0);
+    EXPECT_EQ(dialog.launchOnStartup, 1);
+}
+
+TEST_F(SettingsDialogTest, OKReadsTheBoxesAsChanged) {
+    Open(0, 1, 120, "old.example");
+    Click(D(), IDC_SETTINGS_START_IN_TRAY);
+    Click(D(), IDC_SETTINGS_LAUNCH_ON_STARTUP);
+    SetItemText(D(), IDC_SETTINGS_INTERVAL, " 99999999999 ");
+    SetItemText(D(), IDC_SETTINGS_SERVER_ADDRESS, "");
+    Click(D(), IDOK);
+    EXPECT_EQ(dialog.EndedWith(), IDOK);
+    EXPECT_TRUE(watcher.Seen().empty());
+    EXPECT_EQ(dialog.startInTray, 1);
+    EXPECT_EQ(dialog.launchOnStartup, 0);
+    EXPECT_EQ(dialog.interval, 2147483647);
+    EXPECT_EQ(dialog.hostAddress, "");
+}
+
+TEST_F(SettingsDialogTest, AnIntervalThatIsNoIntegerIsRefusedWithTheBoxSelected) {
+    Open(0, 0, 120, "mail.example");
+    for (const std::string typed : {"", "   ", "15x", "1 2", "+0", "-0"}) {
+        SCOPED_TRACE("interval \"" + typed + "\"");
+        // Changes to the other boxes must not reach the values either.
+        Click(D(), IDC_SETTINGS_START_IN_TRAY);
+        SetItemText(D(), IDC_SETTINGS_SERVER_ADDRESS, "other.example");
+        SetItemText(D(), IDC_SETTINGS_INTERVAL, typed);
+        ::SendMessageW(D(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(D(), IDOK)), TRUE);
+        watcher.Forget();
+        const bool pictured = typed == "15x";
+        if (pictured) watcher.ScreenshotNextAs("settings_refused");
+        Click(D(), IDOK);
+
+        ASSERT_EQ(watcher.Seen().size(), 1u);
+        const testing::SeenMessageBox& box = watcher.Seen()[0];
+        EXPECT_EQ(box.text, kIntervalNotIntegerText);
+        EXPECT_EQ(box.caption, kApplicationTitle);
+        EXPECT_EQ(box.owner, D());
+        EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_EXCLAMATION));
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+
+        EXPECT_FALSE(dialog.EndedWith().has_value());
+        const HWND intervalBox = ::GetDlgItem(D(), IDC_SETTINGS_INTERVAL);
+        EXPECT_EQ(testing::FocusedControl(D()), intervalBox);
+        DWORD start = 1, end = 0;
+        ::SendMessageW(intervalBox, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                       reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, static_cast<DWORD>(::GetWindowTextLengthW(intervalBox)));
+        EXPECT_EQ(ItemText(D(), IDC_SETTINGS_INTERVAL), typed);
+
+        EXPECT_EQ(dialog.startInTray, 0);
+        EXPECT_EQ(dialog.launchOnStartup, 0);
+        EXPECT_EQ(dialog.interval, 120);
+        EXPECT_EQ(dialog.hostAddress, "mail.example");
+        if (pictured) {
+            EXPECT_TRUE(testing::SaveScreenshot("settings_refused_after"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelorin::dialogs
