@@ -150,7 +150,15 @@ public:
 
     void WaitForLine(std::uint32_t timeoutMs) override {
         if (!IsOpen() || CancelRequested()) return;
+        inLineWait = true;
         DispatchAllMessages();
+        inLineWait = false;
+        if (deferredClose != 0) {
+            // Queued again for later; the line loop reads what is left first.
+            ::PostMessageW(window, kSocketMessage, static_cast<WPARAM>(socket), deferredClose);
+            deferredClose = 0;
+            return;
+        }
         if (!IsOpen() || CancelRequested()) return;
         ::MsgWaitForMultipleObjectsEx(1, &cancelEvent, std::min<DWORD>(timeoutMs, kWaitSliceMs),
                                       QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -206,6 +214,13 @@ private:
         if (!IsOpen() || static_cast<SOCKET>(wParam) != socket) return;
         switch (WSAGETSELECTEVENT(lParam)) {
             case FD_CLOSE:
+                // Winsock may post the close before the line loop has read the data that came
+                // ahead of it (a 221 line and the server's close arrive together): inside the
+                // line wait the close waits until that data has been read.
+                if (inLineWait && HasUnreadData()) {
+                    deferredClose = lParam;
+                    break;
+                }
                 events.OnTransportClose();
                 break;
             case FD_CONNECT:
@@ -214,6 +229,11 @@ private:
             default:
                 break;  // reads and writes are driven by the line and send loops
         }
+    }
+
+    bool HasUnreadData() {
+        u_long unread = 0;
+        return ::ioctlsocket(socket, FIONREAD, &unread) == 0 && unread > 0;
     }
 
     // Removes and dispatches every message of the thread. A WM_QUIT is put back and the run
@@ -278,6 +298,8 @@ private:
     HANDLE cancelEvent = nullptr;
     SOCKET socket = INVALID_SOCKET;
     std::atomic<bool> cancelled{false};
+    bool inLineWait = false;
+    LPARAM deferredClose = 0;
 };
 
 }  // namespace

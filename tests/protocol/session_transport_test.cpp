@@ -29,6 +29,23 @@ protected:
     std::shared_ptr<ProbeSession> session;
 };
 
+// A peer's close is noticed either after the run (always on POSIX) or, on Windows, possibly
+// already inside the line wait that it ends. Either way it is reported once, as this pair;
+// the pairs are taken out of `events` and counted.
+int TakeCloseNotifications(std::vector<std::string>& events) {
+    int pairs = 0;
+    for (std::size_t i = 0; i + 1 < events.size();) {
+        if (events[i] == "<OnDisconnected>" && events[i + 1] == "中斷連線！") {
+            events.erase(events.begin() + static_cast<std::ptrdiff_t>(i),
+                         events.begin() + static_cast<std::ptrdiff_t>(i + 2));
+            ++pairs;
+        } else {
+            ++i;
+        }
+    }
+    return pairs;
+}
+
 struct ReplyCase {
     const char* name;
     std::string bytes;
@@ -51,6 +68,7 @@ TEST_P(ReplyReaderTest, AssemblesTheReplyAndItsCode) {
     Connect();
     EXPECT_EQ(session->ReadReply(), reply.code);
     EXPECT_EQ(session->ReplyText(), reply.replyText);
+    EXPECT_LE(TakeCloseNotifications(sink.events), reply.closeAfter ? 1 : 0);
     EXPECT_EQ(sink.events, reply.reports);
 }
 
@@ -232,12 +250,9 @@ TEST_P(PeerEndTest, MidDialogueEndsWithTheStateReportThenTheCloseNotification) {
     const std::vector<std::string> reports = {"|||220 pelorin test", "HELO " + HostNameForHelo(),
                                               "|||250 hello", "ADMN",
                                               "ERR-無效的回應(帳號錯誤),期望的回應為334"};
-    EXPECT_EQ(sink.events, reports);
-
     PumpNotificationsUntil(*session, [&] { return sink.Has("<OnDisconnected>"); });
-    ASSERT_EQ(sink.events.size(), reports.size() + 2);
-    EXPECT_EQ(sink.events[reports.size()], "<OnDisconnected>");
-    EXPECT_EQ(sink.events.back(), "中斷連線！");
+    EXPECT_EQ(TakeCloseNotifications(sink.events), 1);
+    EXPECT_EQ(sink.events, reports);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PeerEndTest,
@@ -251,6 +266,8 @@ TEST(PeerEndTest, CloseMidGreetingLineDropsThePartialLine) {
     RecordingSink sink;
     const auto session = AdminSession::Create(&sink);
     EXPECT_TRUE(session->Run("127.0.0.1", server.Port(), "pw", "TEST", "", ""));
+    PumpNotificationsUntil(*session, [&] { return sink.Has("<OnDisconnected>"); });
+    EXPECT_EQ(TakeCloseNotifications(sink.events), 1);
     EXPECT_EQ(sink.events,
               std::vector<std::string>{"ERR-無效的回應(伺服器名稱無法解析),期望的回應為220"});
 }
