@@ -1,0 +1,93 @@
+// The project's own protocol client against the reference server: what the console will see.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "protocol/admin_session.h"
+#include "protocol/session_sink.h"
+#include "protocol/stored_admin_password.h"
+#include "server/refserver_fixture.h"
+
+namespace pelorin::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+class CollectingSink : public SessionSink {
+public:
+    void Report(const std::string& text) override { reports.push_back(text); }
+    void OnConnected() override {}
+    void OnDisconnected() override { disconnected = true; }
+
+    std::vector<std::string> reports;
+    bool disconnected = false;
+};
+
+class AdminSessionTest : public RefServerTest {
+protected:
+    void SetUp() override {
+        RefServerTest::SetUp();
+        ASSERT_TRUE(StartServer());
+        SetStoredPassword("");
+    }
+
+    // Runs one command as the console does and, when it went through, waits for the server
+    // to hang up.
+    CollectingSink RunSession(const std::string& password, const std::string& command,
+                              const std::string& firstArg = {}, const std::string& secondArg = {}) {
+        CollectingSink sink;
+        const auto session = AdminSession::Create(&sink);
+        EXPECT_TRUE(
+            session->Run(Server().Host(), Server().Port(), password, command, firstArg, secondArg));
+        // After a refusal the client leaves the connection open: nothing to wait for.
+        const bool finished =
+            std::find(sink.reports.begin(), sink.reports.end(), "完成！") != sink.reports.end();
+        for (int i = 0; finished && i < 100 && !sink.disconnected; ++i) {
+            session->DeliverNotifications(50);
+        }
+        return sink;
+    }
+};
+
+TEST_F(AdminSessionTest, AddsAnAccountWithAUtf8NameThatArrivesInCodePage950) {
+    const CollectingSink sink = RunSession(kAdminPassword, "AUSR", "中文", "密碼");
+    EXPECT_THAT(sink.reports, Contains("|||250 Account 中文 added"));
+    EXPECT_THAT(sink.reports, Contains("完成！"));
+    EXPECT_TRUE(sink.disconnected);
+    EXPECT_THAT(Accounts(), ElementsAre("\xA4\xA4\xA4\xE5"));
+}
+
+TEST_F(AdminSessionTest, ListsTheAccounts) {
+    ASSERT_EQ(Admin("AUSR", {"alice", "pw"}).Final().code, 250);
+    ASSERT_EQ(Admin("AUSR", {"bob", "pw"}).Final().code, 250);
+    const CollectingSink sink = RunSession(kAdminPassword, "qusr");
+    const std::vector<std::string> expected = {"|||250-alice", "|||250-bob", "|||250 2 accounts"};
+    for (const auto& line : expected) EXPECT_THAT(sink.reports, Contains(line));
+    EXPECT_THAT(sink.reports, Contains("完成！"));
+}
+
+TEST_F(AdminSessionTest, ARefusedPasswordEmptiesTheStoredOne) {
+    SetStoredPassword("remembered");
+    const CollectingSink sink = RunSession("wrong", "NONE");
+    EXPECT_THAT(sink.reports, Contains("|||535 Wrong admin password"));
+    EXPECT_THAT(sink.reports, Contains("ERR-無效的回應(帳號錯誤),期望的回應為334"));
+    EXPECT_EQ(GetStoredPassword(), "");
+
+    const CollectingSink login = RunSession(kAdminPassword, "NONE");
+    EXPECT_THAT(login.reports, Contains("完成！"));
+    EXPECT_EQ(GetStoredPassword(), kAdminPassword);
+}
+
+TEST_F(AdminSessionTest, TheProbeIsAnsweredWithoutLoggingIn) {
+    const CollectingSink sink = RunSession("", "TEST");
+    EXPECT_THAT(sink.reports, Contains("|||221 Bye"));
+    EXPECT_THAT(sink.reports, Contains("完成！"));
+    EXPECT_TRUE(sink.disconnected);
+}
+
+}  // namespace
+}  // namespace pelorin::testing
