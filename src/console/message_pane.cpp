@@ -1,0 +1,112 @@
+#include "console/message_pane.h"
+
+#include <utility>
+
+namespace pelorin {
+namespace {
+
+// Posted to the list at the start of a burst; handled once the burst is over.
+UINT BurstEndMessage() {
+    static const UINT message = ::RegisterWindowMessageW(L"Pelorin.MessagePane.BurstEnd");
+    return message;
+}
+
+}  // namespace
+
+// The pane's list: the colour list box that also receives the burst's end note.
+class MessagePane::PaneList : public controls::ColorListBox {
+public:
+    explicit PaneList(MessagePane& owner) : owner(owner) {}
+
+protected:
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+        if (message == BurstEndMessage()) {
+            owner.Flush();
+            result = 0;
+            return true;
+        }
+        return ColorListBox::HandleMessage(message, wParam, lParam, result);
+    }
+
+private:
+    MessagePane& owner;
+};
+
+MessagePane::MessagePane(PaneClock clock)
+    : model(std::move(clock)), list(std::make_unique<PaneList>(*this)) {
+    model.SetObserver(this);
+}
+
+MessagePane::~MessagePane() {
+    model.SetObserver(nullptr);
+}
+
+controls::ColorListBox& MessagePane::List() {
+    return *list;
+}
+
+HWND MessagePane::ListHandle() const {
+    return list->Handle();
+}
+
+void MessagePane::SetShowWindowHandler(std::function<void()> handler) {
+    showWindow = std::move(handler);
+}
+
+bool MessagePane::Attach(HWND newDialog, int listId) {
+    if (!list->Attach(newDialog, listId)) return false;
+    dialog = newDialog;
+    const HWND listWindow = list->Handle();
+    BeginBurst();
+    ::SendMessageW(listWindow, LB_RESETCONTENT, 0, 0);
+    for (const PaneEntry& entry : model.Entries()) {
+        list->AddColoredString(entry.text, entry.colour);
+    }
+    ::SendMessageW(listWindow, LB_SETCURSEL, static_cast<WPARAM>(model.Selected()), 0);
+    return true;
+}
+
+void MessagePane::BeginBurst() {
+    const HWND listWindow = list->Handle();
+    if (suspended || !listWindow) return;
+    // Without the note in the queue nothing would switch redraw back on: stay live then.
+    if (!::PostMessageW(listWindow, BurstEndMessage(), 0, 0)) return;
+    ::SendMessageW(listWindow, WM_SETREDRAW, FALSE, 0);
+    suspended = true;
+}
+
+void MessagePane::Flush() {
+    const HWND listWindow = list->Handle();
+    if (!suspended || !listWindow) return;
+    suspended = false;
+    ::SendMessageW(listWindow, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(listWindow, nullptr, TRUE);
+}
+
+bool MessagePane::OnEntryAppended(const PaneEntry& entry) {
+    if (!list->Handle()) return true;
+    BeginBurst();
+    return list->AddColoredString(entry.text, entry.colour) >= 0;
+}
+
+void MessagePane::OnFirstEntryRemoved() {
+    if (!list->Handle()) return;
+    BeginBurst();
+    ::SendMessageW(list->Handle(), LB_DELETESTRING, 0, 0);
+}
+
+void MessagePane::OnSelect(int index) {
+    if (!list->Handle()) return;
+    BeginBurst();
+    ::SendMessageW(list->Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void MessagePane::OnShowWindowRequested() {
+    if (showWindow) {
+        showWindow();
+    } else if (dialog) {
+        ::ShowWindow(dialog, SW_SHOW);
+    }
+}
+
+}  // namespace pelorin

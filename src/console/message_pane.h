@@ -1,0 +1,74 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "console/pane_model.h"
+#include "controls/color_list_box.h"
+
+namespace pelorin {
+
+// The message pane on screen: a PaneModel mirrored into the dialog's colour list box. Writers
+// may run before the list exists; what they wrote is shown once it is attached.
+//
+// A flood of reports does not repaint the list for every line: the first change after an idle
+// spell switches the list's redraw off and posts itself a note; the note is handled once the
+// burst has been written and the thread reads its queue again, and turns redraw back on with
+// one repaint. The model's cap keeps the list, and so the memory, at 501 entries.
+class MessagePane : private PaneObserver {
+public:
+    static constexpr int kListId = 1000;
+
+    explicit MessagePane(PaneClock clock = LocalTimeOfDay);
+    ~MessagePane() override;
+    MessagePane(const MessagePane&) = delete;
+    MessagePane& operator=(const MessagePane&) = delete;
+
+    // Takes over the dialog's list and shows the entries written so far.
+    bool Attach(HWND dialog, int listId = kListId);
+
+    // Called when a reported error asks for the console window. Without a handler an attached
+    // pane shows its dialog (SW_SHOW); an unattached one drops the request.
+    void SetShowWindowHandler(std::function<void()> handler);
+
+    void Report(std::string_view text) { model.Report(text); }
+    void AddLine(std::string_view text, int red, int green, int blue) {
+        model.AddLine(text, red, green, blue);
+    }
+    void AddPlain(std::string_view text) { model.AddPlain(text); }
+    void AddReply(std::string_view text) { model.AddReply(text); }
+    void AddAltReply(std::string_view text) { model.AddAltReply(text); }
+    void AddError(std::string_view text) { model.AddError(text); }
+    void AddWarning(std::string_view text) { model.AddWarning(text); }
+    void AddSeparator() { model.AddSeparator(); }
+
+    // Ends a burst now instead of when the queue is read: redraw back on, list invalidated.
+    void Flush();
+    // True while a burst keeps the list's redraw switched off.
+    bool RedrawSuspended() const { return suspended; }
+
+    const PaneModel& Model() const { return model; }
+    controls::ColorListBox& List();
+    HWND ListHandle() const;
+
+private:
+    class PaneList;
+
+    bool OnEntryAppended(const PaneEntry& entry) override;
+    void OnFirstEntryRemoved() override;
+    void OnSelect(int index) override;
+    void OnShowWindowRequested() override;
+
+    void BeginBurst();
+
+    PaneModel model;
+    std::unique_ptr<PaneList> list;
+    HWND dialog = nullptr;
+    std::function<void()> showWindow;
+    bool suspended = false;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,169 @@
+#include "window_test_support.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "win/text.h"
+
+namespace pelorin::testing {
+
+void PumpMessages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        PumpMessages();
+        if (condition()) return true;
+        if (::GetTickCount() - start > timeoutMs) return condition();
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD milliseconds) {
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < milliseconds) {
+        PumpMessages();
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+namespace {
+
+HBITMAP MakeDib(int width, int height, const std::uint32_t** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* memory = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+    *bits = static_cast<const std::uint32_t*>(memory);
+    return bitmap;
+}
+
+}  // namespace
+
+Canvas::Canvas(int width, int height, COLORREF fill)
+    : width(width),
+      height(height),
+      dc(::CreateCompatibleDC(nullptr)),
+      bitmap(MakeDib(width, height, &bits)),
+      select(dc.Get(), bitmap.Get()) {
+    win::Brush brush(::CreateSolidBrush(fill));
+    const RECT all{0, 0, width, height};
+    ::FillRect(dc.Get(), &all, brush.Get());
+}
+
+COLORREF Canvas::Pixel(int x, int y) const {
+    ::GdiFlush();
+    const std::uint32_t value =
+        bits[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    // The DIB holds 0x00RRGGBB; COLORREF is 0x00BBGGRR.
+    return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+int Canvas::Count(COLORREF colour, RECT area) const {
+    int count = 0;
+    for (int y = area.top < 0 ? 0 : area.top; y < area.bottom && y < height; ++y) {
+        for (int x = area.left < 0 ? 0 : area.left; x < area.right && x < width; ++x) {
+            if (Pixel(x, y) == colour) ++count;
+        }
+    }
+    return count;
+}
+
+bool Canvas::SameAs(const Canvas& other) const {
+    ::GdiFlush();
+    if (width != other.width || height != other.height) return false;
+    return std::memcmp(bits, other.bits,
+                       static_cast<size_t>(width) * static_cast<size_t>(height) * 4) == 0;
+}
+
+bool Canvas::SaveBmp(const std::string& windowsPath) const {
+    ::GdiFlush();
+    const DWORD imageSize = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + imageSize;
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = -height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    const HANDLE out = ::CreateFileW(win::Widen(windowsPath).c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = ::WriteFile(out, &file, sizeof file, &written, nullptr) &&
+              ::WriteFile(out, &info, sizeof info, &written, nullptr) &&
+              ::WriteFile(out, bits, imageSize, &written, nullptr);
+    ::CloseHandle(out);
+    return ok;
+}
+
+DRAWITEMSTRUCT ButtonItem(HWND button, HDC dc, UINT itemState) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = static_cast<UINT>(::GetDlgCtrlID(button));
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = itemState;
+    item.hwndItem = button;
+    item.hDC = dc;
+    ::GetClientRect(button, &item.rcItem);
+    return item;
+}
+
+RECT ChildRect(HWND child) {
+    RECT rect{};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::string SaveWindowPicture(HWND window, const std::string& folder, const std::string& name) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    const std::string path = folder + "/" + name + ".png";
+    ::CreateDirectoryW(win::Widen("Z:" + folder).c_str(), nullptr);
+    ::DeleteFileW(win::Widen("Z:" + path).c_str());
+    // Wine starts a program of the machine it runs on by its path under Z:.
+    std::wstring command = win::Widen(
+        "Z:/usr/bin/import -window root -crop " + std::to_string(rect.right - rect.left) + "x" +
+        std::to_string(rect.bottom - rect.top) + "+" + std::to_string(rect.left) + "+" +
+        std::to_string(rect.top) + " +repage " + path);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        return {};
+    }
+    ::WaitForSingleObject(process.hProcess, 20000);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    // The handle of a program started this way may signal before the picture is written.
+    const std::wstring onWindows = win::Widen("Z:" + path);
+    const bool written = PumpUntil(
+        [&] {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            return ::GetFileAttributesExW(onWindows.c_str(), GetFileExInfoStandard, &data) &&
+                   data.nFileSizeLow > 1000;
+        },
+        10000);
+    // Let import finish writing before anyone reads the file.
+    if (written) PumpFor(200);
+    return written ? path : std::string();
+}
+
+}  // namespace pelorin::testing
