@@ -55,12 +55,12 @@ std::string BodyOf(std::string_view logText) {
 }  // namespace
 
 bool IsValidRecipient(std::string_view address) {
-    constexpr std::string_view kSpecials = "()<>[]:;,\\\"";
+    constexpr std::string_view kAddressDelimiters = "()<>[]:;,\\\"";
     std::size_t at = std::string_view::npos;
     for (std::size_t i = 0; i < address.size(); ++i) {
         const auto byte = static_cast<unsigned char>(address[i]);
         if (byte <= 0x20 || byte >= 0x7F) return false;
-        if (kSpecials.find(address[i]) != std::string_view::npos) return false;
+        if (kAddressDelimiters.find(address[i]) != std::string_view::npos) return false;
         if (address[i] == '@') {
             if (at != std::string_view::npos) return false;
             at = i;
