@@ -1,0 +1,29 @@
+#include "console/monitor_schedule.h"
+
+namespace pelorin {
+
+const char kNoServerText[] = "未指定郵件主機位址...";
+const char kConnectingText[] = "正在與郵件主機連線...";
+
+std::string CountdownText(std::int32_t seconds) {
+    return "距離下次連線測試還有 " + std::to_string(seconds) + " 秒...";
+}
+
+MonitorSchedule::Tick MonitorSchedule::OnTick(const std::string& serverAddress, bool probeBusy) {
+    Tick tick;
+    if (serverAddress.empty()) {
+        tick.statusText = kNoServerText;
+        return tick;
+    }
+    tick.countdownMoved = true;
+    if (countdown != 0) {
+        tick.statusText = CountdownText(countdown);
+        --countdown;
+        return tick;
+    }
+    tick.statusText = kConnectingText;
+    tick.startProbe = !probeBusy;
+    return tick;
+}
+
+}  // namespace pelorin
