@@ -47,11 +47,13 @@ ColourDepth ChooseColour(const AdminOptions& options) {
     return TerminalHasTrueColour() ? ColourDepth::kTrue : ColourDepth::k256;
 }
 
-SecretChannels TerminalChannels() {
+SecretChannels TerminalChannels(const InterruptWatch& interrupts) {
     SecretChannels channels;
     channels.readFile = ReadWholeFile;
     channels.environment = EnvironmentVariable;
-    channels.promptHidden = PromptHidden;
+    channels.promptHidden = [&interrupts](const std::string& prompt) {
+        return PromptHidden(prompt, [&interrupts] { return interrupts.Requested(); });
+    };
     channels.tell = [](const std::string& text) { WriteErr(text + "\n"); };
     return channels;
 }
@@ -97,7 +99,7 @@ private:
                 return UsageError(*problem);
             }
         }
-        SecretChannels channels = TerminalChannels();
+        SecretChannels channels = TerminalChannels(interrupts);
         auto obtain = [&](const SecretOrigin& origin, const std::string& label,
                           bool confirm) -> std::optional<std::string> {
             SecretResult secret = ObtainSecret({origin, label, confirm}, channels);
@@ -172,7 +174,8 @@ private:
             outcome.result = Result::kInterrupted;
         } else if (!result.reached) {
             outcome.result = Result::kUnreachable;
-            outcome.detail = result.firstError;
+            outcome.detail =
+                result.firstError + " (" + request.host + ":" + std::to_string(request.port) + ")";
         } else if (result.completed) {
             outcome.result = Result::kCompleted;
         } else if (!result.firstError.empty()) {

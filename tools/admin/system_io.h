@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,8 @@ bool TerminalHasTrueColour();
 void Write(Stream stream, std::string_view text);
 
 // Writes the prompt to the terminal and reads one line from it with echo off. nullopt when
-// there is no terminal, input ended or an interrupt came.
-std::optional<std::string> PromptHidden(const std::string& prompt);
+// there is no terminal, input ended or interrupted() turned true.
+std::optional<std::string> PromptHidden(const std::string& prompt,
+                                        const std::function<bool()>& interrupted);
 
 }  // namespace pelorin::admin

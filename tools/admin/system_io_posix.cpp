@@ -1,6 +1,7 @@
 #include "system_io.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -106,15 +107,24 @@ void Write(Stream stream, std::string_view text) {
     WriteAll(Descriptor(stream), text);
 }
 
-std::optional<std::string> PromptHidden(const std::string& prompt) {
+std::optional<std::string> PromptHidden(const std::string& prompt,
+                                        const std::function<bool()>& interrupted) {
+    // An interrupt may come between two calls, where no read is there to be cut short: the
+    // wait is sliced so that the flag is seen soon in any case.
+    constexpr int kSliceMs = 100;
     HiddenTerminal terminal;
     if (!terminal.Ready()) return std::nullopt;
     WriteAll(terminal.Fd(), prompt);
     std::string line;
     for (;;) {
+        if (interrupted()) return std::nullopt;
+        pollfd wait{terminal.Fd(), POLLIN, 0};
+        int ready = ::poll(&wait, 1, kSliceMs);
+        if (ready < 0 && errno != EINTR) return std::nullopt;
+        if (ready <= 0) continue;
         char byte = 0;
         ssize_t got = ::read(terminal.Fd(), &byte, 1);
-        // An interrupt (EINTR) ends the prompt: the caller then sees the interrupt.
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return std::nullopt;
         if (byte == '\n') break;
         line += byte;

@@ -161,17 +161,21 @@ void Write(Stream stream, std::string_view text) {
     }
 }
 
-std::optional<std::string> PromptHidden(const std::string& prompt) {
+std::optional<std::string> PromptHidden(const std::string& prompt,
+                                        const std::function<bool()>& interrupted) {
     HiddenConsole console;
     if (!console.Ready()) return std::nullopt;
     WriteConsoleText(console.Output(), prompt);
     std::wstring line;
     for (;;) {
+        // Ctrl+C ends the console read with nothing; the handler has noted it by then.
+        if (interrupted()) return std::nullopt;
         wchar_t buffer[256];
         DWORD got = 0;
         if (!::ReadConsoleW(console.Input(), buffer, 256, &got, nullptr) || got == 0) {
             return std::nullopt;
         }
+        if (interrupted()) return std::nullopt;
         line.append(buffer, got);
         if (!line.empty() && line.back() == L'\n') break;
     }

@@ -1,0 +1,228 @@
+// Every command against the real reference server: success, refusal and their exit codes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli_fixture.h"
+#include "cli/scripted_listener.h"
+
+namespace pelorin::cli_test {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kWrongPasswordError = "無效的回應(帳號錯誤),期望的回應為334";
+
+struct Step {
+    std::vector<std::string> arguments;
+    int exitCode;
+    // Text that the output must hold, and text it must not hold (empty: no check).
+    std::string shown;
+    std::string absent;
+};
+
+class CommandsTest : public CliServerTest {
+protected:
+    std::vector<std::string> WithAdmin(std::vector<std::string> arguments,
+                                       const std::string& password = kAdminPassword) {
+        arguments.insert(arguments.begin(), {"--password-file", AdminPasswordFile(password)});
+        return arguments;
+    }
+    std::vector<std::string> WithAccount(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--account-password-file", AccountPasswordFile()});
+        return WithAdmin(arguments);
+    }
+
+    void RunSteps(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            ChildResult run = Admin(step.arguments);
+            std::string context =
+                ::testing::PrintToString(step.arguments) + "\n" + run.out + run.err;
+            EXPECT_EQ(run.exitCode, step.exitCode) << context;
+            if (!step.shown.empty()) {
+                EXPECT_THAT(run.out, HasSubstr(step.shown)) << context;
+            }
+            if (!step.absent.empty()) {
+                EXPECT_THAT(run.out, Not(HasSubstr(step.absent))) << context;
+            }
+        }
+    }
+};
+
+TEST_F(CommandsTest, EveryCommandCompletesWithExitZeroAndShowsTheServersClose) {
+    std::string recipient = "ops@" + server.Host();
+    RunSteps({
+        {WithAdmin({"login"}), 0, "250 Admin password accepted", ""},
+        {WithAccount({"add", "alice"}), 0, "250 Account alice added", ""},
+        {WithAccount({"edit", "alice"}), 0, "250 Password of account alice changed", ""},
+        {WithAdmin({"list"}), 0, "250-alice", ""},
+        {WithAdmin({"send-log", "ops"}), 0, "250 Log mailed to " + recipient, ""},
+        {WithAdmin({"send-log", "audit@example.org"}), 0, "250 Log mailed to audit@example.org",
+         ""},
+        {WithAdmin({"delete", "alice"}), 0, "250 Account alice deleted", ""},
+        {WithAdmin({"list"}), 0, "250 0 accounts", "alice"},
+        {WithAdmin({"restart"}), 0, "250 Restarting", ""},
+    });
+    // The whole conversation as the pane shows it, ending with the server's close.
+    ChildResult run = Admin(WithAdmin({"list"}));
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_THAT(lines[0],
+                AllOf(::testing::MatchesRegex(R"(\[[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\] 220 .*)")));
+    EXPECT_THAT(lines[lines.size() - 3], EndsWith("] 完成！"));
+    EXPECT_THAT(lines[lines.size() - 2], EndsWith("] 中斷與 SMTP 伺服器連線"));
+    EXPECT_THAT(lines[lines.size() - 1], EndsWith("] 中斷連線！"));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CommandsTest, SendLogCompletesARecipientWithoutAtWithTheServer) {
+    ASSERT_EQ(Admin(WithAdmin({"send-log", "postmaster"})).exitCode, 0);
+    std::string message;
+    for (const auto& entry : std::filesystem::directory_iterator(server.Outbox())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        message += text.str();
+    }
+    EXPECT_THAT(message, HasSubstr("To: <postmaster@" + server.Host() + ">"));
+}
+
+TEST_F(CommandsTest, PasswdChangesTheAdminPasswordForLaterCommands) {
+    ChildResult change = Admin({"--password-file", AdminPasswordFile(), "--new-password-file",
+                                AdminPasswordFile(kNewAdminPassword), "passwd"});
+    ASSERT_EQ(change.exitCode, 0) << change.out;
+    EXPECT_EQ(Admin(WithAdmin({"login"}, kNewAdminPassword)).exitCode, 0);
+    ChildResult old = Admin(WithAdmin({"login"}, kAdminPassword));
+    EXPECT_EQ(old.exitCode, 1);
+    EXPECT_THAT(old.out, HasSubstr(kWrongPasswordError));
+}
+
+TEST_F(CommandsTest, AWrongAdminPasswordIsRefusedWithExitOneForEveryCommand) {
+    const std::string wrong = "not-the-password";
+    for (std::vector<std::string> command :
+         std::vector<std::vector<std::string>>{{"login"},
+                                               {"passwd"},
+                                               {"add", "bob"},
+                                               {"edit", "bob"},
+                                               {"delete", "bob"},
+                                               {"list"},
+                                               {"send-log", "ops"},
+                                               {"restart"}}) {
+        std::vector<std::string> arguments = {
+            "--password-file",         AdminPasswordFile(wrong),
+            "--new-password-file",     AdminPasswordFile(kNewAdminPassword),
+            "--account-password-file", AccountPasswordFile()};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        ChildResult run = Admin(arguments);
+        EXPECT_EQ(run.exitCode, 1) << command[0] << "\n" << run.out;
+        EXPECT_THAT(run.out, HasSubstr(kWrongPasswordError)) << command[0];
+        EXPECT_THAT(run.out, Not(HasSubstr("完成！"))) << command[0];
+    }
+}
+
+TEST_F(CommandsTest, ACommandTheServerRefusesEndsWithExitOne) {
+    RunSteps({
+        {WithAdmin({"delete", "nobody"}), 1, "550", "完成！"},
+        {WithAccount({"add", "carol"}), 0, "", ""},
+        {WithAccount({"add", "carol"}), 1, "550", "完成！"},
+        {WithAccount({"edit", "nobody"}), 1, "550", "完成！"},
+    });
+}
+
+TEST_F(CommandsTest, PasswordSourcesFollowTheFileAndVariableRules) {
+    // One trailing newline is not part of the password; LF or CR LF alike.
+    EXPECT_EQ(Admin({"--password-file", files.WriteFile("crlf", kAdminPassword + "\r\n"), "login"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(Admin({"--password-file", files.WriteFile("bare", kAdminPassword), "login"}).exitCode,
+              0);
+    // A second newline is: the server sees another password.
+    EXPECT_EQ(Admin({"--password-file", files.WriteFile("two", kAdminPassword + "\n\n"), "login"})
+                  .exitCode,
+              1);
+    EXPECT_EQ(
+        Admin({"--password-env", "PELORIN_TEST_PW", "login"}, {{"PELORIN_TEST_PW", kAdminPassword}})
+            .exitCode,
+        0);
+
+    struct Refusal {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    for (const Refusal& refusal : std::vector<Refusal>{
+             {{"--password-file", (files.Path() / "missing").string(), "login"}, "cannot read"},
+             {{"--password-file", files.WriteFile("empty", ""), "login"}, "is empty"},
+             {{"--password-file", files.WriteFile("newline", "\n"), "login"}, "is empty"},
+             {{"--password-env", "PELORIN_TEST_UNSET", "login"}, "is not set"},
+             {{"--password-env", "A", "--password-file", AdminPasswordFile(), "login"},
+              "already has a source"},
+             // No source and no terminal to ask on.
+             {{"login"}, "no terminal"},
+             {{"--password-file", AdminPasswordFile(), "add", "dave"}, "no terminal"},
+             {{"--password-file", files.WriteFile("big5", "\xE2\x82\xAC\xF0\x9F\x98\x80"), "login"},
+              "code page 950"},
+         }) {
+        ChildResult run = Admin(refusal.arguments);
+        EXPECT_EQ(run.exitCode, 64) << refusal.message;
+        EXPECT_THAT(run.err, HasSubstr(refusal.message));
+        EXPECT_EQ(run.out, "") << "nothing may be sent when the values are not usable";
+    }
+}
+
+TEST_F(CommandsTest, AnAccountNameOutsideCodePage950IsRefusedBeforeConnecting) {
+    ChildResult run = Admin(WithAccount({"add", "emoji\xF0\x9F\x98\x80"}));
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.out, "");
+    // Chinese account names travel fine.
+    EXPECT_EQ(Admin(WithAccount({"add", "陳小明"})).exitCode, 0);
+    EXPECT_THAT(Admin(WithAdmin({"list"})).out, HasSubstr("250-陳小明"));
+}
+
+TEST_F(CommandsTest, QuietPrintsOnlyErrorsAndWarnings) {
+    ChildResult good = Admin(WithAdmin({"-q", "login"}));
+    EXPECT_EQ(good.exitCode, 0);
+    EXPECT_EQ(good.out, "");
+
+    ChildResult refused = Admin(WithAdmin({"--quiet", "login"}, "wrong"));
+    EXPECT_EQ(refused.exitCode, 1);
+    std::vector<std::string> lines = Lines(refused.out);
+    ASSERT_EQ(lines.size(), 1u) << refused.out;
+    EXPECT_THAT(lines[0], EndsWith(kWrongPasswordError));
+
+    ChildResult warned = Admin(WithAdmin({"-q", "delete", "nobody"}));
+    EXPECT_EQ(warned.exitCode, 1);
+    EXPECT_EQ(Lines(warned.out).size(), 1u) << warned.out;
+    EXPECT_THAT(warned.out, HasSubstr("無效的回應,期望的回應為250"));
+}
+
+TEST_F(CommandsTest, PelorinServerStandsInForTheServerOption) {
+    ChildResult run = AdminRaw({"--port", std::to_string(server.Port()), "probe"},
+                               {{"PELORIN_SERVER", server.Host()}});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("SMTP OK"));
+}
+
+TEST(UnreachableServer, CommandsExitTwoAndProbeIsCritical) {
+    std::string port = std::to_string(ClosedPort());
+    std::vector<std::string> connection = {"--server", "127.0.0.1", "--port", port};
+    auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), connection.begin(), connection.end());
+        return RunToEnd(ADMIN_PATH, arguments, CleanEnvironment({{"PW", "x"}}));
+    };
+    ChildResult command = run({"--password-env", "PW", "list"});
+    EXPECT_EQ(command.exitCode, 2);
+    EXPECT_THAT(command.out, HasSubstr("無法連線到遠端伺服器"));
+
+    ChildResult probe = run({"probe"});
+    EXPECT_EQ(probe.exitCode, 2);
+    EXPECT_EQ(probe.out, "SMTP CRITICAL - 無法連線到遠端伺服器 (127.0.0.1:" + port + ")\n");
+}
+
+}  // namespace
+}  // namespace pelorin::cli_test

@@ -1,0 +1,123 @@
+// The command line itself: help, version and every kind of wrong usage.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/cli_fixture.h"
+
+namespace pelorin::cli_test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+ChildResult Admin(const std::vector<std::string>& arguments,
+                  const EnvironmentChanges& environment = {}) {
+    return RunToEnd(ADMIN_PATH, arguments, CleanEnvironment(environment));
+}
+
+TEST(Usage, HelpNamesEveryCommandOptionAndExitCode) {
+    ChildResult run = Admin({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* word : {"login",
+                             "passwd",
+                             "add ACCOUNT",
+                             "edit ACCOUNT",
+                             "delete ACCOUNT",
+                             "list",
+                             "send-log RECIPIENT",
+                             "restart",
+                             "probe",
+                             "watch",
+                             "--server HOST",
+                             "--port N",
+                             "--timeout SECONDS",
+                             "--password-file FILE",
+                             "--password-env VAR",
+                             "--new-password-file FILE",
+                             "--new-password-env VAR",
+                             "--account-password-file FILE",
+                             "--account-password-env VAR",
+                             "--quiet",
+                             "--json",
+                             "--warning SECONDS",
+                             "--critical SECONDS",
+                             "--interval SECONDS",
+                             "--help",
+                             "--version",
+                             "PELORIN_SERVER",
+                             "NO_COLOR",
+                             "64",
+                             "130"}) {
+        EXPECT_THAT(run.out, HasSubstr(word));
+    }
+    EXPECT_EQ(Admin({"list", "-h"}).out, run.out);
+}
+
+TEST(Usage, VersionNamesTheProgram) {
+    ChildResult run = Admin({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_THAT(run.out, StartsWith("pelorin-admin " PELORIN_VERSION "\n"));
+}
+
+TEST(Usage, WrongUsageExits64WithAReason) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, "no command"},
+             {{"-s", "h", "frobnicate"}, "unknown command frobnicate"},
+             {{"-s", "h", "add"}, "needs exactly one argument, ACCOUNT"},
+             {{"-s", "h", "send-log"}, "RECIPIENT"},
+             {{"-s", "h", "delete", ""}, "ACCOUNT is empty"},
+             {{"-s", "h", "list", "extra"}, "takes no argument"},
+             {{"-s", "h", "--bogus", "list"}, "unknown option --bogus"},
+             {{"-s", "h", "--json=yes", "list"}, "takes no value"},
+             {{"list"}, "no server"},
+             {{"--server"}, "--server needs a value"},
+             {{"--server", "", "list"}, "--server needs a host"},
+             {{"-s", "h", "--port", "0", "list"}, "--port"},
+             {{"-s", "h", "--port", "65536", "list"}, "--port"},
+             {{"-s", "h", "--port=2x", "list"}, "--port"},
+             {{"-s", "h", "--timeout", "0", "list"}, "--timeout"},
+             {{"-s", "h", "--timeout", "-1", "list"}, "--timeout"},
+             {{"-s", "h", "--timeout", "1e3", "list"}, "--timeout"},
+             {{"-s", "h", "--interval", "0", "watch"}, "--interval"},
+             {{"-s", "h", "--password-file", "", "list"}, "non-empty"},
+             {{"-s", "h", "--password-file", "a", "--password-env", "B", "list"},
+              "already has a source"},
+         }) {
+        ChildResult run = Admin(c.arguments);
+        std::string context = ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(run.exitCode, 64) << context;
+        EXPECT_THAT(run.err, HasSubstr(c.reason)) << context;
+        EXPECT_THAT(run.err, HasSubstr("--help")) << context;
+        EXPECT_EQ(run.out, "") << context;
+    }
+}
+
+TEST(Usage, APasswordOnTheCommandLineIsRefusedWithoutRepeatingIt) {
+    for (const char* option :
+         {"--password=hunter2", "--new-password=hunter2", "--account-password=hunter2"}) {
+        ChildResult run = Admin({"-s", "h", option, "login"});
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_THAT(run.err, HasSubstr("-file or"));
+        EXPECT_THAT(run.err + run.out, Not(HasSubstr("hunter2")));
+    }
+}
+
+TEST(Usage, AProbeCommandLineThatCannotBeUsedIsUnknown) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"probe"},
+                                               {"-s", "h", "-w", "soon", "probe"},
+                                               {"-s", "h", "probe", "-c"},
+                                               {"-s", "h", "probe", "extra"}}) {
+        ChildResult run = Admin(arguments);
+        EXPECT_EQ(run.exitCode, 3) << ::testing::PrintToString(arguments);
+        EXPECT_THAT(run.out, StartsWith("SMTP UNKNOWN - "));
+    }
+}
+
+}  // namespace
+}  // namespace pelorin::cli_test
