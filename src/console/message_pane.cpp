@@ -56,14 +56,19 @@ void MessagePane::SetShowWindowHandler(std::function<void()> handler) {
 bool MessagePane::Attach(HWND newDialog, int listId) {
     if (!list->Attach(newDialog, listId)) return false;
     dialog = newDialog;
-    const HWND listWindow = list->Handle();
     BeginBurst();
+    Rebuild();
+    return true;
+}
+
+void MessagePane::Rebuild() {
+    const HWND listWindow = list->Handle();
     ::SendMessageW(listWindow, LB_RESETCONTENT, 0, 0);
     for (const PaneEntry& entry : model.Entries()) {
         list->AddColoredString(entry.text, entry.colour);
     }
     ::SendMessageW(listWindow, LB_SETCURSEL, static_cast<WPARAM>(model.Selected()), 0);
-    return true;
+    stale = false;
 }
 
 void MessagePane::BeginBurst() {
@@ -73,11 +78,13 @@ void MessagePane::BeginBurst() {
     if (!::PostMessageW(listWindow, BurstEndMessage(), 0, 0)) return;
     ::SendMessageW(listWindow, WM_SETREDRAW, FALSE, 0);
     suspended = true;
+    burstEntries = 0;
 }
 
 void MessagePane::Flush() {
     const HWND listWindow = list->Handle();
     if (!suspended || !listWindow) return;
+    if (stale) Rebuild();
     suspended = false;
     ::SendMessageW(listWindow, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(listWindow, nullptr, TRUE);
@@ -86,19 +93,22 @@ void MessagePane::Flush() {
 bool MessagePane::OnEntryAppended(const PaneEntry& entry) {
     if (!list->Handle()) return true;
     BeginBurst();
+    // A burst only goes stale while redraw is off, so that the rebuild is sure to come.
+    if (suspended && ++burstEntries > kPaneCapacity) stale = true;
+    if (stale) return true;
     return list->AddColoredString(entry.text, entry.colour) >= 0;
 }
 
 void MessagePane::OnFirstEntryRemoved() {
     if (!list->Handle()) return;
     BeginBurst();
-    ::SendMessageW(list->Handle(), LB_DELETESTRING, 0, 0);
+    if (!stale) ::SendMessageW(list->Handle(), LB_DELETESTRING, 0, 0);
 }
 
 void MessagePane::OnSelect(int index) {
     if (!list->Handle()) return;
     BeginBurst();
-    ::SendMessageW(list->Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (!stale) ::SendMessageW(list->Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void MessagePane::OnShowWindowRequested() {

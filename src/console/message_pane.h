@@ -17,7 +17,10 @@ namespace pelorin {
 // A flood of reports does not repaint the list for every line: the first change after an idle
 // spell switches the list's redraw off and posts itself a note; the note is handled once the
 // burst has been written and the thread reads its queue again, and turns redraw back on with
-// one repaint. The model's cap keeps the list, and so the memory, at 501 entries.
+// one repaint. Within a burst the list follows the model entry by entry until a full pane's
+// worth (501 entries) has been written; after that every further list change would only touch
+// rows about to be dropped, so the list is left alone and rebuilt from the model (at most 501
+// rows) when the burst ends. The model's cap keeps the list, and so the memory, at 501 entries.
 class MessagePane : private PaneObserver {
 public:
     static constexpr int kListId = 1000;
@@ -63,12 +66,16 @@ private:
     void OnShowWindowRequested() override;
 
     void BeginBurst();
+    // Refills the list from the model and selects the model's selection.
+    void Rebuild();
 
     PaneModel model;
     std::unique_ptr<PaneList> list;
     HWND dialog = nullptr;
     std::function<void()> showWindow;
     bool suspended = false;
+    std::size_t burstEntries = 0;  // entries written since the burst began
+    bool stale = false;            // the list waits for the rebuild at the burst's end
 };
 
 }  // namespace pelorin

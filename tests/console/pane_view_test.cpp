@@ -1,0 +1,183 @@
+// The message pane on a real list under Wine: the list shows exactly the model's entries and
+// colours, stays at the cap, paints after a burst, and an error brings the window back.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "console/message_pane.h"
+#include "resources/resource_ids.h"
+#include "win/dialog.h"
+#include "win/text.h"
+#include "window_test_support.h"
+
+namespace pelorin {
+namespace {
+
+using testing::PumpMessages;
+
+// The console template with nothing but the pane taken over.
+class PaneHost : public win::Dialog {
+public:
+    explicit PaneHost(MessagePane& pane) : win::Dialog(IDD_CONSOLE), pane(pane) {}
+    ~PaneHost() override { Destroy(); }
+
+protected:
+    bool OnInitDialog() override {
+        attached = pane.Attach(Handle(), IDC_PANE);
+        return true;
+    }
+
+public:
+    bool attached = false;
+
+private:
+    MessagePane& pane;
+};
+
+TimeOfDay FixedClock() {
+    return {9, 5, 7};
+}
+
+std::wstring ListText(HWND list, int index) {
+    const LRESULT length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) return L"<none>";
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// The list holds the model's entries, texts and colours, in order, with the same selection.
+::testing::AssertionResult ListMirrorsModel(const MessagePane& pane) {
+    const HWND list = pane.ListHandle();
+    const auto& entries = pane.Model().Entries();
+    const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (count != static_cast<LRESULT>(entries.size())) {
+        return ::testing::AssertionFailure()
+               << "the list holds " << count << " entries, the model " << entries.size();
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (ListText(list, index) != win::Widen(entries[i].text)) {
+            return ::testing::AssertionFailure() << "entry " << i << " has another text";
+        }
+        const auto colour =
+            static_cast<Colour>(::SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        if (colour != entries[i].colour) {
+            return ::testing::AssertionFailure() << "entry " << i << " has colour " << std::hex
+                                                 << colour << ", not " << entries[i].colour;
+        }
+    }
+    const LRESULT selected = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+    if (selected != pane.Model().Selected()) {
+        return ::testing::AssertionFailure()
+               << "the list selects " << selected << ", the model " << pane.Model().Selected();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class PaneViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.CreateModeless(nullptr));
+        ASSERT_TRUE(host.attached);
+        ::SetWindowPos(host.Handle(), HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        ::UpdateWindow(host.Handle());
+        PumpMessages();
+    }
+
+    MessagePane pane{FixedClock};
+    PaneHost host{pane};
+};
+
+TEST_F(PaneViewTest, TheListShowsEveryEntryInItsColourAndSelectsTheNewest) {
+    pane.AddLine("\xe6\xad\xa1\xe8\xbf\x8e", 0, 0, 255);
+    pane.AddSeparator();
+    for (const char* report : {"|||220 ready", "HELO console", "L|||alt", "WARNlate",
+                               "  ERR-refused\r\n", "50%% done"}) {
+        pane.Report(report);
+    }
+    EXPECT_TRUE(ListMirrorsModel(pane));
+    EXPECT_EQ(ListText(pane.ListHandle(), 0), L"[09:05:07] \x6b61\x8fce");
+    EXPECT_EQ(::SendMessageW(pane.ListHandle(), LB_GETITEMDATA, 0, 0), 0xFF0000);
+    EXPECT_EQ(ListText(pane.ListHandle(), 12), L"[09:05:07] 50% done");
+}
+
+TEST_F(PaneViewTest, AFloodKeepsTheListAtTheCapWithTheNewestInView) {
+    for (int i = 0; i < 1200; ++i) pane.Report("|||line " + std::to_string(i));
+    PumpMessages();
+    const HWND list = pane.ListHandle();
+    ASSERT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 501);
+    EXPECT_TRUE(ListMirrorsModel(pane));
+    EXPECT_EQ(ListText(list, 499), L"[09:05:07] line 1199");
+    EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 500);
+
+    RECT client{}, newest{};
+    ::GetClientRect(list, &client);
+    ::SendMessageW(list, LB_GETITEMRECT, 500, reinterpret_cast<LPARAM>(&newest));
+    EXPECT_GE(newest.top, 0);
+    EXPECT_LE(newest.bottom, client.bottom) << "the selected newest entry is scrolled into view";
+}
+
+TEST_F(PaneViewTest, ABurstSuspendsRedrawUntilTheQueueIsReadThenPaintsTheNewestEntry) {
+    const HWND list = pane.ListHandle();
+    for (int i = 0; i < 100; ++i) pane.Report("|||line " + std::to_string(i));
+    EXPECT_TRUE(pane.RedrawSuspended());
+    PumpMessages();
+    EXPECT_FALSE(pane.RedrawSuspended());
+    EXPECT_FALSE(::GetUpdateRect(list, nullptr, FALSE)) << "the list has painted";
+
+    // On screen, the newest (selected) row shows the selection colour.
+    RECT row{};
+    ::SendMessageW(list, LB_GETITEMRECT, 199, reinterpret_cast<LPARAM>(&row));
+    testing::Canvas canvas(row.right - row.left, row.bottom - row.top, RGB(255, 0, 255));
+    {
+        win::WindowDc dc(list);
+        ::BitBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), dc.Get(), row.left, row.top,
+                 SRCCOPY);
+    }
+    EXPECT_GT(canvas.Count(::GetSysColor(COLOR_HIGHLIGHT)), canvas.Width());
+
+    // A single line later is a burst of its own.
+    pane.AddPlain("one more");
+    EXPECT_TRUE(pane.RedrawSuspended());
+    pane.Flush();
+    EXPECT_FALSE(pane.RedrawSuspended());
+}
+
+TEST_F(PaneViewTest, AnErrorShowsTheHiddenWindowOrAsksTheOwner) {
+    ::ShowWindow(host.Handle(), SW_HIDE);
+    pane.Report("WARNnot yet");
+    EXPECT_FALSE(::IsWindowVisible(host.Handle()));
+    pane.Report("ERR-connection refused");
+    EXPECT_TRUE(::IsWindowVisible(host.Handle()));
+
+    int requests = 0;
+    pane.SetShowWindowHandler([&requests] { ++requests; });
+    ::ShowWindow(host.Handle(), SW_HIDE);
+    pane.Report("ERR-again");
+    EXPECT_EQ(requests, 1);
+    EXPECT_FALSE(::IsWindowVisible(host.Handle())) << "the owner decides";
+}
+
+TEST(PaneView, EntriesWrittenBeforeTheListExistsAreShownOnceAttached) {
+    MessagePane pane(FixedClock);
+    pane.AddLine("early", 0, 0, 255);
+    pane.Report("ERR-nobody to show yet");
+    ASSERT_EQ(pane.Model().Entries().size(), 3u);
+
+    PaneHost host(pane);
+    ASSERT_TRUE(host.CreateModeless(nullptr));
+    ASSERT_TRUE(host.attached);
+    EXPECT_TRUE(ListMirrorsModel(pane));
+    pane.AddWarning("late");
+    PumpMessages();
+    EXPECT_TRUE(ListMirrorsModel(pane));
+    EXPECT_EQ(::SendMessageW(pane.ListHandle(), LB_GETCOUNT, 0, 0), 5);
+}
+
+}  // namespace
+}  // namespace pelorin
