@@ -18,8 +18,6 @@ namespace {
 
 using testing::Click;
 using testing::ItemText;
-using testing::MessageBoxWatcher;
-using testing::OwnerWindow;
 using testing::SetItemText;
 
 // The boxes of each dialog where a password is typed twice; nameBox is 0 where there is no
@@ -65,27 +63,17 @@ struct Boxes<ChangeAdminPasswordDialog> {
 };
 
 template <typename D>
-class PasswordPairDialogTest : public ::testing::Test {
+class PasswordPairDialogTest : public testing::OpenDialogTest<D> {
 protected:
     using B = Boxes<D>;
 
-    void SetUp() override {
-        ASSERT_TRUE(dialog.CreateModeless(owner.Handle()));
-        watcher.Ignore(dialog.Handle());
-        testing::ShowAsModal(dialog.Handle());
-    }
-
     void Type(const std::string& name, const std::string& password,
               const std::string& confirmation) {
-        if (B::nameBox) SetItemText(dialog.Handle(), B::nameBox, name);
-        SetItemText(dialog.Handle(), B::passwordBox, password);
-        SetItemText(dialog.Handle(), B::confirmationBox, confirmation);
+        if (B::nameBox) SetItemText(this->dialog.Handle(), B::nameBox, name);
+        SetItemText(this->dialog.Handle(), B::passwordBox, password);
+        SetItemText(this->dialog.Handle(), B::confirmationBox, confirmation);
     }
-    std::string Box(int id) const { return ItemText(dialog.Handle(), id); }
-
-    OwnerWindow owner;
-    MessageBoxWatcher watcher;
-    D dialog;
+    std::string Box(int id) const { return ItemText(this->dialog.Handle(), id); }
 };
 
 using PasswordPairDialogs =
@@ -95,9 +83,7 @@ TYPED_TEST_SUITE(PasswordPairDialogTest, PasswordPairDialogs);
 TYPED_TEST(PasswordPairDialogTest, OpensEmptyCentredOverItsOwnerWithFocusOnOK) {
     const HWND d = this->dialog.Handle();
     EXPECT_EQ(testing::FocusedControl(d), ::GetDlgItem(d, IDOK));
-    const POINT offset = testing::CentreOffset(d, this->owner.Handle());
-    EXPECT_LE(std::abs(offset.x), 1);
-    EXPECT_LE(std::abs(offset.y), 1);
+    EXPECT_TRUE(testing::CentredOver(d, this->owner.Handle()));
     if (TestFixture::B::nameBox) {
         EXPECT_EQ(this->Box(TestFixture::B::nameBox), "");
     }

@@ -4,6 +4,7 @@
 #include "win/text.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace pelorin::dialogs::testing {
 namespace {
@@ -124,12 +125,14 @@ void SetItemText(HWND dialog, int id, const std::string& utf8) {
     ::SetDlgItemTextW(dialog, id, win::Widen(utf8).c_str());
 }
 
-POINT CentreOffset(HWND a, HWND b) {
-    RECT ra{}, rb{};
-    ::GetWindowRect(a, &ra);
-    ::GetWindowRect(b, &rb);
-    return {(ra.left + ra.right) / 2 - (rb.left + rb.right) / 2,
-            (ra.top + ra.bottom) / 2 - (rb.top + rb.bottom) / 2};
+::testing::AssertionResult CentredOver(HWND window, HWND owner) {
+    RECT w{}, o{};
+    ::GetWindowRect(window, &w);
+    ::GetWindowRect(owner, &o);
+    const long dx = (w.left + w.right) / 2 - (o.left + o.right) / 2;
+    const long dy = (w.top + w.bottom) / 2 - (o.top + o.bottom) / 2;
+    if (std::abs(dx) <= 1 && std::abs(dy) <= 1) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "centre off by (" << dx << ", " << dy << ")";
 }
 
 MessageBoxWatcher::MessageBoxWatcher() {
@@ -174,7 +177,7 @@ bool SaveScreenshot(const std::string& name) {
     // import runs as a Linux process, which Wine starts without a handle to wait on: it
     // writes beside the target and renames, and the rename is what we wait for.
     std::wstring command = L"/bin/sh -c \"/usr/bin/import -window root '" + win::Widen(file) +
-                           L".part.png' && mv '" + win::Widen(file) + L".part.png' '" +
+                           L".writing.png' && mv '" + win::Widen(file) + L".writing.png' '" +
                            win::Widen(file) + L"'\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -42,8 +44,8 @@ std::string Text(HWND window);
 std::string ItemText(HWND dialog, int id);
 void SetItemText(HWND dialog, int id, const std::string& utf8);
 
-// Distance between the centres of two windows, in pixels, on each axis.
-POINT CentreOffset(HWND a, HWND b);
+// Whether the window's centre is within a pixel of the owner's on both axes.
+::testing::AssertionResult CentredOver(HWND window, HWND owner);
 
 // What a message box looked like when it came up.
 struct SeenMessageBox {
@@ -84,5 +86,23 @@ private:
 // Saves a picture of the whole X display (the Wine desktop) as <build tree>/screenshots/<name>.png
 // with ImageMagick's import; false when it did not appear.
 bool SaveScreenshot(const std::string& name);
+
+// A dialog of type D made modeless over an owner window and shown as its modal run shows it,
+// with every message box it raises answered and recorded. SetUp opens it; a fixture that
+// fills values first overrides SetUp and calls Open itself.
+template <typename D>
+class OpenDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { Open(); }
+    void Open() {
+        ASSERT_TRUE(dialog.CreateModeless(owner.Handle()));
+        watcher.Ignore(dialog.Handle());
+        ShowAsModal(dialog.Handle());
+    }
+
+    OwnerWindow owner;
+    MessageBoxWatcher watcher;
+    D dialog;
+};
 
 }  // namespace pelorin::dialogs::testing

@@ -18,24 +18,19 @@ using testing::Click;
 using testing::ItemText;
 using testing::SetItemText;
 
-class SettingsDialogTest : public ::testing::Test {
+class SettingsDialogTest : public testing::OpenDialogTest<SettingsDialog> {
 protected:
+    void SetUp() override {}
     void Open(int startInTray, int launchOnStartup, std::int32_t interval,
               const std::string& host) {
         dialog.startInTray = startInTray;
         dialog.launchOnStartup = launchOnStartup;
         dialog.interval = interval;
         dialog.hostAddress = host;
-        ASSERT_TRUE(dialog.CreateModeless(owner.Handle()));
-        watcher.Ignore(dialog.Handle());
-        testing::ShowAsModal(dialog.Handle());
+        OpenDialogTest::Open();
     }
     HWND D() const { return dialog.Handle(); }
     UINT Check(int id) const { return ::IsDlgButtonChecked(D(), id); }
-
-    testing::OwnerWindow owner;
-    testing::MessageBoxWatcher watcher;
-    SettingsDialog dialog;
 };
 
 TEST_F(SettingsDialogTest, OpensWithTheValuesAndFocusOnTheFirstCheckBox) {
@@ -45,9 +40,7 @@ TEST_F(SettingsDialogTest, OpensWithTheValuesAndFocusOnTheFirstCheckBox) {
     EXPECT_EQ(ItemText(D(), IDC_SETTINGS_INTERVAL), "-5");
     EXPECT_EQ(ItemText(D(), IDC_SETTINGS_SERVER_ADDRESS), " mail.example.com 主機 ");
     EXPECT_EQ(testing::FocusedControl(D()), ::GetDlgItem(D(), IDC_SETTINGS_LAUNCH_ON_STARTUP));
-    const POINT offset = testing::CentreOffset(D(), owner.Handle());
-    EXPECT_LE(std::abs(offset.x), 1);
-    EXPECT_LE(std::abs(offset.y), 1);
+    EXPECT_TRUE(testing::CentredOver(D(), owner.Handle()));
     EXPECT_TRUE(testing::SaveScreenshot("settings"));
 
     // Enter at once: everything comes back as it went in.

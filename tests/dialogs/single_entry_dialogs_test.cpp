@@ -19,7 +19,6 @@ namespace {
 
 using testing::Click;
 using testing::ItemText;
-using testing::MessageBoxWatcher;
 using testing::OwnerWindow;
 using testing::SetItemText;
 
@@ -48,19 +47,9 @@ struct Entry<SendLogDialog> {
 };
 
 template <typename D>
-class SingleEntryDialogTest : public ::testing::Test {
+class SingleEntryDialogTest : public testing::OpenDialogTest<D> {
 protected:
     using E = Entry<D>;
-
-    void SetUp() override {
-        ASSERT_TRUE(dialog.CreateModeless(owner.Handle()));
-        watcher.Ignore(dialog.Handle());
-        testing::ShowAsModal(dialog.Handle());
-    }
-
-    OwnerWindow owner;
-    MessageBoxWatcher watcher;
-    D dialog;
 };
 
 using SingleEntryDialogs =
@@ -70,9 +59,7 @@ TYPED_TEST_SUITE(SingleEntryDialogTest, SingleEntryDialogs);
 TYPED_TEST(SingleEntryDialogTest, OpensEmptyCentredWithFocusOnOKAndEnterDoesNothing) {
     const HWND d = this->dialog.Handle();
     EXPECT_EQ(testing::FocusedControl(d), ::GetDlgItem(d, IDOK));
-    const POINT offset = testing::CentreOffset(d, this->owner.Handle());
-    EXPECT_LE(std::abs(offset.x), 1);
-    EXPECT_LE(std::abs(offset.y), 1);
+    EXPECT_TRUE(testing::CentredOver(d, this->owner.Handle()));
     EXPECT_EQ(ItemText(d, TestFixture::E::box), "");
     EXPECT_TRUE(testing::SaveScreenshot(TestFixture::E::kName));
 
@@ -104,15 +91,41 @@ TYPED_TEST(SingleEntryDialogTest, EnterInTheFilledBoxClosesWithOK) {
     EXPECT_EQ(E::Value(this->dialog), "管理員@example");
 }
 
+TYPED_TEST(SingleEntryDialogTest, AltOPressesOK) {
+    using E = typename TestFixture::E;
+    const HWND d = this->dialog.Handle();
+    SetItemText(d, E::box, "x");
+    ::PostMessageW(d, WM_SYSCHAR, L'o', 1 << 29);
+    testing::Pump(d);
+    EXPECT_EQ(this->dialog.EndedWith(), IDOK);
+    EXPECT_EQ(E::Value(this->dialog), "x");
+}
+
+TYPED_TEST(SingleEntryDialogTest, AltCAndTheCloseBoxCancelAndHandNothingOver) {
+    using E = typename TestFixture::E;
+    SetItemText(this->dialog.Handle(), E::box, "x");
+    ::PostMessageW(this->dialog.Handle(), WM_SYSCHAR, L'c', 1 << 29);
+    testing::Pump(this->dialog.Handle());
+    EXPECT_EQ(this->dialog.EndedWith(), IDCANCEL);
+    EXPECT_EQ(E::Value(this->dialog), "");
+
+    TypeParam closed;
+    ASSERT_TRUE(closed.CreateModeless(this->owner.Handle()));
+    testing::ShowAsModal(closed.Handle());
+    SetItemText(closed.Handle(), E::box, "x");
+    ::SendMessageW(closed.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    testing::Pump(closed.Handle());
+    EXPECT_EQ(closed.EndedWith(), IDCANCEL);
+    EXPECT_EQ(E::Value(closed), "");
+}
+
 TEST(AboutBox, OpensCentredWithFocusOnItsOnlyButton) {
     OwnerWindow owner;
     AboutBox about;
     ASSERT_TRUE(about.CreateModeless(owner.Handle()));
     testing::ShowAsModal(about.Handle());
     EXPECT_EQ(testing::FocusedControl(about.Handle()), ::GetDlgItem(about.Handle(), IDOK));
-    const POINT offset = testing::CentreOffset(about.Handle(), owner.Handle());
-    EXPECT_LE(std::abs(offset.x), 1);
-    EXPECT_LE(std::abs(offset.y), 1);
+    EXPECT_TRUE(testing::CentredOver(about.Handle(), owner.Handle()));
     EXPECT_TRUE(testing::SaveScreenshot("about"));
     testing::PressKey(about.Handle(), VK_RETURN);
     EXPECT_EQ(about.EndedWith(), IDOK);
