@@ -14,7 +14,7 @@ endif()
 # pelorin_add_test(<name> LABEL <subsystem> SOURCES ... [LIBS ...] [GUI])
 # One executable; every GoogleTest case becomes a CTest test labelled with its subsystem.
 function(pelorin_add_test name)
-  cmake_parse_arguments(ARG "NO_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN;GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "pelorin_add_test(${name}): LABEL is required")
   endif()
@@ -25,9 +25,15 @@ function(pelorin_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # GUI: tests whose windows take the foreground (and with it the keyboard focus) from each
+  # other run one at a time; the others still run beside them.
+  set(gui_properties)
+  if(ARG_GUI)
+    set(gui_properties RESOURCE_LOCK pelorin_desktop)
+  endif()
   # Discovery runs at test time, so building never needs Wine.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120 ${gui_properties})
 endfunction()
