@@ -360,5 +360,37 @@ TEST(LifetimeTest, OwnerLettingGoInTheCloseNotification) {
     EXPECT_TRUE(watch.expired());
 }
 
+#ifdef _WIN32
+std::atomic<int> timerTicks{0};
+
+void CALLBACK CountTimerTick(HWND, UINT, UINT_PTR, DWORD) {
+    ++timerTicks;
+}
+
+TEST(LineWaitTest, WindowMessagesKeepFlowingWhileAReplyIsAwaited) {
+    ScriptServer server;
+    server.Silence(500)
+        .SendLine("220 late")
+        .Expect("HELO " + HostNameForHelo())
+        .SendLine("250 hi")
+        .Expect("QUIT")
+        .SendLine("221 bye")
+        .Close();
+    server.Start();
+    RecordingSink sink;
+    int ticksAtGreeting = -1;
+    sink.onReport = [&](const std::string& text) {
+        if (text == "|||220 late") ticksAtGreeting = timerTicks;
+    };
+    const auto session = AdminSession::Create(&sink);
+    timerTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &CountTimerTick);
+    EXPECT_TRUE(session->Run("127.0.0.1", server.Port(), "pw", "TEST", "", ""));
+    KillTimer(nullptr, timer);
+    EXPECT_GT(ticksAtGreeting, 0);
+    EXPECT_EQ(sink.events.back(), "完成！");
+}
+#endif
+
 }  // namespace
 }  // namespace pelorin::test
