@@ -43,18 +43,21 @@ private:
         : AdminSession(sink, kDefaultReplyTimeoutMs) {}
 };
 
+#ifdef _WIN32
+double FileTimeSeconds(const FILETIME& t) {
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) /
+           1e7;
+}
+#endif
+
 // User plus kernel time of the calling thread, in seconds: the session's own work, without the
 // scripted server's thread.
 double ThreadCpuSeconds() {
 #ifdef _WIN32
     FILETIME created, exited, kernel, user;
     if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
-    auto seconds = [](const FILETIME& t) {
-        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
-                                   t.dwLowDateTime) /
-               1e7;
-    };
-    return seconds(kernel) + seconds(user);
+    return FileTimeSeconds(kernel) + FileTimeSeconds(user);
 #else
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -67,12 +70,7 @@ double ProcessCpuSeconds() {
 #ifdef _WIN32
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-    auto seconds = [](const FILETIME& t) {
-        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
-                                   t.dwLowDateTime) /
-               1e7;
-    };
-    return seconds(kernel) + seconds(user);
+    return FileTimeSeconds(kernel) + FileTimeSeconds(user);
 #else
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
