@@ -20,9 +20,8 @@ function(pelorin_add_help target outputDir)
             ${PELORIN_HELP_SOURCE_DIR}/pelorin.hhp
     COMMAND ${PELORIN_ICONV} -f UTF-8 -t CP950 -o ${stage}/pelorin.hhc
             ${PELORIN_HELP_SOURCE_DIR}/pelorin.hhc
-    COMMAND ${PELORIN_CHMCMD} --verbosity 0 pelorin.hhp
+    COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${PELORIN_CHMCMD} --verbosity 0 pelorin.hhp
     COMMAND ${CMAKE_COMMAND} -E copy ${stage}/Pelorin.chm ${outputDir}/Pelorin.chm
-    WORKING_DIRECTORY ${stage}
     DEPENDS ${helpSources}
     COMMENT "Compiling the help file Pelorin.chm"
     VERBATIM)

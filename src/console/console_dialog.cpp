@@ -1,0 +1,331 @@
+#include "console/console_dialog.h"
+
+#include "console/help_path.h"
+#include "desktop/startup_shortcut.h"
+#include "dialogs/about_box.h"
+#include "protocol/stored_admin_password.h"
+#include "resources/resource_ids.h"
+#include "win/text.h"
+
+#include <shellapi.h>
+
+namespace pelorin {
+namespace {
+
+constexpr COLORREF kBackground = RGB(255, 255, 255);
+constexpr COLORREF kStatusCaption = RGB(128, 128, 128);
+constexpr int kButtonIconSize = 24;
+
+struct ButtonIcon {
+    int controlId;
+    int iconId;
+};
+
+// Control table of the window: each command button and its icon.
+constexpr std::array<ButtonIcon, 9> kButtonIcons = {{
+    {IDC_LOGIN, IDI_LOGIN},
+    {IDC_CHANGE_ADMIN_PASSWORD, IDI_CHANGE_ADMIN_PASSWORD},
+    {IDC_SETTINGS, IDI_SETTINGS},
+    {IDC_SEND_LOG, IDI_SEND_LOG},
+    {IDC_ADD_ACCOUNT, IDI_ADD_ACCOUNT},
+    {IDC_EDIT_ACCOUNT, IDI_EDIT_ACCOUNT},
+    {IDC_DELETE_ACCOUNT, IDI_DELETE_ACCOUNT},
+    {IDC_LIST_ACCOUNTS, IDI_LIST_ACCOUNTS},
+    {IDC_RESTART, IDI_RESTART},
+}};
+
+constexpr std::array<int, 5> kFrameIds = {IDC_GROUP_ADMIN, IDC_GROUP_MONITOR, IDC_GROUP_ACCOUNTS,
+                                          IDC_GROUP_MESSAGES, IDC_GROUP_AUTO_MONITOR};
+
+using controls::MoveX;
+using controls::StretchX;
+using controls::StretchY;
+
+// The pane and its frame grow both ways, the status line and its frame grow in width, the
+// right-hand column keeps its distance from the right edge. The banner and the hidden
+// restart button stay where they are.
+constexpr controls::LayoutEntry kLayoutTable[] = {
+    {IDC_STATUS_LINE, StretchX},
+    {IDC_GROUP_AUTO_MONITOR, StretchX},
+    {IDC_PANE, StretchX},
+    {IDC_PANE, StretchY},
+    {IDC_GROUP_MESSAGES, StretchX},
+    {IDC_GROUP_MESSAGES, StretchY},
+    {IDC_GROUP_MONITOR, MoveX},
+    {IDC_SETTINGS, MoveX},
+    {IDC_GROUP_ACCOUNTS, MoveX},
+    {IDC_ADD_ACCOUNT, MoveX},
+    {IDC_EDIT_ACCOUNT, MoveX},
+    {IDC_DELETE_ACCOUNT, MoveX},
+    {IDC_LIST_ACCOUNTS, MoveX},
+    {IDC_SEND_LOG, MoveX},
+    {IDC_GROUP_ADMIN, MoveX},
+    {IDC_LOGIN, MoveX},
+    {IDC_CHANGE_ADMIN_PASSWORD, MoveX},
+    controls::kLayoutEnd,
+};
+
+constexpr char kWelcome[] = "歡迎使用 Tarvose Mail Server 遠端管理工具！";
+
+}  // namespace
+
+ConsoleDialog::ConsoleDialog(const SettingsStore& store)
+    : controls::ResizableDialog(IDD_CONSOLE),
+      store(store),
+      backgroundBrush(::CreateSolidBrush(kBackground)) {
+    pane.SetShowWindowHandler([this] {
+        if (Handle()) ::ShowWindow(Handle(), SW_SHOW);
+    });
+}
+
+ConsoleDialog::~ConsoleDialog() {
+    // The window goes before the brush, icons and controls it uses.
+    Destroy();
+}
+
+// SessionSink
+
+void ConsoleDialog::Report(const std::string& text) {
+    pane.Report(text);
+}
+
+void ConsoleDialog::OnConnected() {
+    AddReply("連線到 SMTP 伺服器");
+}
+
+void ConsoleDialog::OnDisconnected() {
+    AddReply("中斷與 SMTP 伺服器連線");
+}
+
+void ConsoleDialog::AddLine(std::string_view text, int red, int green, int blue) {
+    pane.AddLine(text, red, green, blue);
+}
+void ConsoleDialog::AddPlain(std::string_view text) {
+    pane.AddPlain(text);
+}
+void ConsoleDialog::AddReply(std::string_view text) {
+    pane.AddReply(text);
+}
+void ConsoleDialog::AddAltReply(std::string_view text) {
+    pane.AddAltReply(text);
+}
+void ConsoleDialog::AddError(std::string_view text) {
+    pane.AddError(text);
+}
+void ConsoleDialog::AddWarning(std::string_view text) {
+    pane.AddWarning(text);
+}
+void ConsoleDialog::AddSeparator() {
+    pane.AddSeparator();
+}
+
+// Initialisation
+
+bool ConsoleDialog::OnInitDialog() {
+    ResizableDialog::OnInitDialog();
+    InitLayout(true, WS_CLIPCHILDREN | WS_THICKFRAME);
+    CentreOnScreen();
+    AddAboutItem();
+    SetWindowIcons();
+    AttachControls();
+    ReadSettings();
+    if (monitorInterval != 0) {
+        countdown = monitorInterval;
+        StartMonitorTimer();
+    }
+    SetStoredPassword("");
+    if (startInTray != 0) HideIntoTray();
+    AddLine(kWelcome, 0, 0, 255);
+    AddSeparator();
+    return true;
+}
+
+void ConsoleDialog::CentreOnScreen() {
+    RECT window{};
+    ::GetWindowRect(Handle(), &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& area = monitor.rcWork;
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    const int x = area.left + ((area.right - area.left) - width) / 2;
+    const int y = area.top + ((area.bottom - area.top) - height) / 2;
+    ::SetWindowPos(Handle(), nullptr, x > area.left ? x : area.left, y > area.top ? y : area.top, 0,
+                   0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ConsoleDialog::AddAboutItem() {
+    const HMENU systemMenu = ::GetSystemMenu(Handle(), FALSE);
+    if (!systemMenu) return;
+    const wchar_t* text = nullptr;
+    const int length = ::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUT_MENU,
+                                     reinterpret_cast<LPWSTR>(&text), 0);
+    if (length <= 0 || !text) return;
+    const std::wstring item(text, static_cast<size_t>(length));
+    ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, item.c_str());
+}
+
+void ConsoleDialog::SetWindowIcons() {
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    bigIcon.Reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                                  ::GetSystemMetrics(SM_CXICON),
+                                                  ::GetSystemMetrics(SM_CYICON), 0)));
+    smallIcon.Reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                                    ::GetSystemMetrics(SM_CXSMICON),
+                                                    ::GetSystemMetrics(SM_CYSMICON), 0)));
+    ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.Get()));
+    ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
+}
+
+void ConsoleDialog::AttachControls() {
+    for (size_t i = 0; i < kButtonIcons.size(); ++i) {
+        if (buttons[i].Attach(Handle(), kButtonIcons[i].controlId)) {
+            buttons[i].SetIcon(kButtonIcons[i].iconId, kButtonIconSize, kButtonIconSize);
+        }
+    }
+    for (size_t i = 0; i < kFrameIds.size(); ++i) frames[i].Attach(Handle(), kFrameIds[i]);
+    statusLine.Attach(Handle(), IDC_STATUS_LINE);
+    statusLine.SetCaptionColor(kStatusCaption);
+    pane.Attach(Handle(), IDC_PANE);
+}
+
+void ConsoleDialog::ReadSettings() {
+    const ConsoleSettings read = store.Read();
+    serverAddress = read.serverAddress;
+    monitorInterval = read.monitorInterval;
+    startInTray = read.startInTray;
+    launchOnStartup = read.launchOnStartup;
+}
+
+INT_PTR ConsoleDialog::RunConsole() {
+    runningModally = true;
+    const INT_PTR result = RunModal(nullptr);
+    runningModally = false;
+    return result;
+}
+
+void ConsoleDialog::HideIntoTray() {
+    // The posted minimise is handled once initialisation is over and hides the window.
+    ::ShowWindow(Handle(), SW_HIDE);
+    ::PostMessageW(Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ::SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    hideAtFirstShow = runningModally;
+}
+
+void ConsoleDialog::OnShowWindow(bool shown) {
+    if (!shown || !hideAtFirstShow) return;
+    hideAtFirstShow = false;
+    ::PostMessageW(Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+const controls::LayoutEntry* ConsoleDialog::GetLayoutTable() const {
+    return kLayoutTable;
+}
+
+// Messages
+
+bool ConsoleDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_SYSCOMMAND:
+            if (OnSysCommand(static_cast<UINT>(wParam))) {
+                result = 0;
+                return true;
+            }
+            return false;
+        case WM_CLOSE:
+            OnClose();
+            result = 0;
+            return true;
+        case WM_HELP:
+            OnHelpRequest();
+            result = TRUE;
+            return true;
+        case WM_SHOWWINDOW:
+            OnShowWindow(wParam != FALSE);
+            return false;
+        case WM_TIMER:
+            // Any tick gets the platform's default processing afterwards.
+            RouteTimer(static_cast<UINT_PTR>(wParam));
+            return false;
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
+            result = reinterpret_cast<LRESULT>(OnCtlColor(message, reinterpret_cast<HDC>(wParam)));
+            return true;
+        default:
+            return ResizableDialog::HandleMessage(message, wParam, lParam, result);
+    }
+}
+
+bool ConsoleDialog::OnCommand(int id, int notifyCode, HWND control) {
+    switch (id) {
+        case ID_APP_EXIT:
+            OnAppExit();
+            return true;
+        case ID_HELP:
+            OnHelpRequest();
+            return true;
+        default:
+            if (RouteCommand(id, notifyCode)) return true;
+            return ResizableDialog::OnCommand(id, notifyCode, control);
+    }
+}
+
+bool ConsoleDialog::RouteCommand(int id, int notifyCode) {
+    if (notifyCode != BN_CLICKED) return false;
+    switch (id) {
+        case IDC_SETTINGS:
+            OnSettings();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ConsoleDialog::RouteTimer(UINT_PTR /*timerId*/) {
+    return false;
+}
+
+bool ConsoleDialog::OnSysCommand(UINT command) {
+    if ((command & 0xFFF0) == IDM_ABOUT) {
+        dialogs::AboutBox about;
+        about.RunModal(Handle());
+        return true;
+    }
+    if (command == SC_MINIMIZE) {
+        ::ShowWindow(Handle(), SW_HIDE);
+        return true;
+    }
+    return false;
+}
+
+void ConsoleDialog::OnClose() {
+    EndDialog(IDCANCEL);
+}
+
+void ConsoleDialog::OnAppExit() {
+    EndDialog(IDCANCEL);
+}
+
+void ConsoleDialog::OnHelpRequest() {
+    const std::wstring path = win::Widen(HelpFilePath(GetModuleDirectory()));
+    // A missing help file is not worth a message: the shell's answer is not looked at.
+    ::ShellExecuteW(Handle(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+HBRUSH ConsoleDialog::OnCtlColor(UINT /*message*/, HDC dc) {
+    ::SetBkColor(dc, kBackground);
+    return backgroundBrush.Get();
+}
+
+void ConsoleDialog::StartMonitorTimer() {
+    ::SetTimer(Handle(), kMonitorTimerId, kMonitorPeriodMs, nullptr);
+}
+
+void ConsoleDialog::StopMonitorTimer() {
+    ::KillTimer(Handle(), kMonitorTimerId);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,520 @@
+// The real console window, created modeless from template 102 with a private settings key.
+
+#include "console/console_dialog.h"
+#include "console/console_settings.h"
+#include "console_test_support.h"
+#include "desktop/startup_shortcut.h"
+#include "desktop/system_tray.h"
+#include "protocol/stored_admin_password.h"
+#include "resources/resource_ids.h"
+#include "win/text.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pelorin {
+namespace {
+
+using testing::AnswerDialog;
+using testing::PrivateSettingsKey;
+using testing::PumpMessages;
+using testing::TimerRunning;
+
+// Opens the console class's protected handlers to the tests.
+class TestConsole : public ConsoleDialog {
+public:
+    using ConsoleDialog::ConsoleDialog;
+};
+
+class ConsoleDialogTest : public ::testing::Test {
+protected:
+    ConsoleDialogTest()
+        : key("PelorinDialogTest-" + std::to_string(::GetCurrentProcessId())), store(key.Path()) {}
+
+    void Open() {
+        console = std::make_unique<TestConsole>(store);
+        ASSERT_TRUE(console->CreateModeless(nullptr));
+        PumpMessages();
+    }
+    HWND W() const { return console->Handle(); }
+    bool MonitorRunning() const {
+        return TimerRunning(W(), ConsoleDialog::kMonitorTimerId, ConsoleDialog::kMonitorPeriodMs);
+    }
+    void Click(int id) {
+        ::SendMessageW(W(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(W(), id)));
+    }
+    std::wstring ListText(int index) const {
+        const HWND list = ::GetDlgItem(W(), IDC_PANE);
+        std::wstring text(static_cast<size_t>(::SendMessageW(list, LB_GETTEXTLEN, index, 0)) + 1,
+                          L'\0');
+        const auto length =
+            ::SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+        return text;
+    }
+
+    PrivateSettingsKey key;
+    SettingsStore store;
+    std::unique_ptr<TestConsole> console;
+};
+
+TEST_F(ConsoleDialogTest, FirstStartWithoutAKey) {
+    SetStoredPassword("left over");
+    Open();
+    EXPECT_EQ(console->serverAddress, "");
+    EXPECT_EQ(console->monitorInterval, 120);
+    EXPECT_EQ(console->startInTray, 0);
+    EXPECT_EQ(console->launchOnStartup, 0);
+    EXPECT_EQ(console->countdown, 120);
+    EXPECT_TRUE(MonitorRunning());
+    EXPECT_EQ(GetStoredPassword(), "");
+    EXPECT_EQ(console->session, nullptr);
+    EXPECT_EQ(console->enteredPassword, "");
+    EXPECT_FALSE(key.HasValue("Version")) << "nothing is written at start";
+
+    // The pane: the blue welcome line under its stamp, then the separator, selected.
+    const auto& entries = console->Pane().Model().Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text.substr(0, 1), "[");
+    EXPECT_EQ(entries[0].text.substr(11), "歡迎使用 Tarvose Mail Server 遠端管理工具！");
+    EXPECT_EQ(entries[0].colour, RgbColour(0, 0, 255));
+    EXPECT_EQ(entries[1].text, std::string(381, '-'));
+    const HWND list = ::GetDlgItem(W(), IDC_PANE);
+    EXPECT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(ListText(0).substr(11), L"歡迎使用 Tarvose Mail Server 遠端管理工具！");
+
+    // The window: sizing frame and clip-children added, its icons, the About item.
+    const LONG style = ::GetWindowLongW(W(), GWL_STYLE);
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_CLIPCHILDREN), WS_THICKFRAME | WS_CLIPCHILDREN);
+    EXPECT_NE(::SendMessageW(W(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(W(), WM_GETICON, ICON_SMALL, 0), 0);
+    const HMENU systemMenu = ::GetSystemMenu(W(), FALSE);
+    const int items = ::GetMenuItemCount(systemMenu);
+    ASSERT_GE(items, 2);
+    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 1), static_cast<UINT>(IDM_ABOUT));
+    wchar_t about[32] = {};
+    ::GetMenuStringW(systemMenu, items - 1, about, 32, MF_BYPOSITION);
+    EXPECT_STREQ(about, L"關於(A)...");
+    MENUITEMINFOW separator{};
+    separator.cbSize = sizeof(separator);
+    separator.fMask = MIIM_FTYPE;
+    ::GetMenuItemInfoW(systemMenu, items - 2, TRUE, &separator);
+    EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(W(), IDC_RESTART)));
+
+    // Centred on the screen's work area.
+    RECT window{};
+    ::GetWindowRect(W(), &window);
+    RECT area{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_LE(std::abs((window.left + window.right) - (area.left + area.right)), 2);
+    EXPECT_LE(std::abs((window.top + window.bottom) - (area.top + area.bottom)), 2);
+
+    ::ShowWindow(W(), SW_SHOW);
+    EXPECT_TRUE(testing::SaveScreenshot("console-first-start"));
+}
+
+TEST_F(ConsoleDialogTest, ReadsTheStoredSettingsAndAnIntervalOfZeroKeepsTheTimerStopped) {
+    store.WriteString("SMTP", "127.0.0.25 郵件");
+    store.WriteNumber("Interval", 0);
+    store.WriteNumber("LaunchOnStartup", 2);
+    Open();
+    EXPECT_EQ(console->serverAddress, "127.0.0.25 郵件");
+    EXPECT_EQ(console->monitorInterval, 0);
+    EXPECT_EQ(console->launchOnStartup, 2);
+    EXPECT_EQ(console->countdown, 0);
+    EXPECT_FALSE(MonitorRunning());
+}
+
+TEST_F(ConsoleDialogTest, ValuesOfAnotherTypeReadAsTheirDefaults) {
+    store.WriteString("Interval", "30");
+    store.WriteString("StartInTray", "1");
+    store.WriteNumber("SMTP", 5);
+    const ConsoleSettings read = store.Read();
+    EXPECT_EQ(read.monitorInterval, 120);
+    EXPECT_EQ(read.startInTray, 0);
+    EXPECT_EQ(read.serverAddress, "");
+}
+
+TEST_F(ConsoleDialogTest, StartInTrayHidesTheWindowAndATrayDoubleClickShowsIt) {
+    store.WriteNumber("StartInTray", 1);
+    Open();
+    PumpMessages(200);
+    EXPECT_FALSE(::IsWindowVisible(W()));
+    EXPECT_FALSE(::IsIconic(W())) << "hidden, not minimised";
+
+    CSystemTray tray;
+    ASSERT_TRUE(tray.Create(WM_USER + 111, "tray", nullptr, IDR_TRAY_MENU));
+    tray.SetMainWindow([this] { return W(); });
+    EXPECT_EQ(::SendMessageW(tray.Handle(), WM_USER + 111, 142, WM_LBUTTONDBLCLK), 1);
+    EXPECT_TRUE(::IsWindowVisible(W()));
+    EXPECT_EQ(::GetForegroundWindow(), W());
+}
+
+TEST_F(ConsoleDialogTest, EnterAndEscDoNothing) {
+    Open();
+    ::ShowWindow(W(), SW_SHOW);
+    ::SetFocus(::GetDlgItem(W(), IDC_PANE));
+    for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        MSG message{W(), WM_KEYDOWN, key, 0, 0, {}};
+        message.hwnd = ::GetFocus();
+        ::IsDialogMessageW(W(), &message);
+        PumpMessages(50);
+    }
+    Click(IDOK);
+    Click(IDCANCEL);
+    PumpMessages(50);
+    EXPECT_FALSE(console->EndedWith().has_value());
+    EXPECT_TRUE(::IsWindowVisible(W()));
+    EXPECT_EQ(console->Pane().Model().Entries().size(), 2u) << "no command ran";
+}
+
+TEST_F(ConsoleDialogTest, CloseBoxEndsTheRun) {
+    Open();
+    ::SendMessageW(W(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(console->EndedWith(), IDCANCEL);
+}
+
+TEST_F(ConsoleDialogTest, TrayExitCommandEndsTheRun) {
+    Open();
+    ::SendMessageW(W(), WM_COMMAND, MAKEWPARAM(ID_APP_EXIT, 0), 0);
+    EXPECT_EQ(console->EndedWith(), IDCANCEL);
+}
+
+TEST_F(ConsoleDialogTest, SystemMenu) {
+    Open();
+    ::ShowWindow(W(), SW_SHOW);
+
+    // The About item opens the About box, also with noise in the low four bits.
+    for (const WPARAM command : {WPARAM{16}, WPARAM{16 | 0x7}}) {
+        const bool seen = AnswerDialog(
+            L"關於", [](HWND about) { ::PostMessageW(about, WM_COMMAND, IDOK, 0); },
+            [&] { ::SendMessageW(W(), WM_SYSCOMMAND, command, 0); });
+        EXPECT_TRUE(seen) << command;
+    }
+
+    // Minimise hides into the tray instead of minimising.
+    ::SendMessageW(W(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(::IsWindowVisible(W()));
+    EXPECT_FALSE(::IsIconic(W()));
+
+    // Anything else works as usual.
+    ::ShowWindow(W(), SW_SHOW);
+    ::SendMessageW(W(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(::IsZoomed(W()));
+    EXPECT_FALSE(console->EndedWith().has_value());
+}
+
+TEST_F(ConsoleDialogTest, WhiteBackgroundForDialogButtonsAndStaticsOnly) {
+    Open();
+    const HDC dc = ::GetDC(W());
+    const auto brushFor = [&](UINT message) {
+        ::SetBkColor(dc, RGB(1, 2, 3));
+        return reinterpret_cast<HBRUSH>(::SendMessageW(W(), message, reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(W())));
+    };
+    const HBRUSH white = brushFor(WM_CTLCOLORDLG);
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(::GetBkColor(dc), RGB(255, 255, 255));
+    LOGBRUSH brush{};
+    ASSERT_EQ(::GetObjectW(white, sizeof(brush), &brush), static_cast<int>(sizeof(brush)));
+    EXPECT_EQ(brush.lbColor, RGB(255, 255, 255));
+    for (const UINT message : {WM_CTLCOLORBTN, WM_CTLCOLORSTATIC}) {
+        EXPECT_EQ(brushFor(message), white) << message;
+        EXPECT_EQ(::GetBkColor(dc), RGB(255, 255, 255)) << message;
+    }
+    for (const UINT message :
+         {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORSCROLLBAR, WM_CTLCOLORMSGBOX}) {
+        EXPECT_NE(brushFor(message), white) << message;
+    }
+    ::ReleaseDC(W(), dc);
+}
+
+TEST_F(ConsoleDialogTest, ReportsReachThePaneAndAnErrorShowsTheWindow) {
+    Open();
+    ASSERT_FALSE(::IsWindowVisible(W()));
+    SessionSink& sink = *console;
+    sink.OnConnected();
+    sink.Report("|||220 ready 100%%");
+    EXPECT_FALSE(::IsWindowVisible(W()));
+    sink.Report("  ERR-無法連線  ");
+    EXPECT_TRUE(::IsWindowVisible(W()));
+    sink.OnDisconnected();
+
+    const auto& entries = console->Pane().Model().Entries();
+    ASSERT_EQ(entries.size(), 2u + 4 * 2);
+    EXPECT_EQ(entries[2].text.substr(11), "連線到 SMTP 伺服器");
+    EXPECT_EQ(entries[2].colour, kReplyColour);
+    EXPECT_EQ(entries[4].text.substr(11), "220 ready 100%");
+    EXPECT_EQ(entries[6].text.substr(11), "無法連線");
+    EXPECT_EQ(entries[6].colour, kErrorColour);
+    EXPECT_EQ(entries[8].text.substr(11), "中斷與 SMTP 伺服器連線");
+}
+
+TEST_F(ConsoleDialogTest, LayoutFollowsTheWindowAndKeepsItsMinimum) {
+    Open();
+    ::ShowWindow(W(), SW_SHOW);
+    const auto rectOf = [&](int id) {
+        RECT rect{};
+        ::GetWindowRect(::GetDlgItem(W(), id), &rect);
+        ::MapWindowPoints(nullptr, W(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    RECT window{};
+    ::GetWindowRect(W(), &window);
+    const RECT pane = rectOf(IDC_PANE);
+    const RECT settings = rectOf(IDC_SETTINGS);
+    const RECT status = rectOf(IDC_STATUS_LINE);
+    const RECT restart = rectOf(IDC_RESTART);
+
+    ::SetWindowPos(W(), nullptr, 0, 0, window.right - window.left + 100,
+                   window.bottom - window.top + 80, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(rectOf(IDC_PANE).right, pane.right + 100);
+    EXPECT_EQ(rectOf(IDC_PANE).bottom, pane.bottom + 80);
+    EXPECT_EQ(rectOf(IDC_SETTINGS).left, settings.left + 100);
+    EXPECT_EQ(rectOf(IDC_SETTINGS).top, settings.top);
+    EXPECT_EQ(rectOf(IDC_STATUS_LINE).right, status.right + 100);
+    EXPECT_EQ(rectOf(IDC_STATUS_LINE).bottom, status.bottom);
+    EXPECT_EQ(rectOf(IDC_RESTART).left, restart.left);
+
+    MINMAXINFO limits{};
+    ::SendMessageW(W(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+}
+
+// The settings command, driven through the real settings dialog.
+class SettingsCommandTest : public ConsoleDialogTest {
+protected:
+    struct Answer {
+        std::optional<bool> launchOnStartup;
+        std::optional<bool> startInTray;
+        std::optional<std::string> interval;
+        std::optional<std::string> host;
+        bool ok = true;
+    };
+
+    // Clicks "設定(&S)" and answers the dialog as told; true when the dialog was seen.
+    bool RunSettings(const Answer& answer) {
+        return AnswerDialog(
+            L"設定",
+            [&answer](HWND dialog) {
+                const auto check = [dialog](int id, std::optional<bool> value) {
+                    if (value) {
+                        ::CheckDlgButton(dialog, id, *value ? BST_CHECKED : BST_UNCHECKED);
+                    }
+                };
+                check(IDC_SETTINGS_LAUNCH_ON_STARTUP, answer.launchOnStartup);
+                check(IDC_SETTINGS_START_IN_TRAY, answer.startInTray);
+                if (answer.interval) {
+                    ::SetDlgItemTextW(dialog, IDC_SETTINGS_INTERVAL,
+                                      win::Widen(*answer.interval).c_str());
+                }
+                if (answer.host) {
+                    ::SetDlgItemTextW(dialog, IDC_SETTINGS_SERVER_ADDRESS,
+                                      win::Widen(*answer.host).c_str());
+                }
+                const int button = answer.ok ? IDOK : IDCANCEL;
+                ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(dialog, button)));
+            },
+            [this] { Click(IDC_SETTINGS); });
+    }
+
+    static std::wstring StartupLink() {
+        wchar_t programs[MAX_PATH] = {};
+        ::SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, programs);
+        return std::wstring(programs) + L"\\Startup\\Pelorin.lnk";
+    }
+    static bool LinkExists() {
+        return ::GetFileAttributesW(StartupLink().c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    static std::wstring LinkTarget() {
+        std::wstring target;
+        IShellLinkW* link = nullptr;
+        if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IShellLinkW, reinterpret_cast<void**>(&link)))) {
+            return target;
+        }
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            if (SUCCEEDED(file->Load(StartupLink().c_str(), STGM_READ))) {
+                wchar_t path[MAX_PATH] = {};
+                link->GetPath(path, MAX_PATH, nullptr, 0);
+                target = path;
+            }
+            file->Release();
+        }
+        link->Release();
+        return target;
+    }
+    static std::wstring ThisProgram() {
+        wchar_t path[MAX_PATH] = {};
+        ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        return path;
+    }
+
+    void SetUp() override {
+        ::CoInitialize(nullptr);
+        ::DeleteFileW(StartupLink().c_str());
+    }
+    void TearDown() override {
+        ::DeleteFileW(StartupLink().c_str());
+        ::CoUninitialize();
+    }
+};
+
+TEST_F(SettingsCommandTest, OkWritesAllFourValuesAndRestartsTheCount) {
+    Open();
+    console->countdown = 37;
+    ASSERT_TRUE(RunSettings({false, true, " 90 ", "127.0.0.25"}));
+    EXPECT_EQ(console->startInTray, 1);
+    EXPECT_EQ(console->launchOnStartup, 0);
+    EXPECT_EQ(console->monitorInterval, 90);
+    EXPECT_EQ(console->countdown, 90);
+    EXPECT_EQ(console->serverAddress, "127.0.0.25");
+    EXPECT_EQ(key.Number("StartInTray"), 1);
+    EXPECT_EQ(key.Number("LaunchOnStartup"), 0);
+    EXPECT_EQ(key.Number("Interval"), 90);
+    EXPECT_EQ(key.String("SMTP"), L"127.0.0.25");
+    EXPECT_TRUE(MonitorRunning());
+    EXPECT_FALSE(LinkExists()) << "the launch flag did not change";
+
+    // Unchanged values are written again all the same; text stays Unicode.
+    key.Remove();
+    ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, std::nullopt, "郵件主機.example"}));
+    EXPECT_EQ(key.Number("StartInTray"), 1);
+    EXPECT_EQ(key.Number("LaunchOnStartup"), 0);
+    EXPECT_EQ(key.Number("Interval"), 90);
+    EXPECT_EQ(key.String("SMTP"), L"郵件主機.example");
+    EXPECT_EQ(SettingsStore(key.Path()).Read().serverAddress, "郵件主機.example");
+}
+
+TEST_F(SettingsCommandTest, CancelResumesTheCountWhereItStood) {
+    Open();
+    console->countdown = 37;
+    ASSERT_TRUE(RunSettings({true, true, "5", "127.0.0.25", false}));
+    EXPECT_EQ(console->countdown, 37);
+    EXPECT_EQ(console->monitorInterval, 120);
+    EXPECT_EQ(console->startInTray, 0);
+    EXPECT_EQ(console->launchOnStartup, 0);
+    EXPECT_EQ(console->serverAddress, "");
+    EXPECT_TRUE(MonitorRunning());
+    EXPECT_FALSE(key.HasValue("Interval"));
+    EXPECT_FALSE(LinkExists());
+}
+
+TEST_F(SettingsCommandTest, IntervalZeroLeavesTheTimerStopped) {
+    Open();
+    ASSERT_TRUE(MonitorRunning());
+    ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "0", std::nullopt}));
+    EXPECT_EQ(console->monitorInterval, 0);
+    EXPECT_EQ(key.Number("Interval"), 0);
+    EXPECT_FALSE(MonitorRunning());
+
+    // With the monitor off, Cancel keeps it off too.
+    ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "30", std::nullopt, false}));
+    EXPECT_FALSE(MonitorRunning());
+}
+
+TEST_F(SettingsCommandTest, ShortcutFollowsOnlyAChangeOfTheLaunchFlag) {
+    const Answer on{true, std::nullopt, std::nullopt, std::nullopt};
+    const Answer off{false, std::nullopt, std::nullopt, std::nullopt};
+    Open();
+
+    // Turned on: Startup\Pelorin.lnk pointing at the running program.
+    ASSERT_TRUE(RunSettings(on));
+    EXPECT_EQ(key.Number("LaunchOnStartup"), 1);
+    ASSERT_TRUE(LinkExists());
+    EXPECT_EQ(LinkTarget(), ThisProgram());
+
+    // Left on: a link removed by hand is not made again, one replaced by hand is not touched.
+    ::DeleteFileW(StartupLink().c_str());
+    ASSERT_TRUE(RunSettings(on));
+    EXPECT_FALSE(LinkExists());
+    ASSERT_TRUE(SUCCEEDED(CreateShortcut("C:\\windows\\notepad.exe", "Pelorin", "Startup")));
+    ASSERT_TRUE(RunSettings(on));
+    EXPECT_EQ(LinkTarget(), L"C:\\windows\\notepad.exe");
+
+    // Turned off: deleted.
+    ASSERT_TRUE(RunSettings(off));
+    EXPECT_EQ(key.Number("LaunchOnStartup"), 0);
+    EXPECT_FALSE(LinkExists());
+
+    // Turned on over a link found there: overwritten with the running program.
+    ASSERT_TRUE(SUCCEEDED(CreateShortcut("C:\\windows\\notepad.exe", "Pelorin", "Startup")));
+    ASSERT_TRUE(RunSettings(on));
+    EXPECT_EQ(LinkTarget(), ThisProgram());
+}
+
+TEST_F(ConsoleDialogTest, F1OpensTheHelpFileBesideTheProgramThroughTheShell) {
+    // Point the shell's "open" of help files at a recorder for the length of the test.
+    const std::wstring commandKey = L"chm.file\\shell\\open\\command";
+    wchar_t previous[1024] = {};
+    DWORD previousBytes = sizeof(previous);
+    const bool hadPrevious =
+        ::RegGetValueW(HKEY_CLASSES_ROOT, commandKey.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
+                       previous, &previousBytes) == ERROR_SUCCESS;
+    const std::wstring recorder = testing::TestDirectory() + L"help_recorder.exe";
+    const std::wstring command = L"\"" + recorder + L"\" \"%1\"";
+    ASSERT_EQ(::RegSetValueW(HKEY_CLASSES_ROOT, commandKey.c_str(), REG_SZ, command.c_str(),
+                             static_cast<DWORD>(command.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    const std::wstring record = testing::TestDirectory() + L"help-record-" +
+                                std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    ::DeleteFileW(record.c_str());
+    ::SetEnvironmentVariableW(L"PELORIN_HELP_RECORD", record.c_str());
+
+    Open();
+    ::ShowWindow(W(), SW_SHOW);
+    // The platform's help key as real keyboard input, which the system turns into WM_HELP.
+    // Another test's window may take the foreground meanwhile: try again then.
+    std::string recorded;
+    for (int attempt = 0; attempt < 3 && recorded.empty(); ++attempt) {
+        ::SetForegroundWindow(W());
+        ::SetFocus(::GetDlgItem(W(), IDC_PANE));
+        INPUT keys[2] = {};
+        keys[0].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = VK_F1;
+        keys[1] = keys[0];
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ASSERT_EQ(::SendInput(2, keys, sizeof(INPUT)), 2u);
+        for (int waited = 0; waited < 3000 && recorded.empty(); waited += 20) {
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (::IsDialogMessageW(W(), &message)) continue;
+                ::TranslateMessage(&message);
+                ::DispatchMessageW(&message);
+            }
+            ::Sleep(20);
+            const HANDLE file = ::CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                              nullptr, OPEN_EXISTING, 0, nullptr);
+            if (file == INVALID_HANDLE_VALUE) continue;
+            wchar_t buffer[1024] = {};
+            DWORD got = 0;
+            ::ReadFile(file, buffer, sizeof(buffer) - sizeof(wchar_t), &got, nullptr);
+            ::CloseHandle(file);
+            recorded = win::Narrow(std::wstring(buffer, got / sizeof(wchar_t)));
+        }
+    }
+    ::DeleteFileW(record.c_str());
+    if (hadPrevious) {
+        ::RegSetValueW(HKEY_CLASSES_ROOT, commandKey.c_str(), REG_SZ, previous,
+                       static_cast<DWORD>(wcslen(previous) * sizeof(wchar_t)));
+    }
+    const std::string expected = win::Narrow(testing::TestDirectory()) + "Pelorin.chm";
+    EXPECT_NE(recorded.find(expected), std::string::npos) << recorded;
+}
+
+}  // namespace
+}  // namespace pelorin
