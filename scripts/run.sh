@@ -1,11 +1,91 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the console against the reference
-# server. Until the console exists this builds everything and says so.
+# Installs what is missing, builds the reference server and the console, starts the server
+# on 127.0.0.25:25 with a new admin password, and starts Pelorin.exe under Wine against it:
+# on your display when DISPLAY is set (close the console to end the demo), otherwise on a
+# virtual display, where it takes a screenshot and ends.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+
 bash scripts/install-deps.sh || exit 1
 for preset in linux-release windows; do
   cmake --preset "$preset" >/dev/null || exit 1
   cmake --build --preset "$preset" || exit 1
 done
-echo "Everything is built. The console window is not there yet: nothing to start."
+
+server_bin=$root/build/linux-release/tools/refserver/pelorin-refserver
+console_exe=$root/build/windows/src/console/Pelorin.exe
+demo=$root/build/demo
+mkdir -p "$demo"
+
+# A new admin password for every demo; the data folder starts empty so the server takes it.
+password="demo-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
+printf '%s\n' "$password" >"$demo/admin-password"
+chmod 600 "$demo/admin-password"
+rm -rf "$demo/refserver-data"
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "run: the server listens on port 25, which needs root" >&2
+  exit 1
+fi
+"$server_bin" --listen 127.0.0.25:25 --data "$demo/refserver-data" \
+  --admin-password-file "$demo/admin-password" 2>"$demo/refserver.err" &
+server_pid=$!
+
+# shellcheck source=wine-env.sh
+. scripts/wine-env.sh
+pelorin_wine_env "$root/build/demo-wine"
+own_display=
+[[ -n ${DISPLAY:-} ]] && own_display=1
+pelorin_wine_display || exit 1
+pelorin_wine_prefix
+pelorin_wine_server
+
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  kill "$server_pid" 2>/dev/null
+  wait "$server_pid" 2>/dev/null
+  if [[ -z $own_display && -f "$WINEPREFIX-display" ]]; then
+    read -r _ xvfb_pid <"$WINEPREFIX-display"
+    kill "$xvfb_pid" 2>/dev/null
+    rm -f "$WINEPREFIX-display"
+  fi
+}
+trap cleanup EXIT
+
+sleep 0.5
+if ! kill -0 "$server_pid" 2>/dev/null; then
+  echo "run: the reference server did not start:" >&2
+  cat "$demo/refserver.err" >&2
+  exit 1
+fi
+
+# The console's settings: the server above, and a short monitor interval for the demo.
+settings='HKCU\Software\Brenvale, Inc.\Pelorin\Settings'
+wine reg add "$settings" /v SMTP /d 127.0.0.25 /f >/dev/null 2>&1
+wine reg add "$settings" /v Interval /t REG_DWORD /d 10 /f >/dev/null 2>&1
+
+echo "Reference server: 127.0.0.25:25 (log: $demo/refserver-data/refserver.log)"
+echo "Admin password:   $password"
+echo "Console:          $console_exe (Wine prefix build/demo-wine, display $DISPLAY)"
+
+wine "$console_exe" >"$demo/console.log" 2>&1 &
+console_pid=$!
+
+# Wait for the console window, then give it a moment to draw.
+for _ in $(seq 100); do
+  xdotool search --name 'Wine desktop|Tarvose Mail Server' >/dev/null 2>&1 && break
+  sleep 0.2
+done
+sleep 4
+screenshot=$demo/console.png
+if import -window root "$screenshot" 2>/dev/null; then
+  echo "Screenshot:       $screenshot"
+else
+  echo "run: could not take a screenshot" >&2
+fi
+
+if [[ -n $own_display ]]; then
+  echo "Close the console window (or choose 結束 on its tray icon) to end the demo."
+  wait "$console_pid"
+fi

@@ -76,7 +76,10 @@ int ConsoleApp::Run() {
         return 1;
     }
 
-    const HICON appIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP));
+    // The notification area shows the small picture of the application icon.
+    const auto appIcon = static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                     ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (!tray.Create(kTrayCallbackMessage, kTrayTooltip, appIcon, IDR_TRAY_MENU)) return 0;
 
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
