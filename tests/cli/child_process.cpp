@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 int ExitCodeOf(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) return kKilledBySignal + WTERMSIG(status);
     return -1;
 }
 

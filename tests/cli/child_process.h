@@ -14,8 +14,12 @@ namespace pelorin::cli_test {
 // Environment changes for a child: a value sets the variable, nullopt removes it.
 using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 
+// Added to the signal's number when a child did not exit but was killed, so that a program's
+// own exit(130) after Ctrl+C is told apart from a death by SIGINT.
+inline constexpr int kKilledBySignal = 256;
+
 struct ChildResult {
-    int exitCode = -1;  // 128 + signal when it was killed
+    int exitCode = -1;
     std::string out;
     std::string err;
 };

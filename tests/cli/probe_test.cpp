@@ -129,16 +129,17 @@ TEST(WatchUnreachable, RingsTheBellForEachFailedProbe) {
 }
 
 TEST(Interrupt, CtrlCEndsARunningCommandWithExit130) {
-    ScriptedListener silent("", std::chrono::milliseconds(0));
+    // Greets, then never answers HELO: the client waits for the next line.
+    ScriptedListener mute("220 hello", std::chrono::milliseconds(0));
     LiveChild login(LiveChild::Wiring::kPipes, ADMIN_PATH,
-                    {"--server", "127.0.0.1", "--port", std::to_string(silent.Port()), "--timeout",
+                    {"--server", "127.0.0.1", "--port", std::to_string(mute.Port()), "--timeout",
                      "60", "--password-env", "PW", "login"},
                     CleanEnvironment({{"PW", "x"}}));
-    ASSERT_TRUE(login.Started());
-    // Give it time to connect and start waiting for the greeting.
-    login.ReadUntil([](const std::string&) { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(login.ReadUntilContains("] HELO ")) << login.Out();
     login.Signal(SIGINT);
     EXPECT_EQ(login.Wait(std::chrono::seconds(10)), 130);
+    // The session unwound with its own report of the reply that never came.
+    EXPECT_THAT(login.Out(), HasSubstr("無效的回應(無法與伺服器建立連線),期望的回應為220"));
 }
 
 }  // namespace
