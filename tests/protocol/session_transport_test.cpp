@@ -170,15 +170,16 @@ TEST_F(TransportTest, SentLineReportedWithPercentDoubled) {
 }
 
 TEST_F(TransportTest, AfterCloseSocketReadsFailAndSendsReport) {
-    server.SendLine("220 unread");
+    server.Send("220 first\r\n220 second\r\n");  // one packet: both lines arrive together
     Connect();
-    EXPECT_TRUE(server.WaitForScript(5000));
-    session->CloseSocket();
     std::string line;
-    EXPECT_FALSE(session->ReadLine(line));
+    ASSERT_TRUE(session->ReadLine(line));
+    EXPECT_EQ(line, "220 first");
+    session->CloseSocket();
+    EXPECT_FALSE(session->ReadLine(line));  // the second line went with the socket
     EXPECT_TRUE(session->IsBroken());
     EXPECT_FALSE(session->SendLine("QUIT"));
-    EXPECT_EQ(sink.events, std::vector<std::string>{kCannotSend});
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"|||220 first", kCannotSend}));
 }
 
 TEST_F(TransportTest, IsBrokenOnlyOnceNothingIsLeftAfterThePeersClose) {
@@ -279,7 +280,7 @@ TEST(PeerEndTest, ConnectionFoundDeadBeforeASend) {
     RecordingSink sink;
     // Give the server's close time to arrive before HELO goes out.
     sink.onReport = [](const std::string&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     };
     const auto session = AdminSession::Create(&sink);
     EXPECT_TRUE(session->Run("127.0.0.1", server.Port(), "pw", "TEST", "", ""));
@@ -293,9 +294,14 @@ TEST(CancelTest, FromAnotherThreadEndsTheWaitAtOnce) {
     server.SendLine("220 hi").Expect("HELO " + HostNameForHelo()).Silence(30000);
     server.Start();
     RecordingSink sink;
+    std::atomic<bool> waiting{false};
+    sink.onReport = [&](const std::string& text) {
+        if (text.rfind("HELO ", 0) == 0) waiting = true;
+    };
     const auto session = AdminSession::Create(&sink, 60000);
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the line wait
         session->Cancel();
     });
     const auto started = std::chrono::steady_clock::now();
