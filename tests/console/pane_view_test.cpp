@@ -82,13 +82,18 @@ std::wstring ListText(HWND list, int index) {
 class PaneViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(screen.Held());
         ASSERT_TRUE(host.CreateModeless(nullptr));
         ASSERT_TRUE(host.attached);
-        ::SetWindowPos(host.Handle(), HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        // Topmost: other tests of the same Wine desktop may open windows over this one. Not
+        // activated, so that the keys another test sends do not land here.
+        ::SetWindowPos(host.Handle(), HWND_TOPMOST, 20, 20, 0, 0,
+                       SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
         ::UpdateWindow(host.Handle());
         PumpMessages();
     }
 
+    testing::ScreenLock screen;  // taken before the window exists, released after it
     MessagePane pane{FixedClock};
     PaneHost host{pane};
 };

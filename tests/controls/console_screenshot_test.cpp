@@ -34,11 +34,14 @@ void WriteSampleSession(MessagePane& pane) {
 }
 
 TEST(ConsoleScreenshot, AllControlsAttached) {
+    ScreenLock screen;
+    ASSERT_TRUE(screen.Held());
     ::SetCursorPos(1010, 750);
     ConsoleWindow window;
     ASSERT_TRUE(window.CreateModeless(nullptr));
     WriteSampleSession(window.Pane());
-    ::SetWindowPos(window.Handle(), HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Topmost: other tests of the same Wine desktop may open windows meanwhile.
+    ::SetWindowPos(window.Handle(), HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     PumpFor(300);
     const std::string normal =
         SaveWindowPicture(window.Handle(), PELORIN_SCREENSHOT_DIR, "console-controls");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <uxtheme.h>
 
 #include <map>
 #include <string>
@@ -24,9 +25,14 @@ constexpr POINT kFarAway{1010, 750};
 class ConsoleWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(screen.Held());
         ::SetCursorPos(kFarAway.x, kFarAway.y);
         ASSERT_TRUE(window.CreateModeless(nullptr));
-        ::SetWindowPos(window.Handle(), HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        // Topmost: other tests of the same Wine desktop may open windows meanwhile, and the
+        // pointer and the read-back pixels must reach this one. Not activated, so that the
+        // keys another test sends do not land here.
+        ::SetWindowPos(window.Handle(), HWND_TOPMOST, 20, 20, 0, 0,
+                       SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
         ::UpdateWindow(window.Handle());
         PumpFor(50);
     }
@@ -39,6 +45,7 @@ protected:
         return {r.right - r.left, r.bottom - r.top};
     }
 
+    ScreenLock screen;  // first member: taken before the window exists, released after it
     ConsoleWindow window;
 };
 
@@ -120,6 +127,43 @@ TEST_F(ConsoleWindowTest, DisabledWinsOverHover) {
     // The face colour covers the whole item, rounded corners of the frame included.
     EXPECT_EQ(normal.Count(kMagenta), 0);
     EXPECT_EQ(disabled.Count(kMagenta), 0);
+}
+
+TEST_F(ConsoleWindowTest, WithoutAVisualStyleTheClassicPushFrameIsDrawn) {
+    CountingIconButton& button = window.Button(IDC_SETTINGS);
+    const HWND handle = button.Handle();
+    RECT client{};
+    ::GetClientRect(handle, &client);
+    Canvas themed(client.right, client.bottom, kMagenta);
+    button.Draw(ButtonItem(handle, themed.Dc(), 0));
+
+    // A class list naming no class makes OpenThemeData fail for this one window.
+    ASSERT_EQ(::SetWindowTheme(handle, L" ", L" "), S_OK);
+    const HTHEME none = ::OpenThemeData(handle, L"BUTTON");
+    ASSERT_EQ(none, nullptr);
+
+    for (const UINT itemState : {0u, static_cast<UINT>(ODS_SELECTED)}) {
+        SCOPED_TRACE(itemState ? "pressed" : "normal");
+        Canvas drawn(client.right, client.bottom, kMagenta);
+        button.Draw(ButtonItem(handle, drawn.Dc(), itemState));
+        Canvas expected(client.right, client.bottom, kMagenta);
+        RECT frame = client;
+        ::FillRect(expected.Dc(), &frame, ::GetSysColorBrush(COLOR_BTNFACE));
+        ::DrawFrameControl(expected.Dc(), &frame, DFC_BUTTON,
+                           DFCS_BUTTONPUSH | (itemState ? DFCS_PUSHED : 0));
+        // The frame is the outer ring of the button; icon and caption lie inside it.
+        int different = 0;
+        for (int y = 0; y < client.bottom; ++y) {
+            for (int x = 0; x < client.right; ++x) {
+                const bool ring = x < 2 || y < 2 || x >= client.right - 2 || y >= client.bottom - 2;
+                if (ring && drawn.Pixel(x, y) != expected.Pixel(x, y)) ++different;
+            }
+        }
+        EXPECT_EQ(different, 0);
+        if (!itemState) {
+            EXPECT_FALSE(drawn.SameAs(themed));
+        }
+    }
 }
 
 TEST_F(ConsoleWindowTest, AnIconThatCannotBeLoadedLeavesTheButtonWithoutOne) {
@@ -379,7 +423,11 @@ TEST_F(ConsoleWindowTest, LinkButtonTakesItsCaptionAndDrawsItGreyFortyPixelsIn) 
     EXPECT_FALSE(greyed.SameAs(plain));
     EXPECT_LT(greyed.Count(grey), plain.Count(grey) / 2) << "the embossed look, not the colour";
 
+    PumpMessages();
+    const int drawsBefore = link.draws;
     link.SetText("\xe4\xb8\x8b\xe6\xac\xa1\xe5\x81\xb5\xe6\xb8\xac 30");
+    PumpMessages();
+    EXPECT_GT(link.draws, drawsBefore) << "the text change repaints the button";
     EXPECT_EQ(link.Caption(), "\xe4\xb8\x8b\xe6\xac\xa1\xe5\x81\xb5\xe6\xb8\xac 30");
     EXPECT_EQ(window.ItemText(IDC_STATUS_LINE), link.Caption());
     Canvas changed(client.right, client.bottom, kMagenta);

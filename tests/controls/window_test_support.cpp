@@ -7,6 +7,18 @@
 
 namespace pelorin::testing {
 
+ScreenLock::ScreenLock() : mutex(::CreateMutexW(nullptr, FALSE, L"Pelorin.ScreenTests")) {
+    if (!mutex) return;
+    // An owner that died still hands the mutex on (WAIT_ABANDONED).
+    const DWORD waited = ::WaitForSingleObject(mutex, 90000);
+    held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+ScreenLock::~ScreenLock() {
+    if (held) ::ReleaseMutex(mutex);
+    if (mutex) ::CloseHandle(mutex);
+}
+
 void PumpMessages() {
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -13,6 +13,22 @@
 
 namespace pelorin::testing {
 
+// Tests that put windows on the shared Wine desktop, move the pointer or read pixels back hold
+// this lock (a named mutex, seen by every process of the prefix), so that two of them running
+// at once under ctest -j do not cover each other's windows or move each other's pointer.
+class ScreenLock {
+public:
+    ScreenLock();
+    ~ScreenLock();
+    ScreenLock(const ScreenLock&) = delete;
+    ScreenLock& operator=(const ScreenLock&) = delete;
+    bool Held() const { return held; }
+
+private:
+    HANDLE mutex;
+    bool held = false;
+};
+
 // Handles everything queued for the thread, paint included.
 void PumpMessages();
 // Pumps until the condition holds or the time is up; returns the condition's last value.
