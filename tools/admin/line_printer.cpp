@@ -46,12 +46,6 @@ int Nearest256(int red, int green, int blue) {
     return distance(greyValue, greyValue, greyValue) < cubeDistance ? 232 + step : cubeIndex;
 }
 
-std::string SecondsText(double seconds) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.3f", seconds);
-    return buffer;
-}
-
 LineKind KindOfState(ProbeState state) {
     switch (state) {
         case ProbeState::kOk:
@@ -114,7 +108,7 @@ void LinePrinter::PrintLine(LineKind kind, std::string_view text) {
 void LinePrinter::PrintProbe(const ProbeVerdict& verdict, double seconds) {
     if (style.quiet && verdict.state == ProbeState::kOk) return;
     std::string extra = ",\"state\":" + JsonString(StateName(verdict.state));
-    if (!verdict.performance.empty()) extra += ",\"seconds\":" + SecondsText(seconds);
+    if (!verdict.performance.empty()) extra += ",\"seconds\":" + FormatSeconds(seconds);
     Emit(KindOfState(verdict.state), verdict.summary, "Probe", extra);
 }
 

@@ -6,12 +6,6 @@ namespace pelorin::admin {
 
 namespace {
 
-std::string Seconds(double seconds) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.3f", seconds);
-    return buffer;
-}
-
 std::string Summary(ProbeState state, const std::string& text) {
     return "SMTP " + std::string(StateName(state)) + " - " + text;
 }
@@ -20,6 +14,12 @@ std::string Summary(ProbeState state, const std::string& text) {
 
 std::string ProbeVerdict::StatusLine() const {
     return performance.empty() ? summary : summary + " | " + performance;
+}
+
+std::string FormatSeconds(double seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", seconds);
+    return buffer;
 }
 
 std::string_view StateName(ProbeState state) {
@@ -38,10 +38,10 @@ std::string_view StateName(ProbeState state) {
 
 ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds) {
     ProbeVerdict verdict;
-    std::string elapsed = Seconds(outcome.seconds) + " s";
-    verdict.performance = "time=" + Seconds(outcome.seconds) + "s;" +
-                          Seconds(thresholds.warningSeconds) + ";" +
-                          Seconds(thresholds.criticalSeconds) + ";0";
+    std::string elapsed = FormatSeconds(outcome.seconds) + " s";
+    verdict.performance = "time=" + FormatSeconds(outcome.seconds) + "s;" +
+                          FormatSeconds(thresholds.warningSeconds) + ";" +
+                          FormatSeconds(thresholds.criticalSeconds) + ";0";
     using Result = ProbeOutcome::Result;
     switch (outcome.result) {
         case Result::kCompleted:

@@ -41,6 +41,9 @@ struct ProbeVerdict {
 
 std::string_view StateName(ProbeState state);
 
+// Seconds with three decimals, as status lines and performance data give them.
+std::string FormatSeconds(double seconds);
+
 // A round trip above a threshold (not equal to it) raises the state, as plugins do with
 // a plain "N" threshold.
 ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds);
