@@ -37,7 +37,8 @@ terminal without echo, new passwords twice):
   A file's content is used whole, except one trailing newline (LF or CR LF).
 
 Output:
-  -q, --quiet             print only error and warning lines
+  -q, --quiet             print only error and warning lines (watch: only probes
+                          that are not OK; probe always prints its status line)
   --json                  one JSON object a line: {"time":..,"kind":..,"text":..}
                           (time in UTC, ISO 8601; kind Reply, Error, AltReply,
                           Warning, Plain, or Probe with "state" and "seconds")
