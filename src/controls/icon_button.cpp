@@ -1,9 +1,8 @@
 #include "controls/icon_button.h"
 
-#include <commctrl.h>
-
 #include <string>
 
+#include "controls/hover_tracking.h"
 #include "controls/icon_button_geometry.h"
 #include "controls/win_rect.h"
 #include "controls/window_text.h"
@@ -49,12 +48,8 @@ bool IconButton::HandleMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
 LRESULT IconButton::OnMouseMove() {
     if (!hovering) {
         hovering = true;
-        Repaint();
-        TRACKMOUSEEVENT track{};
-        track.cbSize = sizeof track;
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = Handle();
-        ::_TrackMouseEvent(&track);
+        RepaintNow(Handle());
+        RequestMouseLeave(Handle());
     }
     return 0;
 }
@@ -62,14 +57,9 @@ LRESULT IconButton::OnMouseMove() {
 LRESULT IconButton::OnMouseLeave() {
     if (hovering) {
         hovering = false;
-        Repaint();
+        RepaintNow(Handle());
     }
     return 1;
-}
-
-void IconButton::Repaint() {
-    ::InvalidateRect(Handle(), nullptr, TRUE);
-    ::UpdateWindow(Handle());
 }
 
 void IconButton::DrawFrame(HDC dc, const RECT& rect, UINT itemState) {

@@ -35,7 +35,6 @@ protected:
 
 private:
     void DrawFrame(HDC dc, const RECT& rect, UINT itemState);
-    void Repaint();
 
     win::Icon icon;
     int iconWidth = 0;

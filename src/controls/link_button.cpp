@@ -1,7 +1,6 @@
 #include "controls/link_button.h"
 
-#include <commctrl.h>
-
+#include "controls/hover_tracking.h"
 #include "controls/link_button_geometry.h"
 #include "controls/win_rect.h"
 #include "controls/window_text.h"
@@ -69,24 +68,15 @@ bool LinkButton::OnSetCursor() {
 void LinkButton::OnMouseMove() {
     if (hovering) return;
     hovering = true;
-    Repaint();
-    TRACKMOUSEEVENT track{};
-    track.cbSize = sizeof track;
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = Handle();
-    ::_TrackMouseEvent(&track);
+    RepaintNow(Handle());
+    RequestMouseLeave(Handle());
 }
 
 bool LinkButton::OnMouseLeave() {
     if (!hovering) return false;
     hovering = false;
-    Repaint();
+    RepaintNow(Handle());
     return true;
-}
-
-void LinkButton::Repaint() {
-    ::InvalidateRect(Handle(), nullptr, TRUE);
-    ::UpdateWindow(Handle());
 }
 
 void LinkButton::Draw(const DRAWITEMSTRUCT& item) {

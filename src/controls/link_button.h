@@ -41,8 +41,6 @@ protected:
     bool OnMouseLeave();
 
 private:
-    void Repaint();
-
     std::string caption;
     win::Font normalFont;
     COLORREF captionColor = RGB(255, 255, 255);
