@@ -1,4 +1,5 @@
 #include "console/console_dialog.h"
+#include "protocol/admin_session.h"
 
 #include "console/help_path.h"
 #include "desktop/startup_shortcut.h"
@@ -246,9 +247,11 @@ bool ConsoleDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             OnShowWindow(wParam != FALSE);
             return false;
         case WM_TIMER:
-            // Any tick gets the platform's default processing afterwards.
-            RouteTimer(static_cast<UINT_PTR>(wParam));
-            return false;
+            // A tick gets the platform's default processing afterwards, except while no
+            // server is set.
+            if (RouteTimer(static_cast<UINT_PTR>(wParam))) return false;
+            result = 0;
+            return true;
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORSTATIC:
@@ -280,12 +283,12 @@ bool ConsoleDialog::RouteCommand(int id, int notifyCode) {
             OnSettings();
             return true;
         default:
-            return false;
+            return RouteAdminCommand(id);
     }
 }
 
-bool ConsoleDialog::RouteTimer(UINT_PTR /*timerId*/) {
-    return false;
+bool ConsoleDialog::RouteTimer(UINT_PTR timerId) {
+    return OnTimer(timerId);
 }
 
 bool ConsoleDialog::OnSysCommand(UINT command) {
@@ -302,10 +305,17 @@ bool ConsoleDialog::OnSysCommand(UINT command) {
 }
 
 void ConsoleDialog::OnClose() {
-    EndDialog(IDCANCEL);
+    EndProgram();
 }
 
 void ConsoleDialog::OnAppExit() {
+    EndProgram();
+}
+
+// A session still waiting for the server would hold the program for up to ten seconds per
+// line: cancelling it makes its Run unwind at once, and the modal run then ends.
+void ConsoleDialog::EndProgram() {
+    if (SessionBusy()) session->Cancel();
     EndDialog(IDCANCEL);
 }
 

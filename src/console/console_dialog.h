@@ -83,15 +83,44 @@ protected:
     // Button 1005: the settings dialog (settings_command.cpp).
     void OnSettings();
 
-    // Timer ticks and button clicks land here; the auto-monitor and the administration
-    // commands add their cases. True when handled.
+    // Timer ticks land in RouteTimer: true when the tick then gets the platform's default
+    // processing. Button clicks land in RouteCommand: true when handled.
     bool RouteTimer(UINT_PTR timerId);
     bool RouteCommand(int id, int notifyCode);
 
     void StartMonitorTimer();
     void StopMonitorTimer();
 
+    // The auto-monitor (auto_monitor.cpp). OnTimer returns false when the tick must not get
+    // the platform's default processing (no server set).
+    bool OnTimer(UINT_PTR timerId);
+    void RunProbe();
+    void OnStatusLineClicked();
+
+    // The administration commands (admin_commands.cpp).
+    bool RouteAdminCommand(int id);
+    bool EnsureAdminPassword();
+    void OnLogin();
+    void OnChangeAdminPassword();
+    void OnSendLog();
+    void OnAddAccount();
+    void OnEditAccount();
+    void OnDeleteAccount();
+    void OnBrowseAccounts();
+    void OnRestartServer();
+    // A session's Run is in progress: no command or probe may replace it now.
+    bool SessionBusy() const;
+
 private:
+    static constexpr unsigned kAdminPort = 25;
+    static const char kSessionBusyText[];
+
+    bool GuardCommand(void (ConsoleDialog::*handler)());
+    bool StartCommand(const std::string& password, const std::string& keyword,
+                      const std::string& firstArg = {}, const std::string& secondArg = {});
+    void MarkLoggedIn();
+    void EndProgram();
+
     void CentreOnScreen();
     void AddAboutItem();
     void SetWindowIcons();

@@ -9,8 +9,9 @@ std::string CountdownText(std::int32_t seconds) {
     return "距離下次連線測試還有 " + std::to_string(seconds) + " 秒...";
 }
 
-MonitorSchedule::Tick MonitorSchedule::OnTick(const std::string& serverAddress, bool probeBusy) {
-    Tick tick;
+MonitorTick AdvanceMonitor(std::int32_t& countdown, std::string_view serverAddress,
+                           bool sessionBusy) {
+    MonitorTick tick;
     if (serverAddress.empty()) {
         tick.statusText = kNoServerText;
         return tick;
@@ -22,7 +23,7 @@ MonitorSchedule::Tick MonitorSchedule::OnTick(const std::string& serverAddress, 
         return tick;
     }
     tick.statusText = kConnectingText;
-    tick.startProbe = !probeBusy;
+    tick.startProbe = !sessionBusy;
     return tick;
 }
 

@@ -6,53 +6,48 @@
 namespace pelorin {
 namespace {
 
-TEST(MonitorSchedule, CountsDownFromTheIntervalAndProbesOnTheTickAfterOne) {
-    MonitorSchedule schedule;
-    schedule.interval = 120;
-    schedule.countdown = 120;
-
-    auto first = schedule.OnTick("mail.example", false);
+TEST(AdvanceMonitor, CountsDownFromTheIntervalAndProbesOnTheTickAfterOne) {
+    std::int32_t countdown = 120;
+    const auto first = AdvanceMonitor(countdown, "mail.example", false);
     EXPECT_EQ(first.statusText, "距離下次連線測試還有 120 秒...");
     EXPECT_FALSE(first.startProbe);
     for (int shown = 119; shown >= 1; --shown) {
-        auto tick = schedule.OnTick("mail.example", false);
+        const auto tick = AdvanceMonitor(countdown, "mail.example", false);
         ASSERT_EQ(tick.statusText, CountdownText(shown));
         ASSERT_FALSE(tick.startProbe);
     }
-    auto probe = schedule.OnTick("mail.example", false);  // the 121st tick
+    const auto probe = AdvanceMonitor(countdown, "mail.example", false);  // the 121st tick
     EXPECT_EQ(probe.statusText, "正在與郵件主機連線...");
     EXPECT_TRUE(probe.startProbe);
-
-    schedule.Restart();
-    EXPECT_EQ(schedule.OnTick("mail.example", false).statusText, CountdownText(120));
+    EXPECT_EQ(countdown, 0);
 }
 
-TEST(MonitorSchedule, WithoutAServerOnlyTheTextIsSetAndTheCountStands) {
-    MonitorSchedule schedule;
-    schedule.countdown = 0;
-    for (int i = 0; i < 3; ++i) {
-        auto tick = schedule.OnTick("", false);
-        EXPECT_EQ(tick.statusText, "未指定郵件主機位址...");
-        EXPECT_FALSE(tick.startProbe);
-        EXPECT_FALSE(tick.countdownMoved);
+TEST(AdvanceMonitor, WithoutAServerOnlyTheTextIsSetAndTheCountStands) {
+    for (std::int32_t start : {0, 37}) {
+        std::int32_t countdown = start;
+        for (int i = 0; i < 3; ++i) {
+            const auto tick = AdvanceMonitor(countdown, "", false);
+            EXPECT_EQ(tick.statusText, "未指定郵件主機位址...");
+            EXPECT_FALSE(tick.startProbe);
+            EXPECT_FALSE(tick.countdownMoved);
+        }
+        EXPECT_EQ(countdown, start);
     }
-    EXPECT_EQ(schedule.countdown, 0);
 }
 
-TEST(MonitorSchedule, ACountThatRunsOutDuringARunningSessionWaitsForTheNextTick) {
-    MonitorSchedule schedule;
-    schedule.countdown = 0;
-    EXPECT_FALSE(schedule.OnTick("10.0.0.1", true).startProbe);
-    EXPECT_EQ(schedule.countdown, 0);
-    EXPECT_TRUE(schedule.OnTick("10.0.0.1", false).startProbe);
+TEST(AdvanceMonitor, ACountThatRunsOutDuringARunningSessionWaitsForTheNextTick) {
+    std::int32_t countdown = 0;
+    EXPECT_FALSE(AdvanceMonitor(countdown, "127.0.0.25", true).startProbe);
+    EXPECT_EQ(countdown, 0);
+    EXPECT_TRUE(AdvanceMonitor(countdown, "127.0.0.25", false).startProbe);
 }
 
-TEST(MonitorSchedule, AnIntervalOfZeroSwitchesTheTimerOff) {
-    MonitorSchedule schedule;
-    schedule.interval = 0;
-    EXPECT_FALSE(schedule.TimerWanted());
-    schedule.interval = -5;
-    EXPECT_TRUE(schedule.TimerWanted()) << "no range check: a negative interval still ticks";
+TEST(AdvanceMonitor, ANegativeCountKeepsFallingAndNeverProbes) {
+    std::int32_t countdown = -5;
+    const auto tick = AdvanceMonitor(countdown, "127.0.0.25", false);
+    EXPECT_EQ(tick.statusText, "距離下次連線測試還有 -5 秒...");
+    EXPECT_FALSE(tick.startProbe);
+    EXPECT_EQ(countdown, -6);
 }
 
 TEST(CompleteRecipient, AppendsTheServerOnlyWhenThereIsNoAtSign) {
