@@ -8,10 +8,11 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 
 bash scripts/install-deps.sh || exit 1
-for preset in linux-release windows; do
-  cmake --preset "$preset" >/dev/null || exit 1
-  cmake --build --preset "$preset" || exit 1
-done
+# Only what the demo runs: the server natively, the console for Windows.
+cmake --preset linux-release >/dev/null || exit 1
+cmake --build --preset linux-release --target pelorin-refserver || exit 1
+cmake --preset windows >/dev/null || exit 1
+cmake --build --preset windows --target Pelorin || exit 1
 
 server_bin=$root/build/linux-release/tools/refserver/pelorin-refserver
 console_exe=$root/build/windows/src/console/Pelorin.exe
