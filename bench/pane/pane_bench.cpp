@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
     LARGE_INTEGER start;
     ::QueryPerformanceCounter(&start);
     for (int i = 0; i < reports; ++i) pane.Report(SampleReport(i));
+    LARGE_INTEGER written;
+    ::QueryPerformanceCounter(&written);
     // Shown: the burst is over and the list has painted its newest rows.
     PumpMessages();
     ::UpdateWindow(pane.ListHandle());
@@ -117,6 +119,8 @@ int main(int argc, char** argv) {
     std::printf("last report shown: %s\n", lastShown ? "yes" : "NO");
     std::printf("peak working set before the flood (MiB): %.1f\n", memoryBefore);
     std::printf("peak working set (MiB): %.1f\n", PeakWorkingSetMiB());
+    std::printf("writing the reports (s): %.3f\n", Seconds(start, written));
+    std::printf("ending the burst and painting (s): %.3f\n", Seconds(written, end));
     std::printf("pane_flood_seconds: %.3f\n", Seconds(start, end));
     return lastShown ? 0 : 1;
 }

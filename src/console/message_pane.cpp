@@ -56,7 +56,6 @@ void MessagePane::SetShowWindowHandler(std::function<void()> handler) {
 bool MessagePane::Attach(HWND newDialog, int listId) {
     if (!list->Attach(newDialog, listId)) return false;
     dialog = newDialog;
-    BeginBurst();
     Rebuild();
     return true;
 }
@@ -73,28 +72,39 @@ void MessagePane::Rebuild() {
 
 void MessagePane::BeginBurst() {
     const HWND listWindow = list->Handle();
-    if (suspended || !listWindow) return;
-    // Without the note in the queue nothing would switch redraw back on: stay live then.
+    if (inBurst || !listWindow) return;
+    // Without the note in the queue nothing would end the burst: stay live then.
     if (!::PostMessageW(listWindow, BurstEndMessage(), 0, 0)) return;
-    ::SendMessageW(listWindow, WM_SETREDRAW, FALSE, 0);
-    suspended = true;
+    inBurst = true;
     burstEntries = 0;
 }
 
 void MessagePane::Flush() {
     const HWND listWindow = list->Handle();
-    if (!suspended || !listWindow) return;
+    if (!inBurst || !listWindow) return;
+    inBurst = false;
     if (stale) Rebuild();
-    suspended = false;
-    ::SendMessageW(listWindow, WM_SETREDRAW, TRUE, 0);
-    ::InvalidateRect(listWindow, nullptr, TRUE);
+    if (suspended) {
+        suspended = false;
+        ::SendMessageW(listWindow, WM_SETREDRAW, TRUE, 0);
+        ::InvalidateRect(listWindow, nullptr, TRUE);
+    }
 }
 
 bool MessagePane::OnEntryAppended(const PaneEntry& entry) {
-    if (!list->Handle()) return true;
+    const HWND listWindow = list->Handle();
+    if (!listWindow) return true;
     BeginBurst();
-    // A burst only goes stale while redraw is off, so that the rebuild is sure to come.
-    if (suspended && ++burstEntries > kPaneCapacity) stale = true;
+    // Only a burst whose end note is queued may switch redraw off or fall behind: the note is
+    // what puts both right.
+    if (inBurst) {
+        ++burstEntries;
+        if (burstEntries > kLiveBurstEntries && !suspended) {
+            ::SendMessageW(listWindow, WM_SETREDRAW, FALSE, 0);
+            suspended = true;
+        }
+        if (burstEntries > kPaneCapacity) stale = true;
+    }
     if (stale) return true;
     return list->AddColoredString(entry.text, entry.colour) >= 0;
 }

@@ -14,18 +14,24 @@ namespace pelorin {
 // The message pane on screen: a PaneModel mirrored into the dialog's colour list box. Writers
 // may run before the list exists; what they wrote is shown once it is attached.
 //
-// A flood of reports does not repaint the list for every line: the first change after an idle
-// spell switches the list's redraw off and posts itself a note; the note is handled once the
-// burst has been written and the thread reads its queue again, and turns redraw back on with
-// one repaint. Within a burst the list follows the model entry by entry until a full pane's
-// worth (501 entries) has been written; after that every further list change would only touch
-// rows about to be dropped, so the list is left alone and rebuilt from the model (at most 501
-// rows) when the burst ends. The model's cap keeps the list, and so the memory, at 501 entries.
+// A flood of reports does not redraw the list for every line. The first entry after an idle
+// spell begins a burst and posts the list a note, which is handled once the thread reads its
+// queue again: that ends the burst. The first few entries of a burst go to the list as they
+// come, redraw on, as in any list; so the lines written before a session waits for a connect,
+// while only paint messages are handled, show at once. A burst that goes on switches the
+// list's redraw off until it ends, and past a full pane's worth (501 entries) the
+// list is left alone altogether (every further change would only touch rows about to be
+// dropped) and rebuilt from the model when the burst ends. The model's cap keeps the list, and
+// so the memory, at 501 entries.
 class MessagePane : private PaneObserver {
 public:
     static constexpr int kListId = 1000;
+    // Entries of one burst written with redraw on: what a session writes before it waits for a
+    // connect or a send (a line and its separator, twice). Each costs milliseconds under Wine,
+    // where the list scrolls its picture for every new row.
+    static constexpr std::size_t kLiveBurstEntries = 8;
 
-    explicit MessagePane(PaneClock clock = LocalTimeOfDay);
+    explicit MessagePane(PaneClock clock = LocalClock());
     ~MessagePane() override;
     MessagePane(const MessagePane&) = delete;
     MessagePane& operator=(const MessagePane&) = delete;
@@ -48,7 +54,8 @@ public:
     void AddWarning(std::string_view text) { model.AddWarning(text); }
     void AddSeparator() { model.AddSeparator(); }
 
-    // Ends a burst now instead of when the queue is read: redraw back on, list invalidated.
+    // Ends a burst now instead of when the queue is read: the list rebuilt if it fell behind,
+    // redraw back on and the list invalidated if it was off.
     void Flush();
     // True while a burst keeps the list's redraw switched off.
     bool RedrawSuspended() const { return suspended; }
@@ -73,6 +80,7 @@ private:
     std::unique_ptr<PaneList> list;
     HWND dialog = nullptr;
     std::function<void()> showWindow;
+    bool inBurst = false;
     bool suspended = false;
     std::size_t burstEntries = 0;  // entries written since the burst began
     bool stale = false;            // the list waits for the rebuild at the burst's end

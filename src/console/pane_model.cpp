@@ -95,15 +95,31 @@ std::string SeparatorText() {
     return std::string(kSeparatorLength, '-');
 }
 
-TimeOfDay LocalTimeOfDay() {
-    const std::time_t now = std::time(nullptr);
+namespace {
+
+TimeOfDay LocalTimeAt(std::time_t at) {
     std::tm local{};
 #ifdef _WIN32
-    localtime_s(&local, &now);
+    localtime_s(&local, &at);
 #else
-    localtime_r(&now, &local);
+    localtime_r(&at, &local);
 #endif
     return {local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+}  // namespace
+
+TimeOfDay LocalTimeOfDay() {
+    return LocalTimeAt(std::time(nullptr));
+}
+
+TimeOfDay LocalClock::operator()() {
+    const std::time_t now = std::time(nullptr);
+    if (static_cast<std::int64_t>(now) != second) {
+        time = LocalTimeAt(now);
+        second = static_cast<std::int64_t>(now);
+    }
+    return time;
 }
 
 PaneModel::PaneModel(PaneClock clock) : clock(std::move(clock)) {}

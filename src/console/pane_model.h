@@ -61,8 +61,19 @@ struct TimeOfDay {
 };
 using PaneClock = std::function<TimeOfDay()>;
 
-// The local wall-clock time, the clock of the real console.
+// The local wall-clock time.
 TimeOfDay LocalTimeOfDay();
+
+// The clock of the real console: the local wall-clock time, converted once per second. A flood
+// stamps thousands of lines a second, and the conversion costs more than the rest of a write.
+class LocalClock {
+public:
+    TimeOfDay operator()();
+
+private:
+    std::int64_t second = -1;
+    TimeOfDay time;
+};
 
 struct PaneEntry {
     std::string text;
@@ -85,7 +96,7 @@ public:
 
 class PaneModel {
 public:
-    explicit PaneModel(PaneClock clock = LocalTimeOfDay);
+    explicit PaneModel(PaneClock clock = LocalClock());
     PaneModel(const PaneModel&) = delete;
     PaneModel& operator=(const PaneModel&) = delete;
 

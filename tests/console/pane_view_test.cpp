@@ -127,6 +127,21 @@ TEST_F(PaneViewTest, AFloodKeepsTheListAtTheCapWithTheNewestInView) {
     EXPECT_LE(newest.bottom, client.bottom) << "the selected newest entry is scrolled into view";
 }
 
+// The list's newest (selected) row, read back from the screen, shows the selection colour.
+bool NewestRowIsOnScreen(HWND list) {
+    const LRESULT newest = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+    RECT row{};
+    ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(newest),
+                   reinterpret_cast<LPARAM>(&row));
+    testing::Canvas canvas(row.right - row.left, row.bottom - row.top, RGB(255, 0, 255));
+    {
+        win::WindowDc dc(list);
+        ::BitBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), dc.Get(), row.left, row.top,
+                 SRCCOPY);
+    }
+    return canvas.Count(::GetSysColor(COLOR_HIGHLIGHT)) > canvas.Width();
+}
+
 TEST_F(PaneViewTest, ABurstSuspendsRedrawUntilTheQueueIsReadThenPaintsTheNewestEntry) {
     const HWND list = pane.ListHandle();
     for (int i = 0; i < 100; ++i) pane.Report("|||line " + std::to_string(i));
@@ -134,23 +149,28 @@ TEST_F(PaneViewTest, ABurstSuspendsRedrawUntilTheQueueIsReadThenPaintsTheNewestE
     PumpMessages();
     EXPECT_FALSE(pane.RedrawSuspended());
     EXPECT_FALSE(::GetUpdateRect(list, nullptr, FALSE)) << "the list has painted";
+    EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 199);
+    EXPECT_TRUE(NewestRowIsOnScreen(list));
 
-    // On screen, the newest (selected) row shows the selection colour.
-    RECT row{};
-    ::SendMessageW(list, LB_GETITEMRECT, 199, reinterpret_cast<LPARAM>(&row));
-    testing::Canvas canvas(row.right - row.left, row.bottom - row.top, RGB(255, 0, 255));
-    {
-        win::WindowDc dc(list);
-        ::BitBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), dc.Get(), row.left, row.top,
-                 SRCCOPY);
-    }
-    EXPECT_GT(canvas.Count(::GetSysColor(COLOR_HIGHLIGHT)), canvas.Width());
-
-    // A single line later is a burst of its own.
     pane.AddPlain("one more");
-    EXPECT_TRUE(pane.RedrawSuspended());
-    pane.Flush();
-    EXPECT_FALSE(pane.RedrawSuspended());
+    EXPECT_FALSE(pane.RedrawSuspended()) << "a short burst keeps redraw on";
+}
+
+TEST_F(PaneViewTest, AShortBurstShowsWhileOnlyPaintMessagesAreHandled) {
+    const HWND list = pane.ListHandle();
+    // As a session does before it waits for its connect, handling paint messages only.
+    pane.Report(
+        "\xe9\x80\xa3\xe7\xb7\x9a\xe5\x88\xb0 SMTP \xe4\xbc\xba\xe6\x9c\x8d\xe5\x99\xa8...");
+    for (int slice = 0; slice < 20; ++slice) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(5);
+    }
+    EXPECT_FALSE(::GetUpdateRect(list, nullptr, FALSE));
+    EXPECT_TRUE(NewestRowIsOnScreen(list));
+    PumpMessages();
 }
 
 TEST_F(PaneViewTest, AnErrorShowsTheHiddenWindowOrAsksTheOwner) {
