@@ -2,7 +2,7 @@
 # sanitizers for the native test build, a static C++ runtime for Windows programs.
 
 add_library(pelorin_options INTERFACE)
-target_compile_options(pelorin_options INTERFACE -Wall -Wextra -Werror -Wnon-virtual-dtor)
+target_compile_options(pelorin_options INTERFACE -Wall -Wextra -Werror -Wnon-virtual-dtor -Wformat -Werror=format-security)
 
 if(WIN32)
   target_compile_definitions(pelorin_options INTERFACE

@@ -77,7 +77,7 @@ bool ConsoleDialog::StartCommand(const std::string& password, const std::string&
                                  const std::string& firstArg, const std::string& secondArg) {
     try {
         session = AdminSession::Create(this);
-        session->Run(serverAddress, kAdminPort, password, keyword, firstArg, secondArg);
+        session->Run(serverAddress, adminPort, password, keyword, firstArg, secondArg);
         return true;
     } catch (const std::exception&) {
         AddWarning("連線異常");

@@ -33,7 +33,7 @@ void ConsoleDialog::RunProbe() {
     AddPlain("正在偵測伺服器狀態...");
     try {
         session = AdminSession::Create(this);
-        if (!session->Run(serverAddress, kAdminPort, std::string(), "TEST")) {
+        if (!session->Run(serverAddress, adminPort, std::string(), "TEST")) {
             ::MessageBeep(MB_ICONEXCLAMATION);
             ::ShowWindow(Handle(), SW_SHOW);
         }

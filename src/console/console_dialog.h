@@ -111,8 +111,10 @@ protected:
     // A session's Run is in progress: no command or probe may replace it now.
     bool SessionBusy() const;
 
+    // The server's administration port: always 25; tests point it at their own server.
+    unsigned adminPort = 25;
+
 private:
-    static constexpr unsigned kAdminPort = 25;
     static const char kSessionBusyText[];
 
     bool GuardCommand(void (ConsoleDialog::*handler)());

@@ -1,0 +1,307 @@
+// The console's command buttons and its auto-monitor, on the real window against a scripted
+// server on loopback.
+
+#include "console/console_dialog.h"
+#include "console_test_support.h"
+#include "protocol/admin_session.h"
+#include "protocol/base64_codec.h"
+#include "protocol/stored_admin_password.h"
+#include "resources/resource_ids.h"
+#include "support/script_server.h"
+#include "win/text.h"
+
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelorin {
+namespace {
+
+using test::ScriptServer;
+using testing::PrivateSettingsKey;
+using testing::PumpMessages;
+
+class WinsockEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        WSADATA data;
+        ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
+    }
+    void TearDown() override { ::WSACleanup(); }
+};
+const auto* const winsock = ::testing::AddGlobalTestEnvironment(new WinsockEnvironment);
+
+std::string Base64(const std::string& value) {
+    Base64Codec codec;
+    codec.EncodeString(value.c_str());
+    return codec.GetText();
+}
+
+// Answers the modal dialogs an action opens, in order: each step waits for a dialog with its
+// caption and answers it once. Returns how many steps were answered.
+struct DialogStep {
+    std::wstring caption;
+    std::function<void(HWND)> answer;
+};
+
+struct DialogSteps {
+    std::vector<DialogStep> steps;
+    std::size_t next = 0;
+};
+DialogSteps* activeSteps = nullptr;
+
+void CALLBACK AnswerNextDialog(HWND, UINT, UINT_PTR, DWORD) {
+    if (!activeSteps || activeSteps->next >= activeSteps->steps.size()) return;
+    const DialogStep& step = activeSteps->steps[activeSteps->next];
+    const HWND dialog = ::FindWindowW(L"#32770", step.caption.c_str());
+    if (!dialog || !::IsWindowVisible(dialog)) return;
+    ++activeSteps->next;
+    step.answer(dialog);
+}
+
+std::size_t AnswerDialogs(std::vector<DialogStep> steps, const std::function<void()>& action) {
+    DialogSteps state{std::move(steps)};
+    activeSteps = &state;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &AnswerNextDialog);
+    action();
+    ::KillTimer(nullptr, timer);
+    activeSteps = nullptr;
+    return state.next;
+}
+
+// Opens the protected handlers and the port to the tests.
+class TestConsole : public ConsoleDialog {
+public:
+    using ConsoleDialog::adminPort;
+    using ConsoleDialog::ConsoleDialog;
+};
+
+// The server side of one administration command up to the farewell.
+ScriptServer& AdminConversation(ScriptServer& server, const std::string& password,
+                                const std::string& keyword, const std::vector<std::string>& args,
+                                const std::vector<std::string>& result) {
+    server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
+    server.SendLine("334 password").Expect(Base64(password));
+    server.SendLine("334 command").Expect(Base64(keyword));
+    for (const auto& arg : args) server.SendLine("334 argument").Expect(Base64(arg));
+    for (const auto& line : result) server.SendLine(line);
+    return server.Expect("QUIT").SendLine("221 bye").Close();
+}
+
+class AdminCommandsTest : public ::testing::Test {
+protected:
+    AdminCommandsTest()
+        : key("PelorinCommandsTest-" + std::to_string(::GetCurrentProcessId())), store(key.Path()) {
+        SetStoredPassword("");
+        console = std::make_unique<TestConsole>(store);
+        EXPECT_TRUE(console->CreateModeless(nullptr));
+        PumpMessages();
+        console->serverAddress = "127.0.0.1";
+    }
+    ~AdminCommandsTest() override { SetStoredPassword(""); }
+
+    void Serve(ScriptServer& server) {
+        server.Start();
+        ASSERT_TRUE(server.IsListening());
+        console->adminPort = server.Port();
+    }
+    void Click(int id) {
+        ::SendMessageW(W(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(W(), id)));
+    }
+    HWND W() const { return console->Handle(); }
+    std::vector<std::string> PaneLines() const {
+        std::vector<std::string> lines;
+        for (const auto& entry : console->Pane().Model().Entries()) lines.push_back(entry.text);
+        return lines;
+    }
+    bool PaneHas(const std::string& part) const {
+        for (const auto& line : PaneLines()) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // Types `text` into the dialog's box and presses OK.
+    static std::function<void(HWND)> EnterAndConfirm(int box, const std::string& text) {
+        return [box, text](HWND dialog) {
+            ::SetDlgItemTextW(dialog, box, win::Widen(text).c_str());
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        };
+    }
+    static void Cancel(HWND dialog) {
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+
+    PrivateSettingsKey key;
+    SettingsStore store;
+    std::unique_ptr<TestConsole> console;
+};
+
+TEST_F(AdminCommandsTest, BrowseWithAStoredPasswordRunsAtOnceAndMasksThePassword) {
+    SetStoredPassword("s3cret");
+    ScriptServer server;
+    AdminConversation(server, "s3cret", "QUSR", {}, {"250-alice", "250 1 account"});
+    Serve(server);
+
+    Click(IDC_LIST_ACCOUNTS);
+
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_TRUE(PaneHas("250-alice"));
+    EXPECT_TRUE(PaneHas("完成！"));
+    EXPECT_TRUE(PaneHas("********"));
+    EXPECT_FALSE(PaneHas(Base64("s3cret"))) << "the password's line is masked";
+    EXPECT_NE(server.Received().find(Base64("s3cret") + "\r\n"), std::string::npos);
+}
+
+TEST_F(AdminCommandsTest, WithoutAStoredPasswordCancelInThePromptSendsNothing) {
+    const auto answered = AnswerDialogs({{L"管理者密碼", Cancel}, {L"新增帳號", Cancel}},
+                                        [&] { Click(IDC_ADD_ACCOUNT); });
+    EXPECT_EQ(answered, 1u) << "the prompt opens, the account dialog does not";
+    EXPECT_EQ(console->session, nullptr);
+    EXPECT_EQ(GetStoredPassword(), "");
+}
+
+TEST_F(AdminCommandsTest, LoginAlwaysPromptsAndRemembersThePassword) {
+    SetStoredPassword("old");
+    ScriptServer server;
+    AdminConversation(server, "typed", "NONE", {}, {"250 accepted"});
+    Serve(server);
+
+    EXPECT_EQ(AnswerDialogs({{L"管理者密碼", EnterAndConfirm(IDC_ADMIN_PASSWORD, "typed")}},
+                            [&] { Click(IDC_LOGIN); }),
+              1u);
+
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(GetStoredPassword(), "typed");
+    EXPECT_EQ(console->enteredPassword, "typed");
+    wchar_t caption[64] = {};
+    ::GetDlgItemTextW(W(), IDC_LOGIN, caption, 64);
+    EXPECT_EQ(win::Narrow(caption), "重新登入");
+}
+
+TEST_F(AdminCommandsTest, AddAccountPromptsForThePasswordFirstAndSendsBothArguments) {
+    ScriptServer server;
+    AdminConversation(server, "adminpw", "AUSR", {"mary", "Pa55"}, {"250 added"});
+    Serve(server);
+
+    const auto fillAccount = [](HWND dialog) {
+        ::SetDlgItemTextW(dialog, IDC_ADD_ACCOUNT_NAME, L"mary");
+        ::SetDlgItemTextW(dialog, IDC_ADD_ACCOUNT_PASSWORD, L"Pa55");
+        ::SetDlgItemTextW(dialog, IDC_ADD_ACCOUNT_CONFIRM, L"Pa55");
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(AnswerDialogs({{L"管理者密碼", EnterAndConfirm(IDC_ADMIN_PASSWORD, "adminpw")},
+                             {L"新增帳號", fillAccount}},
+                            [&] { Click(IDC_ADD_ACCOUNT); }),
+              2u);
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(GetStoredPassword(), "adminpw");
+    EXPECT_FALSE(PaneHas(Base64("Pa55"))) << "the account password's line is masked";
+}
+
+TEST_F(AdminCommandsTest, SendLogCompletesARecipientWithoutAtSign) {
+    SetStoredPassword("pw");
+    ScriptServer server;
+    AdminConversation(server, "pw", "VLOG", {"admin@127.0.0.1"}, {"250 mailed"});
+    Serve(server);
+
+    EXPECT_EQ(AnswerDialogs({{L"傳送系統記錄檔", EnterAndConfirm(IDC_SEND_LOG_RECIPIENT, "admin")}},
+                            [&] { Click(IDC_SEND_LOG); }),
+              1u);
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+}
+
+TEST_F(AdminCommandsTest, ARefusedPasswordEmptiesTheStoredOneAndShowsTheWindow) {
+    SetStoredPassword("wrong");
+    ScriptServer server;
+    server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
+    server.SendLine("334 password").Expect(Base64("wrong")).SendLine("535 no").Silence(200);
+    Serve(server);
+    ::ShowWindow(W(), SW_HIDE);
+
+    Click(IDC_RESTART);
+
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(GetStoredPassword(), "");
+    EXPECT_TRUE(PaneHas("無效的回應(帳號錯誤),期望的回應為334"));
+    EXPECT_TRUE(::IsWindowVisible(W()));
+}
+
+TEST_F(AdminCommandsTest, ACommandClickedWhileASessionRunsIsRefusedWithAWarning) {
+    SetStoredPassword("pw");
+    ScriptServer server;
+    server.SendLine("220 ready").ExpectAnyLine().Silence(800);
+    server.SendLine("250 hello").Expect("QUIT").SendLine("221 bye").Close();
+    Serve(server);
+    console->serverAddress = "127.0.0.1";
+    std::shared_ptr<AdminSession> probe;
+
+    // The second click arrives while the probe waits for the server's 250.
+    ::PostMessageW(W(), WM_COMMAND, MAKEWPARAM(IDC_LIST_ACCOUNTS, BN_CLICKED), 0);
+    Click(IDC_STATUS_LINE);
+    probe = console->session;
+
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_TRUE(PaneHas("前一個工作仍在與伺服器連線，請稍候再試"));
+    EXPECT_EQ(console->session, probe) << "the running session was not replaced";
+    EXPECT_EQ(server.Received().find("ADMN"), std::string::npos);
+}
+
+TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
+    console->adminPort = test::UnusedLoopbackPort();
+    console->monitorInterval = 90;
+    console->countdown = 50;
+    ::ShowWindow(W(), SW_HIDE);
+
+    Click(IDC_STATUS_LINE);
+
+    EXPECT_TRUE(PaneHas("正在偵測伺服器狀態..."));
+    EXPECT_TRUE(PaneHas("無法連線到遠端伺服器"));
+    EXPECT_TRUE(::IsWindowVisible(W()));
+    EXPECT_EQ(console->countdown, 90) << "a probe restarts the count from the full interval";
+}
+
+TEST_F(AdminCommandsTest, TheTickAfterTheCountRunsOutProbesWithTest) {
+    ScriptServer server;
+    server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello");
+    server.Expect("QUIT").SendLine("221 bye").Close();
+    Serve(server);
+    console->monitorInterval = 30;
+    console->countdown = 1;
+
+    ::SendMessageW(W(), WM_TIMER, ConsoleDialog::kMonitorTimerId, 0);
+    EXPECT_EQ(console->countdown, 0);
+    EXPECT_EQ(server.Received(), "") << "the tick that shows 1 does not probe yet";
+    ::SendMessageW(W(), WM_TIMER, ConsoleDialog::kMonitorTimerId, 0);
+
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(server.Received().find("ADMN"), std::string::npos);
+    EXPECT_TRUE(PaneHas("完成！"));
+    EXPECT_EQ(console->countdown, 30);
+}
+
+TEST_F(AdminCommandsTest, WithoutAServerTheTickOnlySaysSo) {
+    console->serverAddress = "";
+    console->countdown = 0;
+    ::SendMessageW(W(), WM_TIMER, ConsoleDialog::kMonitorTimerId, 0);
+    wchar_t text[128] = {};
+    ::GetDlgItemTextW(W(), IDC_STATUS_LINE, text, 128);
+    EXPECT_EQ(win::Narrow(text), "未指定郵件主機位址...");
+    EXPECT_EQ(console->session, nullptr);
+    EXPECT_EQ(console->countdown, 0);
+}
+
+}  // namespace
+}  // namespace pelorin
