@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "admin_options.h"
+#include "console/admin_command_rules.h"
 #include "core/cp950.h"
 #include "dialogue_runner.h"
 #include "interrupt_watch.h"
@@ -91,10 +92,9 @@ private:
     std::optional<int> GatherValues(const CommandInfo& command) {
         std::string argumentLabel = command.argumentName == "RECIPIENT" ? "recipient" : "account";
         if (!options.argument.empty()) {
-            request.firstArg = options.argument;
-            if (command.name == "send-log" && options.argument.find('@') == std::string::npos) {
-                request.firstArg += "@" + options.server;
-            }
+            request.firstArg = command.name == "send-log"
+                                   ? CompleteRecipient(options.argument, options.server)
+                                   : options.argument;
             if (auto problem = CheckWireValue(request.firstArg, argumentLabel)) {
                 return UsageError(*problem);
             }
