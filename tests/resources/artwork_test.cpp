@@ -116,7 +116,7 @@ TEST(HandCursor, IsA32PixelMonochromeHandWithItsHotSpotOnTheFingerTip) {
     EXPECT_GT(opaque, 100) << "the hand is hardly drawn";
 }
 
-TEST(Banner, FillsTheBannerAreaOfTheConsoleWindow) {
+TEST(Banner, FillsTheBannerHeightAndStopsAtTheStatusFrame) {
     win::Bitmap banner(static_cast<HBITMAP>(
         ::LoadImageW(Program(), MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, 0)));
     ASSERT_TRUE(banner);
@@ -126,11 +126,14 @@ TEST(Banner, FillsTheBannerAreaOfTheConsoleWindow) {
     const win::Window console = CreatePlainDialog(IDD_CONSOLE);
     ASSERT_TRUE(console);
     const RECT area = MapDialogUnits(console.Get(), 0, 0, 375, 55);
+    const RECT statusFrame = MapDialogUnits(console.Get(), 142, 6, 222, 45);
     std::printf("banner %ldx%ld pixels, its area %ldx%ld\n", shape.bmWidth, shape.bmHeight,
                 area.right, area.bottom);
     // The picture is drawn for the window's 8-point font; a couple of pixels are rounding.
-    EXPECT_NEAR(shape.bmWidth, area.right, 2);
     EXPECT_NEAR(shape.bmHeight, area.bottom, 2);
+    // The banner stands above the status line's frame: it must end where that frame begins.
+    EXPECT_LE(shape.bmWidth, statusFrame.left);
+    EXPECT_GT(shape.bmWidth, statusFrame.left - 8);
 }
 
 TEST(TrayMenu, HasOnePopupWithTheExitItem) {

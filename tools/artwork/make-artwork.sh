@@ -71,14 +71,14 @@ icon restart.ico view-refresh
 # Hand cursor: monochrome, 32 x 32, hot spot at the finger tip (0, 0).
 python3 "$here/write_cursor.py" "$here/hand.txt" 0 0 "$out/hand.cur"
 
-# Banner: a blue panel with the server picture and the product name on the left, fading to
-# the window's white just before the status line's frame (142 of the 375 units) begins.
+# Banner: a blue panel with the server picture and the product name, fading to the window's
+# white. It ends where the status line's frame (142 of the 375 units) begins: the banner
+# stands above that frame, so a wider picture would hide it.
 frame_x=$((banner_width * 142 / 375))
 fade_from=$((frame_x - 22))
 server=$(picture network-server 40)
 convert -size "${banner_height}x${fade_from}" gradient:'#2a5aa8-#173a78' -rotate -90 \
-  \( -size "${banner_height}x$((frame_x - fade_from))" gradient:'#173a78-#ffffff' -rotate -90 \) \
-  \( -size "$((banner_width - frame_x))x${banner_height}" xc:'#ffffff' \) +append \
+  \( -size "${banner_height}x$((frame_x - fade_from))" gradient:'#173a78-#ffffff' -rotate -90 \) +append \
   "$server" -geometry +10+$(((banner_height - 40) / 2)) -composite \
   -font "$font" -pointsize 15 -fill '#0b1f45' -annotate +59+41 'Tarvose Mail Server' \
   -fill '#ffffff' -annotate +58+40 'Tarvose Mail Server' \
