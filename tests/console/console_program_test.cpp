@@ -114,6 +114,15 @@ TEST_F(ConsoleProgramTest, FirstStartShowsTheWelcomeAndTheCloseBoxWritesVersion)
     const HWND list = ::GetDlgItem(found.console, 1000);
     EXPECT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
     EXPECT_FALSE(key.HasValue("Version"));
+    // The monitor's first tick finds no server set.
+    std::wstring status;
+    for (int waited = 0; waited < 5000 && status != L"未指定郵件主機位址..."; waited += 100) {
+        ::Sleep(100);
+        wchar_t text[64] = {};
+        ::GetWindowTextW(::GetDlgItem(found.console, 1040), text, 64);
+        status = text;
+    }
+    EXPECT_EQ(status, L"未指定郵件主機位址...");
     EXPECT_TRUE(testing::SaveScreenshot("console-program"));
 
     ::PostMessageW(found.console, WM_SYSCOMMAND, SC_CLOSE, 0);
