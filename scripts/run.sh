@@ -61,10 +61,11 @@ if ! kill -0 "$server_pid" 2>/dev/null; then
   exit 1
 fi
 
-# The console's settings: the server above, and a short monitor interval for the demo.
+# The console's settings: the server above, and a short monitor interval so that the first
+# probe's conversation is in the pane within seconds.
 settings='HKCU\Software\Brenvale, Inc.\Pelorin\Settings'
 wine reg add "$settings" /v SMTP /d 127.0.0.25 /f >/dev/null 2>&1
-wine reg add "$settings" /v Interval /t REG_DWORD /d 10 /f >/dev/null 2>&1
+wine reg add "$settings" /v Interval /t REG_DWORD /d 5 /f >/dev/null 2>&1
 
 echo "Reference server: 127.0.0.25:25 (log: $demo/refserver-data/refserver.log)"
 echo "Admin password:   $password"
@@ -73,12 +74,12 @@ echo "Console:          $console_exe (Wine prefix build/demo-wine, display $DISP
 wine "$console_exe" >"$demo/console.log" 2>&1 &
 console_pid=$!
 
-# Wait for the console window, then give it a moment to draw.
+# Wait for the console window, then for its first probe (6 seconds after the start).
 for _ in $(seq 100); do
   xdotool search --name 'Wine desktop|Tarvose Mail Server' >/dev/null 2>&1 && break
   sleep 0.2
 done
-sleep 4
+sleep 9
 screenshot=$demo/console.png
 if import -window root "$screenshot" 2>/dev/null; then
   echo "Screenshot:       $screenshot"
