@@ -1,6 +1,7 @@
 #include "console/console_dialog.h"
 #include "protocol/admin_session.h"
 
+#include "console/console_layout.h"
 #include "console/help_path.h"
 #include "desktop/startup_shortcut.h"
 #include "dialogs/about_box.h"
@@ -16,55 +17,6 @@ namespace {
 constexpr COLORREF kBackground = RGB(255, 255, 255);
 constexpr COLORREF kStatusCaption = RGB(128, 128, 128);
 constexpr int kButtonIconSize = 24;
-
-struct ButtonIcon {
-    int controlId;
-    int iconId;
-};
-
-// Control table of the window: each command button and its icon.
-constexpr std::array<ButtonIcon, 9> kButtonIcons = {{
-    {IDC_LOGIN, IDI_LOGIN},
-    {IDC_CHANGE_ADMIN_PASSWORD, IDI_CHANGE_ADMIN_PASSWORD},
-    {IDC_SETTINGS, IDI_SETTINGS},
-    {IDC_SEND_LOG, IDI_SEND_LOG},
-    {IDC_ADD_ACCOUNT, IDI_ADD_ACCOUNT},
-    {IDC_EDIT_ACCOUNT, IDI_EDIT_ACCOUNT},
-    {IDC_DELETE_ACCOUNT, IDI_DELETE_ACCOUNT},
-    {IDC_LIST_ACCOUNTS, IDI_LIST_ACCOUNTS},
-    {IDC_RESTART, IDI_RESTART},
-}};
-
-constexpr std::array<int, 5> kFrameIds = {IDC_GROUP_ADMIN, IDC_GROUP_MONITOR, IDC_GROUP_ACCOUNTS,
-                                          IDC_GROUP_MESSAGES, IDC_GROUP_AUTO_MONITOR};
-
-using controls::MoveX;
-using controls::StretchX;
-using controls::StretchY;
-
-// The pane and its frame grow both ways, the status line and its frame grow in width, the
-// right-hand column keeps its distance from the right edge. The banner and the hidden
-// restart button stay where they are.
-constexpr controls::LayoutEntry kLayoutTable[] = {
-    {IDC_STATUS_LINE, StretchX},
-    {IDC_GROUP_AUTO_MONITOR, StretchX},
-    {IDC_PANE, StretchX},
-    {IDC_PANE, StretchY},
-    {IDC_GROUP_MESSAGES, StretchX},
-    {IDC_GROUP_MESSAGES, StretchY},
-    {IDC_GROUP_MONITOR, MoveX},
-    {IDC_SETTINGS, MoveX},
-    {IDC_GROUP_ACCOUNTS, MoveX},
-    {IDC_ADD_ACCOUNT, MoveX},
-    {IDC_EDIT_ACCOUNT, MoveX},
-    {IDC_DELETE_ACCOUNT, MoveX},
-    {IDC_LIST_ACCOUNTS, MoveX},
-    {IDC_SEND_LOG, MoveX},
-    {IDC_GROUP_ADMIN, MoveX},
-    {IDC_LOGIN, MoveX},
-    {IDC_CHANGE_ADMIN_PASSWORD, MoveX},
-    controls::kLayoutEnd,
-};
 
 constexpr char kWelcome[] = "歡迎使用 Tarvose Mail Server 遠端管理工具！";
 
@@ -181,12 +133,13 @@ void ConsoleDialog::SetWindowIcons() {
 }
 
 void ConsoleDialog::AttachControls() {
-    for (size_t i = 0; i < kButtonIcons.size(); ++i) {
-        if (buttons[i].Attach(Handle(), kButtonIcons[i].controlId)) {
-            buttons[i].SetIcon(kButtonIcons[i].iconId, kButtonIconSize, kButtonIconSize);
+    for (size_t i = 0; i < kConsoleButtonIcons.size(); ++i) {
+        if (buttons[i].Attach(Handle(), kConsoleButtonIcons[i].controlId)) {
+            buttons[i].SetIcon(kConsoleButtonIcons[i].iconId, kButtonIconSize, kButtonIconSize);
         }
     }
-    for (size_t i = 0; i < kFrameIds.size(); ++i) frames[i].Attach(Handle(), kFrameIds[i]);
+    for (size_t i = 0; i < kConsoleFrameIds.size(); ++i)
+        frames[i].Attach(Handle(), kConsoleFrameIds[i]);
     statusLine.Attach(Handle(), IDC_STATUS_LINE);
     statusLine.SetCaptionColor(kStatusCaption);
     pane.Attach(Handle(), IDC_PANE);
@@ -222,7 +175,7 @@ void ConsoleDialog::OnShowWindow(bool shown) {
 }
 
 const controls::LayoutEntry* ConsoleDialog::GetLayoutTable() const {
-    return kLayoutTable;
+    return kConsoleLayoutTable;
 }
 
 // Messages

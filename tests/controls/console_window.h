@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "console/console_layout.h"
 #include "console/message_pane.h"
 #include "controls/icon_button.h"
 #include "controls/link_button.h"
@@ -38,22 +39,12 @@ public:
     int draws = 0;
 };
 
-struct ButtonIcon {
-    int controlId;
-    int iconId;
-};
-
-// The nine icon buttons of the console and their icons.
-extern const std::array<ButtonIcon, 9> kConsoleButtons;
-extern const std::array<int, 5> kConsoleGroups;
-extern const controls::LayoutEntry kConsoleLayout[];
-
 class ConsoleWindow : public controls::ResizableDialog {
 public:
     ConsoleWindow();
     ~ConsoleWindow() override;
 
-    const controls::LayoutEntry* GetLayoutTable() const override { return kConsoleLayout; }
+    const controls::LayoutEntry* GetLayoutTable() const override { return kConsoleLayoutTable; }
 
     CountingIconButton& Button(int controlId);
     controls::RoundGroupBox& Group(int controlId);
