@@ -19,8 +19,11 @@ for preset in linux windows win32; do
 done
 
 status=0
+logs=$root/build/test-logs
+mkdir -p "$logs"
 step "tests: linux (native, ASan + UBSan)"
-ctest --preset linux || status=1
+ctest --preset linux 2>&1 | tee "$logs/linux.log"
+((PIPESTATUS[0] == 0)) || status=1
 
 step "tests: windows (under Wine)"
 # shellcheck source=wine-env.sh
@@ -37,7 +40,8 @@ echo "Wine prefix ready after $((SECONDS - prefix_started)) s"
 # One wineserver for the whole run, started here so that it never holds ctest's pipes.
 setsid wineserver -p </dev/null >/dev/null 2>&1
 pelorin_wine_warm_up
-ctest --preset windows || status=1
+ctest --preset windows 2>&1 | tee "$logs/windows.log"
+((PIPESTATUS[0] == 0)) || status=1
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
 if [[ -n $xvfb_started && -f "$WINEPREFIX-display" ]]; then
@@ -48,5 +52,14 @@ fi
 
 step "summary"
 echo "test run took $((SECONDS - started)) s"
-if ((status == 0)); then echo "all test presets passed"; else echo "some tests FAILED"; fi
+passed=0 failed=0
+for preset in linux windows; do
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/$preset.log" | tail -n 1)
+  echo "$preset: ${line:-no ctest summary (the run did not finish)}"
+  [[ -z $line ]] && { status=1; continue; }
+  read -r fails total < <(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/' <<<"$line")
+  passed=$((passed + total - fails))
+  failed=$((failed + fails))
+done
+echo "tests: $passed passed, $failed failed"
 exit $status
