@@ -16,7 +16,8 @@ bool ConsoleDialog::OnTimer(UINT_PTR timerId) {
         StopMonitorTimer();
         RunProbe();
         countdown = monitorInterval;
-        StartMonitorTimer();
+        // The settings may have switched the monitor off while the probe waited.
+        if (monitorInterval != 0) StartMonitorTimer();
     }
     return tick.countdownMoved;
 }
