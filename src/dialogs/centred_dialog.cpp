@@ -5,7 +5,7 @@
 namespace pelorin::dialogs {
 namespace {
 
-Box ToBox(const RECT& r) {
+Rect ToRect(const RECT& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
@@ -34,8 +34,8 @@ void CentreOverOwner(HWND window) {
     RECT own{};
     ::GetWindowRect(window, &own);
 
-    const Point origin = CentredOrigin(ToBox(anchor), own.right - own.left, own.bottom - own.top,
-                                       ToBox(monitor.rcWork));
+    const Point origin = CentredOrigin(ToRect(anchor), own.right - own.left, own.bottom - own.top,
+                                       ToRect(monitor.rcWork));
     ::SetWindowPos(window, nullptr, origin.x, origin.y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -13,7 +13,7 @@ int Fit(int start, int size, int low, int high) {
 
 }  // namespace
 
-Point CentredOrigin(const Box& anchor, int width, int height, const Box& workArea) {
+Point CentredOrigin(const Rect& anchor, int width, int height, const Rect& workArea) {
     const int x = anchor.left + (anchor.Width() - width) / 2;
     const int y = anchor.top + (anchor.Height() - height) / 2;
     return {Fit(x, width, workArea.left, workArea.right),

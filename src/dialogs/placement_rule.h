@@ -1,15 +1,8 @@
 #pragma once
 
-namespace pelorin::dialogs {
+#include "core/rect.h"
 
-struct Box {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
+namespace pelorin::dialogs {
 
 struct Point {
     int x = 0;
@@ -21,6 +14,6 @@ struct Point {
 // area when there is no visible owner), kept inside `workArea` so that an owner near a screen
 // edge never pushes the dialog's caption off the screen. A window larger than the work area
 // keeps its top-left corner on it.
-Point CentredOrigin(const Box& anchor, int width, int height, const Box& workArea);
+Point CentredOrigin(const Rect& anchor, int width, int height, const Rect& workArea);
 
 }  // namespace pelorin::dialogs

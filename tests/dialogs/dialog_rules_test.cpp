@@ -124,7 +124,7 @@ TEST(OkStep, EmptyEntriesStayOpenBeforeAnyComparison) {
 }
 
 TEST(CentredOrigin, CentresOverTheAnchorInsideTheWorkArea) {
-    const Box screen{0, 0, 1024, 768};
+    const Rect screen{0, 0, 1024, 768};
     EXPECT_EQ(CentredOrigin({100, 100, 500, 400}, 200, 100, screen), (Point{200, 200}));
     // An owner at the right edge or half off the screen: the dialog stays on the screen.
     EXPECT_EQ(CentredOrigin({900, 700, 1300, 1000}, 200, 100, screen), (Point{824, 668}));
