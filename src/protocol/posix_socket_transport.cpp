@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "protocol/resolve_ipv4.h"
 #include "protocol/socket_transport.h"
 
 namespace pelorin {
@@ -36,22 +37,6 @@ public:
 private:
     int fd = kNoSocket;
 };
-
-bool ResolveIpv4(const std::string& host, in_addr& address) {
-    const in_addr_t dotted = ::inet_addr(host.c_str());
-    if (dotted != INADDR_NONE) {
-        address.s_addr = dotted;
-        return true;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
-    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    ::freeaddrinfo(found);
-    return true;
-}
 
 class PosixSocketTransport final : public SocketTransport {
 public:

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <vector>
 
+#include "protocol/resolve_ipv4.h"
 #include "protocol/socket_transport.h"
 
 namespace pelorin {
@@ -16,22 +17,6 @@ constexpr wchar_t kWindowClass[] = L"PelorinSocketTransport";
 constexpr long kAllSocketEvents = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
 // A belt for the waits: a wake-up that never comes costs at most one slice.
 constexpr DWORD kWaitSliceMs = 250;
-
-bool ResolveIpv4(const std::string& host, in_addr& address) {
-    const unsigned long dotted = ::inet_addr(host.c_str());
-    if (dotted != INADDR_NONE) {
-        address.s_addr = dotted;
-        return true;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
-    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    ::freeaddrinfo(found);
-    return true;
-}
 
 class Win32SocketTransport final : public SocketTransport {
 public:
