@@ -18,4 +18,11 @@ trap 'cat "$out"; cat "$err" >&2; rm -f "$out" "$err"' EXIT
 trap 'exit 143' TERM INT
 wine "$@" >"$out" 2>"$err" </dev/null
 rc=$?
+# A program that ran prints something (a test program always does); a failure with no output
+# at all is Wine failing to start it, which happens rarely under load. Try once more.
+if ((rc != 0)) && [[ ! -s $out && ! -s $err ]]; then
+  echo "wine-run: $1 ended with $rc before printing anything; starting it again" >&2
+  wine "$@" >"$out" 2>"$err" </dev/null
+  rc=$?
+fi
 exit $rc
