@@ -16,8 +16,8 @@ bool ConsoleDialog::OnTimer(UINT_PTR timerId) {
         StopMonitorTimer();
         RunProbe();
         countdown = monitorInterval;
-        // The settings may have switched the monitor off while the probe waited.
-        if (monitorInterval != 0) StartMonitorTimer();
+        // Stays stopped when the settings switched the monitor off while the probe waited.
+        StartMonitorTimer();
     }
     return tick.countdownMoved;
 }
@@ -41,7 +41,7 @@ void ConsoleDialog::RunProbe() {
         StopMonitorTimer();
         countdown = monitorInterval;
         // A click while the monitor is off probes once; it does not switch the monitor on.
-        if (monitorInterval != 0) StartMonitorTimer();
+        StartMonitorTimer();
     } catch (const std::exception&) {
         AddError("連線異常");
         ::ShowWindow(Handle(), SW_SHOW);

@@ -283,7 +283,9 @@ HBRUSH ConsoleDialog::OnCtlColor(UINT /*message*/, HDC dc) {
     return backgroundBrush.Get();
 }
 
+// An interval of 0 switches the monitor off: the timer is then never started.
 void ConsoleDialog::StartMonitorTimer() {
+    if (monitorInterval == 0) return;
     ::SetTimer(Handle(), kMonitorTimerId, kMonitorPeriodMs, nullptr);
 }
 

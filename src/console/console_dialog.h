@@ -88,6 +88,7 @@ protected:
     bool RouteTimer(UINT_PTR timerId);
     bool RouteCommand(int id, int notifyCode);
 
+    // Starts timer 1 (restarting its period) unless the interval is 0.
     void StartMonitorTimer();
     void StopMonitorTimer();
 

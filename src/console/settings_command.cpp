@@ -42,7 +42,7 @@ void ConsoleDialog::OnSettings() {
         store.WriteString(settings::kServerAddress, serverAddress);
     }
 
-    if (monitorInterval != 0) StartMonitorTimer();
+    StartMonitorTimer();
 }
 
 }  // namespace pelorin

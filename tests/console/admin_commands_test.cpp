@@ -272,6 +272,18 @@ TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
     EXPECT_EQ(console->countdown, 90) << "a probe restarts the count from the full interval";
 }
 
+TEST_F(AdminCommandsTest, AProbeClickWhileTheMonitorIsOffLeavesTheTimerStopped) {
+    console->adminPort = test::UnusedLoopbackPort();
+    console->monitorInterval = 0;
+    ::KillTimer(W(), ConsoleDialog::kMonitorTimerId);
+
+    Click(IDC_STATUS_LINE);
+
+    EXPECT_TRUE(PaneHas("無法連線到遠端伺服器"));
+    EXPECT_FALSE(testing::TimerRunning(W(), ConsoleDialog::kMonitorTimerId,
+                                       ConsoleDialog::kMonitorPeriodMs));
+}
+
 TEST_F(AdminCommandsTest, TheTickAfterTheCountRunsOutProbesWithTest) {
     ScriptServer server;
     server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello");
