@@ -47,7 +47,7 @@ TEST(JsonText, EscapesControlsAndRepairsBrokenUtf8) {
 }
 
 TEST(ProbeVerdictTest, AThresholdIsExceededOnlyAboveIt) {
-    ProbeThresholds thresholds{0.5, 2.0};
+    ProbeThresholds thresholds{*ParseThresholdRange("0.5"), *ParseThresholdRange("2")};
     struct Case {
         double seconds;
         ProbeState state;
@@ -65,10 +65,12 @@ TEST(ProbeVerdictTest, AThresholdIsExceededOnlyAboveIt) {
 TEST(ProbeVerdictTest, FailuresAndInterruptsHaveTheirStates) {
     ProbeOutcome outcome;
     outcome.seconds = 0.25;
+    outcome.greetingSeconds = 0.0125;
     outcome.detail = "無效的回應！";
     outcome.result = ProbeOutcome::Result::kWarned;
     EXPECT_EQ(JudgeProbe(outcome, {}).StatusLine(),
-              "SMTP WARNING - 無效的回應！, 0.250 s | time=0.250s;1.000;5.000;0");
+              "SMTP WARNING - 無效的回應！, 0.250 s | time=0.250000s;1;5;0 "
+              "greeting=0.012500s;;;0");
     outcome.result = ProbeOutcome::Result::kInterrupted;
     EXPECT_EQ(JudgeProbe(outcome, {}).StatusLine(), "SMTP UNKNOWN - interrupted");
     EXPECT_EQ(JudgeProbe(outcome, {}).state, ProbeState::kUnknown);

@@ -26,21 +26,24 @@ TEST_F(ProbeTest, ThresholdsDecideTheStateAndTheExitCode) {
     };
     // Any round trip takes longer than 0 s, and none on loopback takes 30 s.
     for (const Case& c : std::vector<Case>{
-             {{}, 0, "OK", ";1.000;5.000;0"},
-             {{"-w", "30", "-c", "60"}, 0, "OK", ";30.000;60.000;0"},
-             {{"-w", "0"}, 1, "WARNING", ";0.000;5.000;0"},
-             {{"--warning=0", "--critical=0"}, 2, "CRITICAL", ";0.000;0.000;0"},
-             {{"-w", "0.5", "-c", "0"}, 2, "CRITICAL", ";0.500;0.000;0"},
+             {{}, 0, "OK", ";1;5;0"},
+             {{"-w", "30", "-c", "60"}, 0, "OK", ";30;60;0"},
+             {{"-w", "0"}, 1, "WARNING", ";0;5;0"},
+             {{"--warning=0", "--critical=0"}, 2, "CRITICAL", ";0;0;0"},
+             // Ranges, printed as given: a round trip inside @0:30 alerts.
+             {{"-w", "@0:30", "-c", "~:"}, 1, "WARNING", ";@0:30;~:;0"},
+             {{"-w", "30:", "-c", "20:"}, 2, "CRITICAL", ";30:;20:;0"},
          }) {
         std::vector<std::string> arguments = c.thresholds;
         arguments.push_back("probe");
         ChildResult run = Admin(arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
-        EXPECT_THAT(
-            run.out,
-            MatchesRegex("SMTP " + c.state +
-                         R"( - 220 greeting, [0-9]+\.[0-9]{3} s \| time=[0-9]+\.[0-9]{3}s)" +
-                         c.performanceTail + "\n"));
+        EXPECT_THAT(run.out, MatchesRegex("SMTP " + c.state +
+                                          R"( - 220 greeting, [0-9]+\.[0-9]{3} s \| )"
+                                          R"(time=[0-9]+\.[0-9]{6}s)" +
+                                          c.performanceTail +
+                                          R"( greeting=[0-9]+\.[0-9]{6}s;;;0)"
+                                          "\n"));
         EXPECT_EQ(run.err, "");
     }
 }
@@ -69,7 +72,7 @@ TEST(ProbeDialogue, ASilentOrRefusingServerIsCritical) {
         EXPECT_THAT(
             run.out,
             MatchesRegex(R"(SMTP CRITICAL - 無效的回應\(伺服器名稱無法解析\),期望的回應為220, )"
-                         R"([0-9.]+ s \| time=[0-9.]+s;1.000;5.000;0)"
+                         R"([0-9.]+ s \| time=[0-9.]+s;1;5;0.*)"
                          "\n"));
     }
 }

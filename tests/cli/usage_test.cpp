@@ -84,6 +84,8 @@ TEST(Usage, WrongUsageExits64WithAReason) {
              {{"-s", "h", "--timeout", "-1", "list"}, "--timeout"},
              {{"-s", "h", "--timeout", "1e3", "list"}, "--timeout"},
              {{"-s", "h", "--interval", "0", "watch"}, "--interval"},
+             {{"-s", "h", "-w", "5", "-c", "1", "watch"}, "do not fit together"},
+             {{"-s", "h", "-w", "3:1", "watch"}, "-w must be"},
              {{"-s", "h", "--password-file", "", "list"}, "non-empty"},
              {{"-s", "h", "--password-file", "a", "--password-env", "B", "list"},
               "already has a source"},
@@ -111,6 +113,8 @@ TEST(Usage, AProbeCommandLineThatCannotBeUsedIsUnknown) {
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"probe"},
                                                {"-s", "h", "-w", "soon", "probe"},
+                                               {"-H", "h", "-w", "5", "-c", "1", "probe"},
+                                               {"-H", "h", "-c", "@1:", "probe"},
                                                {"-s", "h", "probe", "-c"},
                                                {"-s", "h", "probe", "extra"}}) {
         ChildResult run = Admin(arguments);

@@ -81,7 +81,8 @@ private:
         if (name == "--json") return Flag(name, inlineValue, [&] { options.json = true; });
 
         std::string value;
-        if (name == "--server" || name == "-s") {
+        // -H is the monitoring plugins' name for the host.
+        if (name == "--server" || name == "-s" || name == "-H") {
             if (!Value(name, inlineValue, value)) return false;
             if (value.empty()) return Error("--server needs a host name or address");
             serverOption = value;
@@ -104,24 +105,22 @@ private:
             return true;
         }
         if (name == "--warning" || name == "-w") {
-            if (!Value(name, inlineValue, value)) return false;
-            if (!ParseSeconds(value, options.warningSeconds)) {
-                return Error("-w must be a number of seconds from 0 to 86400");
-            }
-            return true;
+            return Threshold(name, inlineValue, options.warning);
         }
         if (name == "--critical" || name == "-c") {
-            if (!Value(name, inlineValue, value)) return false;
-            if (!ParseSeconds(value, options.criticalSeconds)) {
-                return Error("-c must be a number of seconds from 0 to 86400");
-            }
-            return true;
+            return Threshold(name, inlineValue, options.critical);
         }
         if (name == "--interval" || name == "-i") {
             if (!Value(name, inlineValue, value)) return false;
             if (!ParseUnsigned(value, 1, 86400, options.intervalSeconds)) {
                 return Error("--interval must be a whole number of seconds from 1 to 86400");
             }
+            return true;
+        }
+        if (name == "--metrics-file") {
+            if (!Value(name, inlineValue, value)) return false;
+            if (value.empty()) return Error("--metrics-file needs a path");
+            options.metricsFile = value;
             return true;
         }
         if (name == "--password-file") {
@@ -167,6 +166,19 @@ private:
         }
         if (index + 1 >= arguments.size()) return Error(name + " needs a value");
         value = arguments[++index];
+        return true;
+    }
+
+    bool Threshold(const std::string& name, const std::optional<std::string>& inlineValue,
+                   ThresholdRange& range) {
+        std::string value;
+        if (!Value(name, inlineValue, value)) return false;
+        std::optional<ThresholdRange> parsed = ParseThresholdRange(value);
+        if (!parsed) {
+            return Error(name + " must be a number of seconds or a range such as 10:, ~:10, " +
+                         "10:20 or @10:20 (start not above end)");
+        }
+        range = *parsed;
         return true;
     }
 
@@ -225,6 +237,13 @@ private:
                 result.error = std::string(options.command->argumentName) + " is empty";
                 return result;
             }
+        }
+        if (!ThresholdsConsistent(options.warning, options.critical)) {
+            result.error = "the thresholds -w " + options.warning.text + " and -c " +
+                           options.critical.text +
+                           " do not fit together: a round trip that is critical must also be " +
+                           "a warning";
+            return result;
         }
         if (serverOption) {
             options.server = *serverOption;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_table.h"
+#include "threshold_range.h"
 
 namespace pelorin::admin {
 
@@ -27,10 +28,12 @@ struct AdminOptions {
     SecretOrigin accountPassword;
     bool quiet = false;
     bool json = false;
-    // Monitoring thresholds on the round trip, in seconds.
-    double warningSeconds = 1.0;
-    double criticalSeconds = 5.0;
+    // Monitoring thresholds on the round trip, in seconds, in the plugins' range syntax.
+    ThresholdRange warning = *ParseThresholdRange("1");
+    ThresholdRange critical = *ParseThresholdRange("5");
     unsigned intervalSeconds = 120;
+    // watch: the OpenMetrics file rewritten after each probe; empty for none.
+    std::string metricsFile;
 
     const CommandInfo* command = nullptr;
     // The command's plain argument (account or recipient), empty when it takes none.

@@ -169,6 +169,7 @@ private:
     ProbeVerdict Judge(const DialogueResult& result) const {
         ProbeOutcome outcome;
         outcome.seconds = result.seconds;
+        outcome.greetingSeconds = result.greetingSeconds;
         using Result = ProbeOutcome::Result;
         if (result.interrupted) {
             outcome.result = Result::kInterrupted;
@@ -186,7 +187,7 @@ private:
             outcome.detail =
                 result.firstWarning.empty() ? "no complete answer" : result.firstWarning;
         }
-        return JudgeProbe(outcome, {options.warningSeconds, options.criticalSeconds});
+        return JudgeProbe(outcome, {options.warning, options.critical});
     }
 
     PrintStyle Style() const {

@@ -20,12 +20,21 @@ constexpr std::string_view kDisconnectedText = "中斷與 SMTP 伺服器連線";
 // passes each line on for printing.
 class ReportCollector : public SessionSink {
 public:
-    ReportCollector(DialogueResult& result, LinePrinter* printer)
-        : result(result), printer(printer) {}
+    using Clock = std::chrono::steady_clock;
+
+    ReportCollector(DialogueResult& result, LinePrinter* printer, Clock::time_point started)
+        : result(result), printer(printer), started(started) {}
 
     void Report(const std::string& text) override {
         RoutedLine routed = RouteReport(text);
         std::string shown = DisplayForm(routed.text);
+        if (routed.kind == LineKind::Reply) {
+            if (!result.greetingSeconds) {
+                result.greetingSeconds =
+                    std::chrono::duration<double>(Clock::now() - started).count();
+            }
+            if (std::optional<int> code = LeadingReplyCode(shown)) result.lastReplyCode = *code;
+        }
         if (routed.kind == LineKind::Plain && shown == kCompletedText) result.completed = true;
         if (routed.kind == LineKind::Error && result.firstError.empty()) {
             result.firstError = shown;
@@ -45,6 +54,7 @@ public:
 private:
     DialogueResult& result;
     LinePrinter* printer;
+    Clock::time_point started;
 };
 
 // Clears the interrupt target however the run ends.
@@ -63,14 +73,24 @@ private:
 
 }  // namespace
 
+std::optional<int> LeadingReplyCode(std::string_view line) {
+    if (line.size() < 3) return std::nullopt;
+    int code = 0;
+    for (char c : line.substr(0, 3)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
 DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
                            InterruptWatch& interrupts) {
     DialogueResult result;
-    ReportCollector collector(result, printer);
+    auto started = std::chrono::steady_clock::now();
+    ReportCollector collector(result, printer, started);
     std::shared_ptr<AdminSession> session = AdminSession::Create(&collector, request.timeoutMs);
     {
         ActiveSessionScope scope(interrupts, session.get());
-        auto started = std::chrono::steady_clock::now();
         result.reached = session->Run(request.host, request.port, request.password, request.keyword,
                                       request.firstArg, request.secondArg);
         result.seconds =

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "interrupt_watch.h"
@@ -28,9 +30,16 @@ struct DialogueResult {
     // The first error and the first warning, without prefix, in display form.
     std::string firstError;
     std::string firstWarning;
-    // From the start of the connect to the end of the dialogue.
+    // From the start of the connect to the end of the dialogue, and to the first line the
+    // server sent, when it sent one.
     double seconds = 0;
+    std::optional<double> greetingSeconds;
+    // The code of the last line received that began with three digits; 0 when none did.
+    int lastReplyCode = 0;
 };
+
+// The three-digit code at the start of a received line, nullopt when it has none.
+std::optional<int> LeadingReplyCode(std::string_view line);
 
 // How long, after a completed dialogue, the server's close is awaited so that it is shown as
 // the console shows it.

@@ -10,6 +10,25 @@ std::string Summary(ProbeState state, const std::string& text) {
     return "SMTP " + std::string(StateName(state)) + " - " + text;
 }
 
+// Performance data takes microseconds: loopback round trips are shorter than a millisecond.
+std::string PerformanceSeconds(double seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6fs", seconds);
+    return buffer;
+}
+
+std::string PerformanceData(const ProbeOutcome& outcome, const ProbeThresholds& thresholds) {
+    std::string data = "time=" + PerformanceSeconds(outcome.seconds) + ";" +
+                       thresholds.warning.text + ";" + thresholds.critical.text + ";0";
+    if (outcome.connectSeconds) {
+        data += " connect=" + PerformanceSeconds(*outcome.connectSeconds) + ";;;0";
+    }
+    if (outcome.greetingSeconds) {
+        data += " greeting=" + PerformanceSeconds(*outcome.greetingSeconds) + ";;;0";
+    }
+    return data;
+}
+
 }  // namespace
 
 std::string ProbeVerdict::StatusLine() const {
@@ -39,15 +58,13 @@ std::string_view StateName(ProbeState state) {
 ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds) {
     ProbeVerdict verdict;
     std::string elapsed = FormatSeconds(outcome.seconds) + " s";
-    verdict.performance = "time=" + FormatSeconds(outcome.seconds) + "s;" +
-                          FormatSeconds(thresholds.warningSeconds) + ";" +
-                          FormatSeconds(thresholds.criticalSeconds) + ";0";
+    verdict.performance = PerformanceData(outcome, thresholds);
     using Result = ProbeOutcome::Result;
     switch (outcome.result) {
         case Result::kCompleted:
-            if (outcome.seconds > thresholds.criticalSeconds) {
+            if (thresholds.critical.Alerts(outcome.seconds)) {
                 verdict.state = ProbeState::kCritical;
-            } else if (outcome.seconds > thresholds.warningSeconds) {
+            } else if (thresholds.warning.Alerts(outcome.seconds)) {
                 verdict.state = ProbeState::kWarning;
             } else {
                 verdict.state = ProbeState::kOk;

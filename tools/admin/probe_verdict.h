@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "threshold_range.h"
 
 namespace pelorin::admin {
 
@@ -18,21 +21,26 @@ struct ProbeOutcome {
         kInterrupted,  // cancelled from outside
     };
     Result result = Result::kUnreachable;
+    // The whole run, and the times until the connection stood and the greeting came, when
+    // they did.
     double seconds = 0;
+    std::optional<double> connectSeconds;
+    std::optional<double> greetingSeconds;
     // The first error or warning text, without its prefix.
     std::string detail;
 };
 
 struct ProbeThresholds {
-    double warningSeconds = 1.0;
-    double criticalSeconds = 5.0;
+    ThresholdRange warning = *ParseThresholdRange("1");
+    ThresholdRange critical = *ParseThresholdRange("5");
 };
 
 struct ProbeVerdict {
     ProbeState state = ProbeState::kUnknown;
     // "SMTP OK - 220 greeting, 0.012 s"
     std::string summary;
-    // "time=0.012s;1.000;5.000;0", empty when the server was not reached.
+    // "time=0.012345s;1;5;0 connect=0.000210s;;;0 greeting=0.004000s;;;0", the thresholds as
+    // they were given; empty when the server was not reached.
     std::string performance;
 
     // The plugin status line: summary, then " | " and the performance data when there is any.
@@ -41,11 +49,10 @@ struct ProbeVerdict {
 
 std::string_view StateName(ProbeState state);
 
-// Seconds with three decimals, as status lines and performance data give them.
+// Seconds with three decimals, as status lines give them.
 std::string FormatSeconds(double seconds);
 
-// A round trip above a threshold (not equal to it) raises the state, as plugins do with
-// a plain "N" threshold.
+// A round trip that a range alerts on raises the state: critical first, then warning.
 ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds);
 
 // A probe command line that could not be used: UNKNOWN with the reason.
