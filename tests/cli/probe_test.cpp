@@ -4,6 +4,11 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "cli/cli_fixture.h"
 #include "cli/scripted_listener.h"
 
@@ -120,15 +125,112 @@ TEST_F(ProbeTest, WatchPrintsOneLinePerProbeAndEndsCleanlyOnInterrupt) {
     }
 }
 
-TEST(WatchUnreachable, RingsTheBellForEachFailedProbe) {
+TEST(WatchUnreachable, RingsTheBellOnATerminalOnly) {
     std::vector<std::string> arguments = {
         "--server", "127.0.0.1", "--port", std::to_string(ClosedPort()), "-i", "1", "watch"};
-    LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
-    ASSERT_TRUE(watch.ReadUntilContains("SMTP CRITICAL")) << watch.Out();
+    for (LiveChild::Wiring wiring : {LiveChild::Wiring::kPipes, LiveChild::Wiring::kTerminal}) {
+        LiveChild watch(wiring, ADMIN_PATH, arguments, CleanEnvironment());
+        ASSERT_TRUE(watch.ReadUntilContains("SMTP CRITICAL")) << watch.Out();
+        watch.Signal(SIGTERM);
+        EXPECT_EQ(watch.Wait(), 0);
+        bool terminal = wiring == LiveChild::Wiring::kTerminal;
+        EXPECT_EQ(watch.Out().find('\a') != std::string::npos, terminal) << watch.Out();
+        EXPECT_THAT(watch.Out(), HasSubstr("SMTP CRITICAL - "));
+    }
+}
+
+// The samples of an OpenMetrics text by metric name; empty when the text does not end with
+// "# EOF" or a sample line is not "name{labels} value".
+std::map<std::string, std::string> MetricSamples(const std::string& text,
+                                                 const std::string& labels) {
+    std::map<std::string, std::string> samples;
+    std::vector<std::string> lines = Lines(text);
+    if (lines.empty() || lines.back() != "# EOF" || text.back() != '\n') return {};
+    for (const std::string& line : lines) {
+        if (line.rfind("# ", 0) == 0) continue;
+        std::size_t brace = line.find('{');
+        std::size_t blank = line.rfind(' ');
+        if (brace == std::string::npos || blank < brace ||
+            line.substr(brace, blank - brace) != labels) {
+            return {};
+        }
+        samples[line.substr(0, brace)] = line.substr(blank + 1);
+    }
+    return samples;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
+    TempFolder folder;
+    std::filesystem::path metrics = folder.Path() / "pelorin.prom";
+    unsigned port = ClosedPort();
+    LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH,
+                    {"--server", "127.0.0.1", "--port", std::to_string(port), "-i", "1",
+                     "--metrics-file", metrics.string(), "watch"},
+                    CleanEnvironment());
+    const std::string labels = "{server=\"127.0.0.1\",port=\"" + std::to_string(port) + "\"}";
+    auto failures = [&](const std::string& count) {
+        return [&, count](const std::string&) {
+            return MetricSamples(ReadFile(metrics), labels)["pelorin_probe_consecutive_failures"] ==
+                   count;
+        };
+    };
+    ASSERT_TRUE(watch.ReadUntil(failures("1"))) << watch.Out() << watch.Err();
+    // A reader that opened the first file keeps reading it whole while the next one is written:
+    // the file is replaced, never rewritten in place.
+    std::ifstream first(metrics, std::ios::binary);
+    ASSERT_TRUE(watch.ReadUntil(failures("2"))) << watch.Out() << watch.Err();
+    std::ostringstream firstText;
+    firstText << first.rdbuf();
     watch.Signal(SIGTERM);
     EXPECT_EQ(watch.Wait(), 0);
-    EXPECT_THAT(watch.Out(), StartsWith("\a["));
-    EXPECT_THAT(watch.Out(), HasSubstr("SMTP CRITICAL - 無法連線到遠端伺服器"));
+
+    std::map<std::string, std::string> before = MetricSamples(firstText.str(), labels);
+    EXPECT_EQ(before["pelorin_probe_consecutive_failures"], "1");
+    std::map<std::string, std::string> after = MetricSamples(ReadFile(metrics), labels);
+    EXPECT_EQ(after.size(), 4u);
+    EXPECT_EQ(after["pelorin_probe_success"], "0");
+    EXPECT_EQ(after["pelorin_probe_last_reply_code"], "0");
+    EXPECT_THAT(after["pelorin_probe_duration_seconds"], MatchesRegex(R"([0-9]+\.[0-9]{6})"));
+    // No temporary file is left beside it.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(ProbeTest, MetricsOfASucceedingServerAndAnUnwritableFile) {
+    std::filesystem::path metrics = files.Path() / "ok.prom";
+    std::vector<std::string> arguments = Connection();
+    arguments.insert(arguments.end(), {"-i", "1", "--metrics-file", metrics.string(), "watch"});
+    LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
+    ASSERT_TRUE(watch.ReadUntilContains("SMTP OK")) << watch.Out();
+    watch.Signal(SIGTERM);
+    EXPECT_EQ(watch.Wait(), 0);
+    std::map<std::string, std::string> samples = MetricSamples(
+        ReadFile(metrics),
+        "{server=\"" + server.Host() + "\",port=\"" + std::to_string(server.Port()) + "\"}");
+    EXPECT_EQ(samples["pelorin_probe_success"], "1");
+    EXPECT_EQ(samples["pelorin_probe_last_reply_code"], "221");
+    EXPECT_EQ(samples["pelorin_probe_consecutive_failures"], "0");
+
+    // A folder that does not exist: each probe says so, and watch goes on.
+    arguments = Connection();
+    arguments.insert(arguments.end(), {"-i", "1", "--metrics-file",
+                                       (files.Path() / "missing" / "x.prom").string(), "watch"});
+    LiveChild unwritable(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
+    ASSERT_TRUE(unwritable.ReadUntil([](const std::string& out) {
+        return Lines(out).size() >= 2;
+    })) << unwritable.Out();
+    unwritable.Signal(SIGTERM);
+    EXPECT_EQ(unwritable.Wait(), 0);
+    EXPECT_THAT(unwritable.Err(), HasSubstr("metrics file"));
 }
 
 TEST(Interrupt, CtrlCEndsARunningCommandWithExit130) {

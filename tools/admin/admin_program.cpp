@@ -8,6 +8,7 @@
 #include "dialogue_runner.h"
 #include "interrupt_watch.h"
 #include "line_printer.h"
+#include "probe_metrics.h"
 #include "probe_verdict.h"
 #include "secret_source.h"
 #include "system_io.h"
@@ -152,15 +153,28 @@ private:
     int Watch() {
         LinePrinter printer(Style(), WriteOut);
         const std::uint32_t pauseMs = options.intervalSeconds * 1000u;
+        // A bell in a pipe or a file is a stray byte for whatever reads it.
+        const bool bell = !options.json && IsTerminal(Stream::kOut);
+        ProbeMetrics metrics;
+        metrics.server = request.host;
+        metrics.port = request.port;
         for (;;) {
             DialogueResult result = RunDialogue(request, nullptr, interrupts);
             if (result.interrupted) break;
             ProbeVerdict verdict = Judge(result);
-            if (!result.reached) {
-                // The bell keeps out of the JSON stream.
-                Write(options.json ? Stream::kErr : Stream::kOut, "\a");
-            }
+            if (!result.reached && bell) WriteOut("\a");
             printer.PrintProbe(verdict, result.seconds);
+            if (!options.metricsFile.empty()) {
+                metrics.success = result.completed;
+                metrics.seconds = result.seconds;
+                metrics.lastReplyCode = result.lastReplyCode;
+                metrics.consecutiveFailures = result.completed ? 0 : metrics.consecutiveFailures + 1;
+                std::string reason;
+                if (!ReplaceFileContent(options.metricsFile, OpenMetricsText(metrics), reason)) {
+                    WriteErr(std::string(kProgramName) + ": cannot write the metrics file " +
+                             options.metricsFile + ": " + reason + "\n");
+                }
+            }
             if (!interrupts.Sleep(pauseMs)) break;
         }
         return kExitCompleted;

@@ -32,6 +32,11 @@ std::optional<std::string> EnvironmentVariable(const std::string& name);
 
 bool ReadWholeFile(const std::string& path, std::string& content);
 
+// Replaces the file at path with content so that a reader sees the old file or the new one,
+// never a part: a temporary file in the same folder is written, flushed to disk and renamed
+// over it. False with the system's reason when that failed; the old file is then untouched.
+bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& reason);
+
 enum class Stream { kOut, kErr };
 
 bool IsTerminal(Stream stream);

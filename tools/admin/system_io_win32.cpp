@@ -128,6 +128,36 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
     }
 }
 
+bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& reason) {
+    // A name of its own for each writer; collectors read only names that end in ".prom".
+    std::wstring target = win::Widen(path);
+    std::wstring temporary = target + L".tmp" + std::to_wstring(::GetCurrentProcessId());
+    bool written = false;
+    {
+        KernelHandle file = OpenFile(temporary, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        if (!file) {
+            reason = "error " + std::to_string(::GetLastError());
+            return false;
+        }
+        written = true;
+        while (written && !content.empty()) {
+            DWORD chunk = static_cast<DWORD>(content.size() > 65536 ? 65536 : content.size());
+            DWORD count = 0;
+            written = ::WriteFile(file.Get(), content.data(), chunk, &count, nullptr) && count > 0;
+            content.remove_prefix(count);
+        }
+        written = written && ::FlushFileBuffers(file.Get());
+        if (!written) reason = "error " + std::to_string(::GetLastError());
+    }
+    if (written && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        reason = "error " + std::to_string(::GetLastError());
+        written = false;
+    }
+    if (!written) ::DeleteFileW(temporary.c_str());
+    return written;
+}
+
 bool IsTerminal(Stream stream) {
     return IsConsole(StandardHandle(stream));
 }
