@@ -3,16 +3,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "admin_options.h"
 #include "json_text.h"
 #include "line_printer.h"
+#include "messages.h"
 #include "probe_verdict.h"
 #include "secret_source.h"
 
 namespace pelorin::admin {
 namespace {
+
+const Messages kEnglish(Language::kEnglish);
 
 using std::chrono::milliseconds;
 using std::chrono::system_clock;
@@ -58,7 +63,7 @@ TEST(ProbeVerdictTest, AThresholdIsExceededOnlyAboveIt) {
         ProbeOutcome outcome;
         outcome.result = ProbeOutcome::Result::kCompleted;
         outcome.seconds = c.seconds;
-        EXPECT_EQ(JudgeProbe(outcome, thresholds).state, c.state) << c.seconds;
+        EXPECT_EQ(JudgeProbe(outcome, thresholds, kEnglish).state, c.state) << c.seconds;
     }
 }
 
@@ -68,12 +73,15 @@ TEST(ProbeVerdictTest, FailuresAndInterruptsHaveTheirStates) {
     outcome.greetingSeconds = 0.0125;
     outcome.detail = "無效的回應！";
     outcome.result = ProbeOutcome::Result::kWarned;
-    EXPECT_EQ(JudgeProbe(outcome, {}).StatusLine(),
+    EXPECT_EQ(JudgeProbe(outcome, {}, kEnglish).StatusLine(),
               "SMTP WARNING - 無效的回應！, 0.250 s | time=0.250000s;1;5;0 "
               "greeting=0.012500s;;;0");
+    outcome.result = ProbeOutcome::Result::kCompleted;
+    EXPECT_EQ(JudgeProbe(outcome, {}, Messages(Language::kTraditionalChinese)).summary,
+              "SMTP OK - 220 問候訊息，0.250 秒");
     outcome.result = ProbeOutcome::Result::kInterrupted;
-    EXPECT_EQ(JudgeProbe(outcome, {}).StatusLine(), "SMTP UNKNOWN - interrupted");
-    EXPECT_EQ(JudgeProbe(outcome, {}).state, ProbeState::kUnknown);
+    EXPECT_EQ(JudgeProbe(outcome, {}, kEnglish).StatusLine(), "SMTP UNKNOWN - interrupted");
+    EXPECT_EQ(JudgeProbe(outcome, {}, kEnglish).state, ProbeState::kUnknown);
 }
 
 TEST(Palette, PaneColoursMapToTheirNearestTerminalColours) {
@@ -115,7 +123,7 @@ TEST(CommandLine, OptionsMayFollowTheCommandAndTakeInlineValues) {
         ParseCommandLine({"add", "--server=mail.example", "-p", "2525", "--timeout", "0.25",
                           "--json", "-q", "--account-password-env", "ACC", "--", "-dash-name"},
                          noEnvironment);
-    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::kRun) << parsed.error;
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::kRun) << kEnglish(parsed.error);
     const AdminOptions& options = parsed.options;
     EXPECT_EQ(options.command->keyword, "AUSR");
     EXPECT_EQ(options.argument, "-dash-name");
@@ -126,6 +134,70 @@ TEST(CommandLine, OptionsMayFollowTheCommandAndTakeInlineValues) {
     EXPECT_EQ(options.accountPassword.kind, SecretOrigin::Kind::kEnvironment);
     EXPECT_EQ(options.accountPassword.source, "ACC");
     EXPECT_EQ(options.adminPassword.kind, SecretOrigin::Kind::kPrompt);
+}
+
+TEST(Languages, EachTableHasEveryTextWithTheSamePlaceholders) {
+    auto placeholders = [](std::string_view text) {
+        std::string found;
+        for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+            if (text[i] == '{' && text[i + 2] == '}' && text[i + 1] >= '1' && text[i + 1] <= '9')
+                found += text[i + 1];
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    };
+    const TextEntry* english = EnglishTexts();
+    const TextEntry* chinese = TraditionalChineseTexts();
+    for (std::size_t i = 0; i < kTextCount; ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(english[i].id), i);
+        EXPECT_EQ(static_cast<std::size_t>(chinese[i].id), i);
+        EXPECT_FALSE(english[i].text.empty()) << i;
+        EXPECT_FALSE(chinese[i].text.empty()) << i;
+        EXPECT_EQ(placeholders(english[i].text), placeholders(chinese[i].text)) << i;
+    }
+    // Arguments are put in as they are, even when they look like placeholders.
+    EXPECT_EQ(kEnglish(Text::kSecretVariableUnset, {"{2}", "admin password"}),
+              "the variable {2} for the admin password is not set");
+    EXPECT_EQ(Messages(Language::kTraditionalChinese)(
+                  Message{Text::kSecretVariableUnset, {"PW", "管理者密碼"}}),
+              "管理者密碼的環境變數 PW 未設定");
+}
+
+TEST(Languages, ChosenLikeGettextFromTheLocale) {
+    using L = Language;
+    struct Case {
+        std::optional<std::string> lcAll, lcMessages, lang;
+        Language language;
+    };
+    std::nullopt_t unset = std::nullopt;
+    for (const Case& c : std::vector<Case>{
+             {unset, unset, unset, L::kEnglish},
+             {unset, unset, "zh_TW.UTF-8", L::kTraditionalChinese},
+             {unset, unset, "zh_HK.Big5HKSCS", L::kTraditionalChinese},
+             {unset, unset, "zh_TW", L::kTraditionalChinese},
+             {unset, unset, "zh_TW@euro", L::kTraditionalChinese},
+             {unset, unset, "zh_CN.UTF-8", L::kEnglish},
+             {unset, unset, "zh_TWX", L::kEnglish},
+             {unset, unset, "C", L::kEnglish},
+             {unset, "en_US.UTF-8", "zh_TW.UTF-8", L::kEnglish},
+             {unset, "", "zh_TW.UTF-8", L::kTraditionalChinese},
+             {"zh_HK.UTF-8", "en_US.UTF-8", "C", L::kTraditionalChinese},
+             {"C.UTF-8", "zh_TW.UTF-8", "zh_TW.UTF-8", L::kEnglish},
+         }) {
+        EXPECT_EQ(LanguageOfEnvironment(c.lcAll, c.lcMessages, c.lang), c.language)
+            << c.lcAll.value_or("-") << " " << c.lcMessages.value_or("-") << " "
+            << c.lang.value_or("-");
+    }
+    EXPECT_EQ(LanguageOfWindowsUi(0x0404), L::kTraditionalChinese);
+    EXPECT_EQ(LanguageOfWindowsUi(0x0C04), L::kTraditionalChinese);
+    EXPECT_EQ(LanguageOfWindowsUi(0x0804), L::kEnglish);  // Chinese (PRC)
+    EXPECT_EQ(LanguageOfWindowsUi(0x0409), L::kEnglish);
+    EXPECT_EQ(LanguageOfOption("zh-TW"), L::kTraditionalChinese);
+    EXPECT_EQ(LanguageOfOption("ZH_tw"), L::kTraditionalChinese);
+    EXPECT_EQ(LanguageOfOption("en"), L::kEnglish);
+    EXPECT_EQ(LanguageOfOption("fr"), std::nullopt);
+    EXPECT_EQ(LanguageOfOption(""), std::nullopt);
 }
 
 TEST(Secrets, OnlyOneTrailingNewlineIsDropped) {

@@ -72,13 +72,21 @@ ExeResult RunAdmin(const std::wstring& arguments) {
     return result;
 }
 
-TEST(WindowsProgram, HelpAndUsageErrors) {
-    ExeResult help = RunAdmin(L"--help");
-    EXPECT_EQ(help.exitCode, 0u);
-    EXPECT_THAT(help.output, StartsWith("Usage: pelorin-admin"));
-    EXPECT_THAT(help.output, HasSubstr("完成！"));
+TEST(WindowsProgram, HelpAndUsageErrorsInTheUserInterfaceLanguage) {
+    ExeResult english = RunAdmin(L"--lang en --help");
+    EXPECT_EQ(english.exitCode, 0u);
+    EXPECT_THAT(english.output, StartsWith("Usage: pelorin-admin"));
+    EXPECT_THAT(english.output, HasSubstr("完成！"));
+    ExeResult chinese = RunAdmin(L"--lang zh-TW --help");
+    EXPECT_THAT(chinese.output, StartsWith("用法：pelorin-admin"));
 
-    ExeResult wrong = RunAdmin(L"--server 127.0.0.1 --bogus list");
+    // Without --lang the user's UI language decides, not the environment.
+    LANGID ui = ::GetUserDefaultUILanguage();
+    bool traditional = ui == 0x0404 || ui == 0x0C04;
+    EXPECT_EQ(RunAdmin(L"--help").output, traditional ? chinese.output : english.output)
+        << "UI language " << ui;
+
+    ExeResult wrong = RunAdmin(L"--server 127.0.0.1 --bogus --lang en list");
     EXPECT_EQ(wrong.exitCode, 64u);
     EXPECT_THAT(wrong.output, HasSubstr("unknown option --bogus"));
 }

@@ -127,6 +127,21 @@ TEST_F(OutputTest, ThePromptReadsPasswordsWithoutEcho) {
     EXPECT_THAT(child.Out(), Not(HasSubstr("something else")));
 }
 
+TEST_F(OutputTest, PromptsFollowTheLanguage) {
+    std::vector<std::string> arguments = Connection();
+    arguments.insert(arguments.end(), {"--password-file", AdminPasswordFile(), "add", "fay"});
+    LiveChild child(LiveChild::Wiring::kTerminal, ADMIN_PATH, arguments,
+                    CleanEnvironment({{"LANG", "zh_TW.UTF-8"}}));
+    TerminalScript script(child);
+    ASSERT_TRUE(script.Answer("帳號密碼：", kAccountPassword));
+    ASSERT_TRUE(script.Answer("再輸入一次帳號密碼：", "other"));
+    ASSERT_TRUE(script.Answer("兩次輸入的帳號密碼不相同，請再試一次。", ""));
+    ASSERT_TRUE(script.Answer("帳號密碼：", kAccountPassword));
+    ASSERT_TRUE(script.Answer("再輸入一次帳號密碼：", kAccountPassword));
+    EXPECT_EQ(child.Wait(), 0) << child.Out();
+    transcript += child.Out();
+}
+
 TEST_F(OutputTest, ThreeMismatchesEndWithAUsageError) {
     std::vector<std::string> arguments = Connection();
     arguments.insert(arguments.end(), {"--password-file", AdminPasswordFile(), "passwd"});

@@ -40,8 +40,12 @@ TEST(Usage, HelpNamesEveryCommandOptionAndExitCode) {
                              "--account-password-env VAR",
                              "--quiet",
                              "--json",
-                             "--warning SECONDS",
-                             "--critical SECONDS",
+                             "--warning RANGE",
+                             "--critical RANGE",
+                             "@10:20",
+                             "-H",
+                             "--lang zh-TW|en",
+                             "--metrics-file PATH",
                              "--interval SECONDS",
                              "--help",
                              "--version",
@@ -97,6 +101,48 @@ TEST(Usage, WrongUsageExits64WithAReason) {
         EXPECT_THAT(run.err, HasSubstr("--help")) << context;
         EXPECT_EQ(run.out, "") << context;
     }
+}
+
+TEST(Usage, TextsFollowTheLocaleUnlessLangOverrides) {
+    const std::string englishHelp = Admin({"--help"}).out;
+    const std::string chineseHelp = Admin({"--help"}, {{"LANG", "zh_TW.UTF-8"}}).out;
+    EXPECT_THAT(chineseHelp, StartsWith("用法：pelorin-admin"));
+    struct Case {
+        EnvironmentChanges environment;
+        std::vector<std::string> language;
+        bool chinese;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, {}, false},
+             {{{"LANG", "zh_TW.UTF-8"}}, {}, true},
+             {{{"LANG", "zh_HK.UTF-8"}}, {}, true},
+             {{{"LANG", "zh_CN.UTF-8"}}, {}, false},
+             {{{"LANG", "zh_TW.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}, {}, false},
+             {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "zh_TW.Big5"}}, {}, true},
+             {{{"LANG", "zh_TW.UTF-8"}}, {"--lang", "en"}, false},
+             {{}, {"--lang=zh-TW"}, true},
+         }) {
+        std::string context = ::testing::PrintToString(c.language);
+        std::vector<std::string> help = c.language;
+        help.push_back("--help");
+        EXPECT_EQ(Admin(help, c.environment).out, c.chinese ? chineseHelp : englishHelp)
+            << context;
+        // Errors, also when --lang comes after the mistake, and the probe's status line.
+        std::vector<std::string> wrong = {"-s", "h", "--bogus"};
+        wrong.insert(wrong.end(), c.language.begin(), c.language.end());
+        wrong.push_back("list");
+        EXPECT_THAT(Admin(wrong, c.environment).err,
+                    HasSubstr(c.chinese ? "未知的選項 --bogus" : "unknown option --bogus"))
+            << context;
+        std::vector<std::string> probe = c.language;
+        probe.insert(probe.end(), {"-H", "h", "-w", "2", "-c", "1", "probe"});
+        EXPECT_THAT(Admin(probe, c.environment).out,
+                    HasSubstr(c.chinese ? "門檻 -w 2 與 -c 1 不一致" : "thresholds -w 2 and -c 1"))
+            << context;
+    }
+    ChildResult wrongLanguage = Admin({"--lang", "fr", "--help"});
+    EXPECT_EQ(wrongLanguage.exitCode, 64);
+    EXPECT_THAT(wrongLanguage.err, HasSubstr("--lang must be zh-TW or en"));
 }
 
 TEST(Usage, APasswordOnTheCommandLineIsRefusedWithoutRepeatingIt) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_table.h"
+#include "messages.h"
 #include "threshold_range.h"
 
 namespace pelorin::admin {
@@ -28,6 +29,8 @@ struct AdminOptions {
     SecretOrigin accountPassword;
     bool quiet = false;
     bool json = false;
+    // --lang; without it the locale decides.
+    std::optional<Language> language;
     // Monitoring thresholds on the round trip, in seconds, in the plugins' range syntax.
     ThresholdRange warning = *ParseThresholdRange("1");
     ThresholdRange critical = *ParseThresholdRange("5");
@@ -44,8 +47,9 @@ struct ParsedCommandLine {
     enum class Action { kRun, kHelp, kVersion, kUsageError };
     Action action = Action::kUsageError;
     AdminOptions options;
-    // Why the command line was refused (kUsageError).
-    std::string error;
+    // Why the command line was refused (kUsageError). The language and output form asked for
+    // are in options even then, when they were given.
+    Message error;
     // The command named on the line, even when the rest was refused: a refused probe
     // answers in the monitoring plugins' form.
     const CommandInfo* namedCommand = nullptr;

@@ -12,7 +12,6 @@
 #include "probe_verdict.h"
 #include "secret_source.h"
 #include "system_io.h"
-#include "usage_text.h"
 
 #ifndef PELORIN_ADMIN_VERSION
 #define PELORIN_ADMIN_VERSION "0"
@@ -31,9 +30,8 @@ void WriteErr(std::string_view text) {
     Write(Stream::kErr, text);
 }
 
-int UsageError(const std::string& message) {
-    WriteErr(std::string(kProgramName) + ": " + message + "\nTry '" + std::string(kProgramName) +
-             " --help' for more information.\n");
+int UsageError(const Messages& texts, const std::string& message) {
+    WriteErr(std::string(kProgramName) + ": " + message + "\n" + texts(Text::kTryHelp) + "\n");
     return kExitUsage;
 }
 
@@ -62,18 +60,16 @@ SecretChannels TerminalChannels(const InterruptWatch& interrupts) {
 
 // A value that the session could not put on the wire is the caller's mistake, refused before
 // any connection is made.
-std::optional<std::string> CheckWireValue(const std::string& value, const std::string& label) {
-    if (value.find('\0') != std::string::npos) return "the " + label + " contains a NUL byte";
-    if (!Utf8ToCp950(value)) {
-        return "the " + label +
-               " is not valid UTF-8 or has characters outside code page 950 (Big5)";
-    }
+std::optional<std::string> CheckWireValue(const std::string& value, const std::string& label,
+                                          const Messages& texts) {
+    if (value.find('\0') != std::string::npos) return texts(Text::kValueHasNul, {label});
+    if (!Utf8ToCp950(value)) return texts(Text::kValueNotCp950, {label});
     return std::nullopt;
 }
 
 class Program {
 public:
-    explicit Program(const AdminOptions& options) : options(options) {}
+    Program(const AdminOptions& options, const Messages& texts) : options(options), texts(texts) {}
 
     int Run() {
         const CommandInfo& command = *options.command;
@@ -91,38 +87,41 @@ public:
 private:
     // Passwords and arguments into the request; an exit code when they cannot be had.
     std::optional<int> GatherValues(const CommandInfo& command) {
-        std::string argumentLabel = command.argumentName == "RECIPIENT" ? "recipient" : "account";
+        std::string argumentLabel = texts(command.argumentName == "RECIPIENT" ? Text::kLabelRecipient
+                                                                              : Text::kLabelAccount);
         if (!options.argument.empty()) {
             request.firstArg = command.name == "send-log"
                                    ? CompleteRecipient(options.argument, options.server)
                                    : options.argument;
-            if (auto problem = CheckWireValue(request.firstArg, argumentLabel)) {
-                return UsageError(*problem);
+            if (auto problem = CheckWireValue(request.firstArg, argumentLabel, texts)) {
+                return UsageError(texts, *problem);
             }
         }
         SecretChannels channels = TerminalChannels(interrupts);
-        auto obtain = [&](const SecretOrigin& origin, const std::string& label,
+        auto obtain = [&](const SecretOrigin& origin, Text labelId,
                           bool confirm) -> std::optional<std::string> {
-            SecretResult secret = ObtainSecret({origin, label, confirm}, channels);
+            std::string label = texts(labelId);
+            SecretResult secret = ObtainSecret({origin, label, confirm}, channels, texts);
             if (!secret.value) {
-                failure = interrupts.Requested() ? kExitInterrupted : UsageError(secret.error);
+                failure =
+                    interrupts.Requested() ? kExitInterrupted : UsageError(texts, secret.error);
                 return std::nullopt;
             }
-            if (auto problem = CheckWireValue(*secret.value, label)) {
-                failure = UsageError(*problem);
+            if (auto problem = CheckWireValue(*secret.value, label, texts)) {
+                failure = UsageError(texts, *problem);
                 return std::nullopt;
             }
             return secret.value;
         };
-        std::optional<std::string> admin = obtain(options.adminPassword, "admin password", false);
+        std::optional<std::string> admin = obtain(options.adminPassword, Text::kLabelAdminPassword, false);
         if (!admin) return failure;
         request.password = *admin;
         if (command.secrets == SecretNeed::kAdminAndNewAdmin) {
-            auto fresh = obtain(options.newAdminPassword, "new admin password", true);
+            auto fresh = obtain(options.newAdminPassword, Text::kLabelNewAdminPassword, true);
             if (!fresh) return failure;
             request.firstArg = *fresh;
         } else if (command.secrets == SecretNeed::kAdminAndAccount) {
-            auto account = obtain(options.accountPassword, "account password", true);
+            auto account = obtain(options.accountPassword, Text::kLabelAccountPassword, true);
             if (!account) return failure;
             request.secondArg = *account;
         }
@@ -171,8 +170,8 @@ private:
                 metrics.consecutiveFailures = result.completed ? 0 : metrics.consecutiveFailures + 1;
                 std::string reason;
                 if (!ReplaceFileContent(options.metricsFile, OpenMetricsText(metrics), reason)) {
-                    WriteErr(std::string(kProgramName) + ": cannot write the metrics file " +
-                             options.metricsFile + ": " + reason + "\n");
+                    WriteErr(std::string(kProgramName) + ": " +
+                             texts(Text::kMetricsUnwritable, {options.metricsFile, reason}) + "\n");
                 }
             }
             if (!interrupts.Sleep(pauseMs)) break;
@@ -198,10 +197,10 @@ private:
             outcome.detail = result.firstError;
         } else {
             outcome.result = Result::kWarned;
-            outcome.detail =
-                result.firstWarning.empty() ? "no complete answer" : result.firstWarning;
+            outcome.detail = result.firstWarning.empty() ? texts(Text::kNoCompleteAnswer)
+                                                         : result.firstWarning;
         }
-        return JudgeProbe(outcome, {options.warning, options.critical});
+        return JudgeProbe(outcome, {options.warning, options.critical}, texts);
     }
 
     PrintStyle Style() const {
@@ -213,6 +212,7 @@ private:
     }
 
     const AdminOptions& options;
+    const Messages& texts;
     InterruptWatch interrupts;
     DialogueRequest request;
     int failure = kExitUsage;
@@ -222,23 +222,24 @@ private:
 
 int RunAdminProgram(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed = ParseCommandLine(arguments, EnvironmentVariable);
+    Messages texts(parsed.options.language.value_or(UserLanguage()));
     switch (parsed.action) {
         case ParsedCommandLine::Action::kHelp:
-            WriteOut(UsageText());
+            WriteOut(texts(Text::kUsage));
             return 0;
         case ParsedCommandLine::Action::kVersion:
             WriteOut(std::string(kProgramName) + " " + PELORIN_ADMIN_VERSION + "\n");
             return 0;
         case ParsedCommandLine::Action::kUsageError:
             if (IsPlugin(parsed.namedCommand)) {
-                WriteOut(UnknownVerdict(parsed.error).StatusLine() + "\n");
+                WriteOut(UnknownVerdict(texts(parsed.error)).StatusLine() + "\n");
                 return static_cast<int>(ProbeState::kUnknown);
             }
-            return UsageError(parsed.error);
+            return UsageError(texts, texts(parsed.error));
         case ParsedCommandLine::Action::kRun:
             break;
     }
-    return Program(parsed.options).Run();
+    return Program(parsed.options, texts).Run();
 }
 
 }  // namespace pelorin::admin

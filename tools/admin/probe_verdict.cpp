@@ -55,9 +55,10 @@ std::string_view StateName(ProbeState state) {
     return "UNKNOWN";
 }
 
-ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds) {
+ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds,
+                        const Messages& texts) {
     ProbeVerdict verdict;
-    std::string elapsed = FormatSeconds(outcome.seconds) + " s";
+    std::string elapsed = FormatSeconds(outcome.seconds);
     verdict.performance = PerformanceData(outcome, thresholds);
     using Result = ProbeOutcome::Result;
     switch (outcome.result) {
@@ -69,27 +70,29 @@ ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thre
             } else {
                 verdict.state = ProbeState::kOk;
             }
-            verdict.summary = Summary(verdict.state, "220 greeting, " + elapsed);
+            verdict.summary = Summary(verdict.state, texts(Text::kProbeGreeting, {elapsed}));
             return verdict;
         case Result::kFailed:
             verdict.state = ProbeState::kCritical;
-            verdict.summary = Summary(verdict.state, outcome.detail + ", " + elapsed);
+            verdict.summary =
+                Summary(verdict.state, texts(Text::kProbeFailure, {outcome.detail, elapsed}));
             return verdict;
         case Result::kWarned:
             verdict.state = ProbeState::kWarning;
-            verdict.summary = Summary(verdict.state, outcome.detail + ", " + elapsed);
+            verdict.summary =
+                Summary(verdict.state, texts(Text::kProbeFailure, {outcome.detail, elapsed}));
             return verdict;
         case Result::kUnreachable:
             verdict.performance.clear();
             verdict.state = ProbeState::kCritical;
-            verdict.summary =
-                Summary(verdict.state, outcome.detail.empty() ? std::string("server not reached")
-                                                              : outcome.detail);
+            verdict.summary = Summary(verdict.state, outcome.detail.empty()
+                                                         ? texts(Text::kServerNotReached)
+                                                         : outcome.detail);
             return verdict;
         case Result::kInterrupted:
             break;
     }
-    return UnknownVerdict("interrupted");
+    return UnknownVerdict(texts(Text::kInterrupted));
 }
 
 ProbeVerdict UnknownVerdict(const std::string& reason) {

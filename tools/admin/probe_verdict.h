@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "messages.h"
 #include "threshold_range.h"
 
 namespace pelorin::admin {
@@ -26,7 +27,7 @@ struct ProbeOutcome {
     double seconds = 0;
     std::optional<double> connectSeconds;
     std::optional<double> greetingSeconds;
-    // The first error or warning text, without its prefix.
+    // Why it failed, in plain words.
     std::string detail;
 };
 
@@ -53,7 +54,8 @@ std::string_view StateName(ProbeState state);
 std::string FormatSeconds(double seconds);
 
 // A round trip that a range alerts on raises the state: critical first, then warning.
-ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds);
+ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds,
+                        const Messages& texts);
 
 // A probe command line that could not be used: UNKNOWN with the reason.
 ProbeVerdict UnknownVerdict(const std::string& reason);

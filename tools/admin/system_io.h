@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "messages.h"
+
 namespace pelorin::admin {
 
 // The few things the program needs from the operating system, in UTF-8 on every platform.
@@ -29,6 +31,9 @@ private:
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 std::optional<std::string> EnvironmentVariable(const std::string& name);
+
+// The language of the user's own texts: the locale's on POSIX, the UI language on Windows.
+Language UserLanguage();
 
 bool ReadWholeFile(const std::string& path, std::string& content);
 

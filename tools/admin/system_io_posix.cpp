@@ -81,6 +81,11 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
     return std::string(value);
 }
 
+Language UserLanguage() {
+    return LanguageOfEnvironment(EnvironmentVariable("LC_ALL"), EnvironmentVariable("LC_MESSAGES"),
+                                 EnvironmentVariable("LANG"));
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

@@ -114,6 +114,10 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
     return win::Narrow(value);
 }
 
+Language UserLanguage() {
+    return LanguageOfWindowsUi(::GetUserDefaultUILanguage());
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content) {
     KernelHandle file =
         OpenFile(win::Widen(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
