@@ -2,6 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+
 #include "cli/cli_fixture.h"
 
 namespace pelorin::cli_test {
@@ -167,6 +171,31 @@ TEST(Usage, AProbeCommandLineThatCannotBeUsedIsUnknown) {
         EXPECT_EQ(run.exitCode, 3) << ::testing::PrintToString(arguments);
         EXPECT_THAT(run.out, StartsWith("SMTP UNKNOWN - "));
     }
+}
+
+TEST(Manual, RendersWithoutWarningsAndNamesRealPages) {
+    if (::access("/usr/bin/man", X_OK) != 0) GTEST_SKIP() << "man is not installed";
+    ChildResult render = RunToEnd("/usr/bin/man", {"--warnings", "-l", MANUAL_PATH},
+                                  {{"MANPAGER", "cat"}, {"MANWIDTH", "80"}});
+    EXPECT_EQ(render.exitCode, 0);
+    EXPECT_EQ(render.err, "");
+    EXPECT_THAT(render.out, HasSubstr("--metrics-file PATH"));
+
+    std::ifstream manual(MANUAL_PATH);
+    std::string line;
+    bool inSeeAlso = false;
+    int pages = 0;
+    while (std::getline(manual, line)) {
+        if (line.rfind(".SH", 0) == 0) inSeeAlso = line == ".SH SEE ALSO";
+        // ".BR name (section)" with an optional comma.
+        std::size_t open = line.find(" (");
+        if (!inSeeAlso || line.rfind(".BR ", 0) != 0 || open == std::string::npos) continue;
+        ++pages;
+        std::string name = line.substr(4, open - 4);
+        std::string section = line.substr(open + 2, 1);
+        EXPECT_EQ(RunToEnd("/usr/bin/man", {"-w", section, name}).exitCode, 0) << line;
+    }
+    EXPECT_GT(pages, 0);
 }
 
 }  // namespace
