@@ -10,7 +10,9 @@
 #include "admin_options.h"
 #include "json_text.h"
 #include "line_printer.h"
+#include "failure_reason.h"
 #include "messages.h"
+#include "safe_text.h"
 #include "probe_verdict.h"
 #include "secret_source.h"
 
@@ -129,7 +131,23 @@ TEST(CommandLine, OptionsMayFollowTheCommandAndTakeInlineValues) {
     EXPECT_EQ(options.argument, "-dash-name");
     EXPECT_EQ(options.server, "mail.example");
     EXPECT_EQ(options.port, 2525u);
-    EXPECT_EQ(options.timeoutMs, 250u);
+    EXPECT_EQ(options.runLimitMs, 250u);
+    EXPECT_EQ(options.limitState, ProbeState::kCritical);
+    for (const auto& [text, state] : std::vector<std::pair<std::string, ProbeState>>{
+             {"2:warning", ProbeState::kWarning},
+             {"2:UNKNOWN", ProbeState::kUnknown},
+             {"2:0", ProbeState::kOk},
+             {"2:Critical", ProbeState::kCritical}}) {
+        ParsedCommandLine limited = ParseCommandLine({"-H", "h", "-t", text, "probe"}, noEnvironment);
+        ASSERT_EQ(limited.action, ParsedCommandLine::Action::kRun) << text;
+        EXPECT_EQ(limited.options.limitState, state) << text;
+        EXPECT_EQ(limited.options.runLimitText, "2");
+    }
+    for (const char* text : {"2:", "2:later", "2:4", ":critical", "0:ok", "2:ok:ok"}) {
+        EXPECT_EQ(ParseCommandLine({"-H", "h", "-t", text, "probe"}, noEnvironment).error.id,
+                  Text::kTimeoutRange)
+            << text;
+    }
     EXPECT_TRUE(options.json && options.quiet);
     EXPECT_EQ(options.accountPassword.kind, SecretOrigin::Kind::kEnvironment);
     EXPECT_EQ(options.accountPassword.source, "ACC");
@@ -198,6 +216,48 @@ TEST(Languages, ChosenLikeGettextFromTheLocale) {
     EXPECT_EQ(LanguageOfOption("en"), L::kEnglish);
     EXPECT_EQ(LanguageOfOption("fr"), std::nullopt);
     EXPECT_EQ(LanguageOfOption(""), std::nullopt);
+}
+
+TEST(Reasons, EachFailureIsToldInPlainWords) {
+    RunFacts unreachable;
+    unreachable.host = "mail.example";
+    unreachable.port = 25;
+    unreachable.limitSeconds = "2";
+    unreachable.lineDeadlineSeconds = "10";
+    RunFacts timedOutConnect = unreachable;
+    timedOutConnect.timedOut = true;
+    RunFacts connected = unreachable;
+    connected.reached = true;
+    RunFacts slow = connected;
+    slow.timedOut = true;
+    RunFacts refused = connected;
+    refused.lastReply = "421 too busy";
+    RunFacts closed = connected;
+    closed.closedByServer = true;
+    const Messages chinese(Language::kTraditionalChinese);
+    struct Case {
+        const RunFacts& facts;
+        const char* english;
+        const char* chinese;
+    };
+    for (const Case& c : {
+             Case{unreachable, "cannot connect (mail.example:25)", "無法連線（mail.example:25）"},
+             Case{timedOutConnect, "connect timed out after 2 s (mail.example:25)",
+                  "連線逾時（2 秒）（mail.example:25）"},
+             Case{slow, "no reply within 2 s", "2 秒內沒有回應"},
+             Case{refused, "the server replied: 421 too busy", "伺服器回應：421 too busy"},
+             Case{closed, "the server closed the connection", "伺服器關閉了連線"},
+             Case{connected, "no reply within 10 s", "10 秒內沒有回應"},
+         }) {
+        EXPECT_EQ(FailureReason(c.facts, kEnglish), c.english);
+        EXPECT_EQ(FailureReason(c.facts, chinese), c.chinese);
+    }
+}
+
+TEST(Reasons, ServerTextIsMadeSafe) {
+    EXPECT_EQ(SafeText("550 \x1b]52;c;aGk=\x07 no\tway\x7f"), "550 \\x1b]52;c;aGk=\\x07 no\tway\\x7f");
+    EXPECT_EQ(SafeText("a\xc2\x9b" "31m b\r"), "a\\u009b31m b\\x0d");
+    EXPECT_EQ(SafeText("完成！ \xc2\xa0"), "完成！ \xc2\xa0");
 }
 
 TEST(Secrets, OnlyOneTrailingNewlineIsDropped) {

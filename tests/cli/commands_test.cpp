@@ -191,14 +191,18 @@ TEST_F(CommandsTest, QuietPrintsOnlyErrorsAndWarnings) {
 
     ChildResult refused = Admin(WithAdmin({"--quiet", "login"}, "wrong"));
     EXPECT_EQ(refused.exitCode, 1);
+    // The pane's error line, then the reason with the server's own reply.
     std::vector<std::string> lines = Lines(refused.out);
-    ASSERT_EQ(lines.size(), 1u) << refused.out;
+    ASSERT_EQ(lines.size(), 2u) << refused.out;
     EXPECT_THAT(lines[0], EndsWith(kWrongPasswordError));
+    EXPECT_THAT(lines[1], ::testing::MatchesRegex(R"(\[[0-9:]{8}\] the server replied: 5[0-9]{2} .+)"));
 
     ChildResult warned = Admin(WithAdmin({"-q", "delete", "nobody"}));
     EXPECT_EQ(warned.exitCode, 1);
-    EXPECT_EQ(Lines(warned.out).size(), 1u) << warned.out;
-    EXPECT_THAT(warned.out, HasSubstr("無效的回應,期望的回應為250"));
+    lines = Lines(warned.out);
+    ASSERT_EQ(lines.size(), 2u) << warned.out;
+    EXPECT_THAT(lines[0], HasSubstr("無效的回應,期望的回應為250"));
+    EXPECT_THAT(lines[1], HasSubstr("the server replied: 5"));
 }
 
 TEST_F(CommandsTest, PelorinServerStandsInForTheServerOption) {
@@ -218,10 +222,11 @@ TEST(UnreachableServer, CommandsExitTwoAndProbeIsCritical) {
     ChildResult command = run({"--password-env", "PW", "list"});
     EXPECT_EQ(command.exitCode, 2);
     EXPECT_THAT(command.out, HasSubstr("無法連線到遠端伺服器"));
+    EXPECT_THAT(command.out, HasSubstr("] cannot connect (127.0.0.1:" + port + ")\n"));
 
     ChildResult probe = run({"probe"});
     EXPECT_EQ(probe.exitCode, 2);
-    EXPECT_EQ(probe.out, "SMTP CRITICAL - 無法連線到遠端伺服器 (127.0.0.1:" + port + ")\n");
+    EXPECT_EQ(probe.out, "SMTP CRITICAL - cannot connect (127.0.0.1:" + port + ")\n");
 }
 
 }  // namespace

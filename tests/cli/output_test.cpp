@@ -88,10 +88,15 @@ TEST_F(OutputTest, JsonLinesParseBackWithTheTextsThePaneWouldShow) {
         AdminRaw({"--server", server.Host(), "--port", std::to_string(server.Port()),
                   "--password-env", "PW", "--json", "login"},
                  {{"PW", "wrong"}});
-    auto last = ParseFlatJsonObject(Lines(refused.out).back());
-    ASSERT_TRUE(last);
-    EXPECT_EQ((*last)["kind"], "Error");
-    EXPECT_EQ((*last)["text"], "無效的回應(帳號錯誤),期望的回應為334");
+    std::vector<std::string> lines = Lines(refused.out);
+    ASSERT_GE(lines.size(), 2u);
+    auto paneError = ParseFlatJsonObject(lines[lines.size() - 2]);
+    auto reason = ParseFlatJsonObject(lines.back());
+    ASSERT_TRUE(paneError && reason);
+    EXPECT_EQ((*paneError)["kind"], "Error");
+    EXPECT_EQ((*paneError)["text"], "無效的回應(帳號錯誤),期望的回應為334");
+    EXPECT_EQ((*reason)["kind"], "Error");
+    EXPECT_THAT((*reason)["text"], ::testing::StartsWith("the server replied: 5"));
 }
 
 TEST_F(OutputTest, ColoursFollowTheKindOnATerminalOnly) {

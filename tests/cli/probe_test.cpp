@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "cli/cli_fixture.h"
 #include "cli/scripted_listener.h"
+#include "support/script_server.h"
 
 namespace pelorin::cli_test {
 namespace {
@@ -65,43 +67,71 @@ TEST_F(ProbeTest, JsonGivesTheStateAndTheSeconds) {
 
 TEST(ProbeDialogue, ASilentOrRefusingServerIsCritical) {
     ScriptedListener silent("", std::chrono::milliseconds(0));
-    ScriptedListener refusing("421 too busy", std::chrono::milliseconds(0));
+    ScriptedListener refusing("421 too busy\x1b[2J", std::chrono::milliseconds(0));
     ASSERT_NE(silent.Port(), 0u);
     ASSERT_NE(refusing.Port(), 0u);
-    for (unsigned port : {silent.Port(), refusing.Port()}) {
-        ChildResult run = RunToEnd(
-            ADMIN_PATH,
-            {"--server", "127.0.0.1", "--port", std::to_string(port), "--timeout", "0.3", "probe"},
-            CleanEnvironment());
+    struct Case {
+        unsigned port;
+        std::vector<std::string> language;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {silent.Port(), {}, "no reply within 0.3 s"},
+             {silent.Port(), {"--lang", "zh-TW"}, "0.3 秒內沒有回應"},
+             // The server's own line, its escape sequence made harmless.
+             {refusing.Port(), {}, R"(the server replied: 421 too busy\\x1b\[2J)"},
+             {refusing.Port(), {"--lang", "zh-TW"}, R"(伺服器回應：421 too busy\\x1b\[2J)"},
+         }) {
+        std::vector<std::string> arguments = {"-H", "127.0.0.1", "-p", std::to_string(c.port),
+                                              "-t", "0.3", "probe"};
+        arguments.insert(arguments.end(), c.language.begin(), c.language.end());
+        ChildResult run = RunToEnd(ADMIN_PATH, arguments, CleanEnvironment());
         EXPECT_EQ(run.exitCode, 2) << run.out;
-        EXPECT_THAT(
-            run.out,
-            MatchesRegex(R"(SMTP CRITICAL - 無效的回應\(伺服器名稱無法解析\),期望的回應為220, )"
-                         R"([0-9.]+ s \| time=[0-9.]+s;1;5;0.*)"
-                         "\n"));
+        EXPECT_THAT(run.out, MatchesRegex("SMTP CRITICAL - " + c.reason +
+                                          R"((, |，)[0-9.]+ (s|秒) \| time=[0-9.]+s;1;5;0.*)"
+                                          "\n"));
     }
 }
 
-TEST(ProbeDialogue, TheTimeoutOptionIsThePerLineDeadline) {
-    // The greeting comes after 1 s: too late for 0.3 s, in time for 3 s.
-    ScriptedListener late("220 late but here", std::chrono::milliseconds(1000));
-    ASSERT_NE(late.Port(), 0u);
-    auto login = [&](const std::string& timeout) {
-        return RunToEnd(ADMIN_PATH,
-                        {"--server", "127.0.0.1", "--port", std::to_string(late.Port()),
-                         "--timeout", timeout, "--password-env", "PW", "login"},
-                        CleanEnvironment({{"PW", "x"}}));
-    };
-    ChildResult tooShort = login("0.3");
-    EXPECT_EQ(tooShort.exitCode, 1);
-    EXPECT_THAT(tooShort.out, Not(HasSubstr("220 late but here")));
-    EXPECT_THAT(tooShort.out, HasSubstr("無效的回應(伺服器名稱無法解析),期望的回應為220"));
+// Greets, answers HELO and QUIT, each reply half a second late: 1.5 s in all.
+std::unique_ptr<test::ScriptServer> SlowServer() {
+    auto server = std::make_unique<test::ScriptServer>();
+    server->Silence(500).SendLine("220 slow").ExpectAnyLine();
+    server->Silence(500).SendLine("250 ok").ExpectAnyLine();
+    server->Silence(500).SendLine("221 bye").Close();
+    server->Start();
+    return server;
+}
 
-    ChildResult longEnough = login("3");
-    EXPECT_EQ(longEnough.exitCode, 1);
-    EXPECT_THAT(longEnough.out, HasSubstr("220 late but here"));
-    // The stand-in never answers HELO: the next line's deadline ends the dialogue.
-    EXPECT_THAT(longEnough.out, HasSubstr("無效的回應(無法與伺服器建立連線),期望的回應為220"));
+TEST(ProbeDialogue, TheTimeoutOptionLimitsTheWholeRun) {
+    struct Case {
+        std::string limit;
+        int exitCode;
+        std::string status;
+    };
+    for (const Case& c : std::vector<Case>{
+             // Every line comes within the session's per-line deadline; the run as a whole
+             // does not come within 0.8 s.
+             {"0.8", 2, "SMTP CRITICAL - no reply within 0.8 s, "},
+             {"0.8:warning", 1, "SMTP WARNING - no reply within 0.8 s, "},
+             {"0.8:OK", 0, "SMTP OK - no reply within 0.8 s, "},
+             {"5", 0, "SMTP OK - 220 greeting, "},
+         }) {
+        std::unique_ptr<test::ScriptServer> slow = SlowServer();
+        ASSERT_TRUE(slow->IsListening());
+        auto started = std::chrono::steady_clock::now();
+        ChildResult run = RunToEnd(ADMIN_PATH,
+                                   {"-H", "127.0.0.1", "-p", std::to_string(slow->Port()), "-t",
+                                    c.limit, "-w", "10", "-c", "20", "probe"},
+                                   CleanEnvironment());
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.limit << ": " << run.out;
+        EXPECT_THAT(run.out, StartsWith(c.status)) << c.limit;
+        if (c.limit != "5") {
+            EXPECT_LT(seconds, 1.4) << c.limit << ": the run outlived its limit";
+        }
+    }
 }
 
 TEST_F(ProbeTest, WatchPrintsOneLinePerProbeAndEndsCleanlyOnInterrupt) {

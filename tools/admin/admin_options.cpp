@@ -96,12 +96,19 @@ private:
             return true;
         }
         if (name == "--timeout" || name == "-t") {
-            double seconds = 0;
             if (!Value(name, inlineValue, value)) return false;
-            if (!ParseSeconds(value, seconds) || seconds < 0.001) {
+            std::size_t colon = value.find(':');
+            double seconds = 0;
+            if (!ParseSeconds(value.substr(0, colon), seconds) || seconds < 0.001) {
                 return Error({Text::kTimeoutRange, {}});
             }
-            options.timeoutMs = static_cast<std::uint32_t>(std::lround(seconds * 1000.0));
+            if (colon != std::string::npos) {
+                std::optional<ProbeState> state = ParseProbeState(value.substr(colon + 1));
+                if (!state) return Error({Text::kTimeoutRange, {}});
+                options.limitState = *state;
+            }
+            options.runLimitMs = static_cast<std::uint32_t>(std::lround(seconds * 1000.0));
+            options.runLimitText = value.substr(0, colon);
             return true;
         }
         if (name == "--warning" || name == "-w") {

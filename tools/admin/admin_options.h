@@ -8,6 +8,7 @@
 
 #include "command_table.h"
 #include "messages.h"
+#include "probe_verdict.h"
 #include "threshold_range.h"
 
 namespace pelorin::admin {
@@ -23,7 +24,12 @@ struct SecretOrigin {
 struct AdminOptions {
     std::string server;
     unsigned port = 25;
-    std::uint32_t timeoutMs = 10000;
+    // -t: the overall limit of one run, as given; none for the administration commands
+    // when it is not given, 10 s for probe and watch as in the monitoring plugins.
+    std::optional<std::uint32_t> runLimitMs;
+    std::string runLimitText;
+    // probe's state when the limit passes.
+    ProbeState limitState = ProbeState::kCritical;
     SecretOrigin adminPassword;
     SecretOrigin newAdminPassword;
     SecretOrigin accountPassword;

@@ -6,6 +6,7 @@
 #include "console/admin_command_rules.h"
 #include "core/cp950.h"
 #include "dialogue_runner.h"
+#include "failure_reason.h"
 #include "interrupt_watch.h"
 #include "line_printer.h"
 #include "probe_metrics.h"
@@ -75,7 +76,9 @@ public:
         const CommandInfo& command = *options.command;
         request.host = options.server;
         request.port = options.port;
-        request.timeoutMs = options.timeoutMs;
+        // Monitoring systems expect a plugin to end within its own limit; 10 s as theirs.
+        constexpr std::uint32_t kMonitorLimitMs = 10000;
+        request.runLimitMs = options.runLimitMs.value_or(command.isMonitor ? kMonitorLimitMs : 0);
         request.keyword = std::string(command.keyword);
         if (command.isMonitor) {
             return command.name == "probe" ? Probe() : Watch();
@@ -132,6 +135,7 @@ private:
         LinePrinter printer(Style(), WriteOut);
         DialogueResult result = RunDialogue(request, &printer, interrupts);
         if (result.interrupted) return kExitInterrupted;
+        if (!result.completed) printer.PrintLine(LineKind::Error, Reason(result));
         if (!result.reached) return kExitUnreachable;
         return result.completed ? kExitCompleted : kExitRefused;
     }
@@ -183,24 +187,38 @@ private:
         ProbeOutcome outcome;
         outcome.seconds = result.seconds;
         outcome.greetingSeconds = result.greetingSeconds;
+        outcome.reached = result.reached;
+        outcome.limitState = options.limitState;
         using Result = ProbeOutcome::Result;
+        if (!result.completed) outcome.detail = Reason(result);
         if (result.interrupted) {
             outcome.result = Result::kInterrupted;
+        } else if (result.timedOut) {
+            outcome.result = Result::kTimedOut;
         } else if (!result.reached) {
             outcome.result = Result::kUnreachable;
-            outcome.detail =
-                result.firstError + " (" + request.host + ":" + std::to_string(request.port) + ")";
         } else if (result.completed) {
             outcome.result = Result::kCompleted;
         } else if (!result.firstError.empty()) {
             outcome.result = Result::kFailed;
-            outcome.detail = result.firstError;
         } else {
             outcome.result = Result::kWarned;
-            outcome.detail = result.firstWarning.empty() ? texts(Text::kNoCompleteAnswer)
-                                                         : result.firstWarning;
         }
         return JudgeProbe(outcome, {options.warning, options.critical}, texts);
+    }
+
+    // Why a run did not complete, in plain words.
+    std::string Reason(const DialogueResult& result) const {
+        RunFacts facts;
+        facts.reached = result.reached;
+        facts.timedOut = result.timedOut;
+        facts.limitSeconds = options.runLimitText.empty() ? "10" : options.runLimitText;
+        facts.closedByServer = result.closedByServer;
+        facts.lastReply = result.lastReply;
+        facts.lineDeadlineSeconds = FormatSeconds(request.timeoutMs / 1000.0);
+        facts.host = request.host;
+        facts.port = request.port;
+        return FailureReason(facts, texts);
     }
 
     PrintStyle Style() const {

@@ -5,6 +5,8 @@
 #include "console/pane_model.h"
 #include "protocol/admin_session.h"
 #include "protocol/session_sink.h"
+#include "run_limit.h"
+#include "safe_text.h"
 
 namespace pelorin::admin {
 
@@ -91,10 +93,17 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
     std::shared_ptr<AdminSession> session = AdminSession::Create(&collector, request.timeoutMs);
     {
         ActiveSessionScope scope(interrupts, session.get());
+        RunLimit limit(*session, std::chrono::milliseconds(request.runLimitMs));
         result.reached = session->Run(request.host, request.port, request.password, request.keyword,
                                       request.firstArg, request.secondArg);
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        result.timedOut = !result.completed && limit.Expired();
+        if (result.reached && !result.completed) {
+            const std::string& reply = session->ReplyText();
+            result.lastReply = SafeText(reply.substr(reply.rfind('\n') + 1));
+            result.closedByServer = !result.timedOut && session->IsBroken();
+        }
         if (printer && result.completed && !interrupts.Requested()) {
             session->DeliverNotifications(kCloseWaitMs);
         }

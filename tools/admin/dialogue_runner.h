@@ -13,7 +13,10 @@ namespace pelorin::admin {
 struct DialogueRequest {
     std::string host;
     unsigned port = 25;
+    // The session's deadline for each reply line.
     std::uint32_t timeoutMs = 10000;
+    // The overall limit of the run; 0 for none.
+    std::uint32_t runLimitMs = 0;
     std::string password;
     std::string keyword;
     std::string firstArg;
@@ -27,6 +30,12 @@ struct DialogueResult {
     // The dialogue reached its end ("完成！").
     bool completed = false;
     bool interrupted = false;
+    // The overall limit passed before the dialogue's end.
+    bool timedOut = false;
+    // The dialogue ended early and the connection was found closed by the server.
+    bool closedByServer = false;
+    // The last line of the last reply read, made safe; empty when that read got nothing.
+    std::string lastReply;
     // The first error and the first warning, without prefix, in display form.
     std::string firstError;
     std::string firstWarning;

@@ -63,6 +63,16 @@ enum class Text {
     kNoCompleteAnswer,
     kInterrupted,
     kMetricsUnwritable,
+    // Why a run failed.
+    kReasonAt,
+    kConnectFailed,
+    kConnectRefused,
+    kNetworkUnreachable,
+    kNameNotFound,
+    kConnectTimedOut,
+    kNoReplyInTime,
+    kServerReplied,
+    kServerClosed,
     kCount
 };
 

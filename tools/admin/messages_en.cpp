@@ -27,7 +27,11 @@ Commands:
 Connection:
   -s, -H, --server HOST   the mail server (required unless PELORIN_SERVER is set)
   -p, --port N            TCP port, 1-65535 (default 25)
-  -t, --timeout SECONDS   deadline for each reply line (default 10)
+  -t, --timeout SECONDS[:STATE]
+                          the overall limit of one run, connect to farewell (probe and
+                          watch: default 10); probe's state when it passes: STATE (ok,
+                          warning, critical, unknown; default critical). Each reply
+                          line keeps the session's own 10-second deadline.
 
 Passwords (never on the command line; without a source each is asked for on the
 terminal without echo, new passwords twice):
@@ -95,7 +99,9 @@ Environment:
     {Text::kNeedsNonEmptyValue, "{1} needs a non-empty value"},
     {Text::kServerNeedsHost, "--server needs a host name or address"},
     {Text::kPortRange, "--port must be a number from 1 to 65535"},
-    {Text::kTimeoutRange, "--timeout must be a number of seconds from 0.001 to 86400"},
+    {Text::kTimeoutRange,
+     "--timeout must be SECONDS or SECONDS:STATE, seconds from 0.001 to 86400 and STATE one of "
+     "ok, warning, critical, unknown"},
     {Text::kIntervalRange, "--interval must be a whole number of seconds from 1 to 86400"},
     {Text::kThresholdSyntax,
      "{1} must be a number of seconds or a range such as 10:, ~:10, 10:20 or @10:20 (start not "
@@ -134,6 +140,15 @@ Environment:
     {Text::kNoCompleteAnswer, "no complete answer"},
     {Text::kInterrupted, "interrupted"},
     {Text::kMetricsUnwritable, "cannot write the metrics file {1}: {2}"},
+    {Text::kReasonAt, "{1} ({2})"},
+    {Text::kConnectFailed, "cannot connect"},
+    {Text::kConnectRefused, "connection refused"},
+    {Text::kNetworkUnreachable, "no route to the server (unreachable)"},
+    {Text::kNameNotFound, "name not found"},
+    {Text::kConnectTimedOut, "connect timed out after {1} s"},
+    {Text::kNoReplyInTime, "no reply within {1} s"},
+    {Text::kServerReplied, "the server replied: {1}"},
+    {Text::kServerClosed, "the server closed the connection"},
 };
 static_assert(std::size(kTexts) == kTextCount, "one English text for each Text");
 

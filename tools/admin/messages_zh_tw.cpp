@@ -26,7 +26,10 @@ constexpr TextEntry kTexts[] = {
 連線：
   -s, -H, --server HOST   郵件伺服器（未設定 PELORIN_SERVER 時必須指定）
   -p, --port N            TCP 連接埠，1-65535（預設 25）
-  -t, --timeout SECONDS   每一行回應的期限（預設 10）
+  -t, --timeout SECONDS[:STATE]
+                          一次執行（從連線到道別）的總期限（probe 與 watch 預設 10）；
+                          超過時 probe 的狀態為 STATE（ok、warning、critical、unknown；
+                          預設 critical）。每一行回應仍有工作階段自己的 10 秒期限。
 
 密碼（絕不從命令列取得；未指定來源時，會在終端機上不回顯地詢問，新密碼詢問兩次）：
   --password-file FILE            管理者密碼取自 FILE
@@ -93,7 +96,9 @@ constexpr TextEntry kTexts[] = {
     {Text::kNeedsNonEmptyValue, "{1} 需要一個不為空的值"},
     {Text::kServerNeedsHost, "--server 需要主機名稱或位址"},
     {Text::kPortRange, "--port 必須是 1 到 65535 的數字"},
-    {Text::kTimeoutRange, "--timeout 必須是 0.001 到 86400 的秒數"},
+    {Text::kTimeoutRange,
+     "--timeout 必須是 SECONDS 或 SECONDS:STATE，秒數為 0.001 到 86400，STATE 為 ok、warning、"
+     "critical、unknown 之一"},
     {Text::kIntervalRange, "--interval 必須是 1 到 86400 的整數秒數"},
     {Text::kThresholdSyntax,
      "{1} 必須是秒數，或 10:、~:10、10:20、@10:20 這樣的範圍（起點不可大於終點）"},
@@ -127,6 +132,15 @@ constexpr TextEntry kTexts[] = {
     {Text::kNoCompleteAnswer, "沒有完整的回應"},
     {Text::kInterrupted, "已中斷"},
     {Text::kMetricsUnwritable, "無法寫入指標檔案 {1}：{2}"},
+    {Text::kReasonAt, "{1}（{2}）"},
+    {Text::kConnectFailed, "無法連線"},
+    {Text::kConnectRefused, "連線被拒"},
+    {Text::kNetworkUnreachable, "沒有通往伺服器的路由（無法到達）"},
+    {Text::kNameNotFound, "找不到主機名稱"},
+    {Text::kConnectTimedOut, "連線逾時（{1} 秒）"},
+    {Text::kNoReplyInTime, "{1} 秒內沒有回應"},
+    {Text::kServerReplied, "伺服器回應：{1}"},
+    {Text::kServerClosed, "伺服器關閉了連線"},
 };
 static_assert(std::size(kTexts) == kTextCount, "one Chinese text for each Text");
 

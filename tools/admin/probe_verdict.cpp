@@ -1,5 +1,6 @@
 #include "probe_verdict.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace pelorin::admin {
@@ -55,6 +56,21 @@ std::string_view StateName(ProbeState state) {
     return "UNKNOWN";
 }
 
+std::optional<ProbeState> ParseProbeState(std::string_view text) {
+    for (ProbeState state :
+         {ProbeState::kOk, ProbeState::kWarning, ProbeState::kCritical, ProbeState::kUnknown}) {
+        std::string_view name = StateName(state);
+        bool same = text.size() == name.size();
+        for (std::size_t i = 0; same && i < text.size(); ++i) {
+            same = std::toupper(static_cast<unsigned char>(text[i])) == name[i];
+        }
+        if (same || text == std::string(1, static_cast<char>('0' + static_cast<int>(state)))) {
+            return state;
+        }
+    }
+    return std::nullopt;
+}
+
 ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds,
                         const Messages& texts) {
     ProbeVerdict verdict;
@@ -81,6 +97,12 @@ ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thre
             verdict.state = ProbeState::kWarning;
             verdict.summary =
                 Summary(verdict.state, texts(Text::kProbeFailure, {outcome.detail, elapsed}));
+            return verdict;
+        case Result::kTimedOut:
+            verdict.state = outcome.limitState;
+            if (!outcome.reached) verdict.performance.clear();
+            verdict.summary = Summary(verdict.state,
+                                      texts(Text::kProbeFailure, {outcome.detail, elapsed}));
             return verdict;
         case Result::kUnreachable:
             verdict.performance.clear();

@@ -19,6 +19,7 @@ struct ProbeOutcome {
         kUnreachable,  // no socket or no connection
         kFailed,       // connected, but an error report ended the dialogue
         kWarned,       // connected, only a warning (the farewell went wrong)
+        kTimedOut,     // the overall limit passed
         kInterrupted,  // cancelled from outside
     };
     Result result = Result::kUnreachable;
@@ -27,6 +28,9 @@ struct ProbeOutcome {
     double seconds = 0;
     std::optional<double> connectSeconds;
     std::optional<double> greetingSeconds;
+    bool reached = false;
+    // The state a run that passed its overall limit has.
+    ProbeState limitState = ProbeState::kCritical;
     // Why it failed, in plain words.
     std::string detail;
 };
@@ -49,6 +53,8 @@ struct ProbeVerdict {
 };
 
 std::string_view StateName(ProbeState state);
+// A state as the plugins' -t takes it: its name in any case, or its number.
+std::optional<ProbeState> ParseProbeState(std::string_view text);
 
 // Seconds with three decimals, as status lines give them.
 std::string FormatSeconds(double seconds);
