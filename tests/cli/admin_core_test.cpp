@@ -112,10 +112,11 @@ TEST(LinePrinterTest, QuietKeepsErrorsAndWarningsOnly) {
         [] {
             return TimeOfDay{9, 5, 7};
         });
-    for (LineKind kind : {LineKind::Reply, LineKind::Error, LineKind::AltReply, LineKind::Warning,
-                          LineKind::Plain}) {
-        printer.PrintLine(kind, KindName(kind));
-    }
+    printer.PrintLine(LineKind::Reply, Entry::kReply, "250 Hello");
+    printer.PrintLine(LineKind::Error, Entry::kError, "Error");
+    printer.PrintLine(LineKind::AltReply, Entry::kReply, "AltReply");
+    printer.PrintLine(LineKind::Warning, Entry::kWarning, "Warning");
+    printer.PrintLine(LineKind::Plain, Entry::kSent, "QUIT");
     EXPECT_EQ(out, "[09:05:07] Error\n[09:05:07] Warning\n");
 }
 

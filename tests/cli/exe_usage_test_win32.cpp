@@ -106,10 +106,9 @@ TEST(WindowsProgram, AnUnreachableServerIsCritical) {
     ::closesocket(probe);
     ::WSACleanup();
 
-    ExeResult run = RunAdmin(L"-s 127.0.0.1 -p " + std::to_wstring(port) + L" probe");
+    ExeResult run = RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(port) + L" --lang en probe");
     EXPECT_EQ(run.exitCode, 2u);
-    EXPECT_EQ(run.output,
-              "SMTP CRITICAL - 無法連線到遠端伺服器 (127.0.0.1:" + std::to_string(port) + ")\n");
+    EXPECT_EQ(run.output, "SMTP CRITICAL - cannot connect (127.0.0.1:" + std::to_string(port) + ")\n");
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ TEST_F(ProbeTest, JsonGivesTheStateAndTheSeconds) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_THAT(
         run.out,
-        MatchesRegex(R"(\{"time":"[-0-9T:.]+Z","kind":"Probe","state":"OK",)"
-                     R"("seconds":[0-9]+\.[0-9]{3},"text":"SMTP OK - 220 greeting, [0-9.]+ s"\})"
+        MatchesRegex(R"(\{"time":"[-0-9T:.]+Z","kind":"result","state":"OK","exit":0,)"
+                     R"("seconds":[0-9]+\.[0-9]{3},"code":221,)"
+                     R"("text":"SMTP OK - 220 greeting, [0-9.]+ s"\})"
                      "\n"));
 }
 

@@ -8,6 +8,7 @@
 #include "dialogue_runner.h"
 #include "failure_reason.h"
 #include "interrupt_watch.h"
+#include "json_text.h"
 #include "line_printer.h"
 #include "probe_metrics.h"
 #include "probe_verdict.h"
@@ -135,9 +136,13 @@ private:
         LinePrinter printer(Style(), WriteOut);
         DialogueResult result = RunDialogue(request, &printer, interrupts);
         if (result.interrupted) return kExitInterrupted;
-        if (!result.completed) printer.PrintLine(LineKind::Error, Reason(result));
-        if (!result.reached) return kExitUnreachable;
-        return result.completed ? kExitCompleted : kExitRefused;
+        std::string reason = result.completed ? texts(Text::kRunCompleted) : Reason(result);
+        if (!result.completed) printer.PrintLine(LineKind::Error, Entry::kError, reason);
+        int exitCode = result.completed  ? kExitCompleted
+                       : result.reached ? kExitRefused
+                                        : kExitUnreachable;
+        printer.PrintResult(reason, ResultOf(result, exitCode));
+        return exitCode;
     }
 
     int Probe() {
@@ -146,7 +151,7 @@ private:
         if (options.json) {
             PrintStyle style;
             style.json = true;
-            LinePrinter(style, WriteOut).PrintProbe(verdict, result.seconds);
+            LinePrinter(style, WriteOut).PrintProbe(verdict, result.seconds, result.lastReplyCode);
         } else {
             WriteOut(verdict.StatusLine() + "\n");
         }
@@ -166,7 +171,7 @@ private:
             if (result.interrupted) break;
             ProbeVerdict verdict = Judge(result);
             if (!result.reached && bell) WriteOut("\a");
-            printer.PrintProbe(verdict, result.seconds);
+            printer.PrintProbe(verdict, result.seconds, result.lastReplyCode);
             if (!options.metricsFile.empty()) {
                 metrics.success = result.completed;
                 metrics.seconds = result.seconds;
@@ -207,6 +212,26 @@ private:
         return JudgeProbe(outcome, {options.warning, options.critical}, texts);
     }
 
+    // The closing JSON object of a command: its exit code, the last reply code and, for
+    // list, the accounts that the reply to the command named, one a continuation line.
+    ResultFields ResultOf(const DialogueResult& result, int exitCode) const {
+        ResultFields fields;
+        fields.json = "\"command\":" + JsonString(options.command->name) +
+                      ",\"exit\":" + std::to_string(exitCode);
+        if (result.lastReplyCode != 0) {
+            fields.json += ",\"code\":" + std::to_string(result.lastReplyCode);
+        }
+        if (options.command->name == "list" && result.completed) {
+            std::string accounts;
+            for (const std::string& line : result.commandReply) {
+                if (line.size() < 4 || line[3] != '-') continue;
+                accounts += (accounts.empty() ? "" : ",") + JsonString(line.substr(4));
+            }
+            fields.json += ",\"accounts\":[" + accounts + "]";
+        }
+        return fields;
+    }
+
     // Why a run did not complete, in plain words.
     std::string Reason(const DialogueResult& result) const {
         RunFacts facts;
@@ -236,6 +261,24 @@ private:
     int failure = kExitUsage;
 };
 
+// A refused command line as one JSON object on standard output, for callers that read only
+// JSON: a result with the exit code (probe: the UNKNOWN state).
+int JsonUsageError(const ParsedCommandLine& parsed, const Messages& texts) {
+    PrintStyle style;
+    style.json = true;
+    LinePrinter printer(style, WriteOut);
+    std::string message = texts(parsed.error);
+    if (IsPlugin(parsed.namedCommand)) {
+        ProbeVerdict verdict = UnknownVerdict(message);
+        printer.PrintProbe(verdict, 0, 0);
+        return static_cast<int>(verdict.state);
+    }
+    ResultFields fields;
+    fields.json = "\"usage\":true,\"exit\":" + std::to_string(kExitUsage);
+    printer.PrintResult(message, fields);
+    return kExitUsage;
+}
+
 }  // namespace
 
 int RunAdminProgram(const std::vector<std::string>& arguments) {
@@ -249,6 +292,7 @@ int RunAdminProgram(const std::vector<std::string>& arguments) {
             WriteOut(std::string(kProgramName) + " " + PELORIN_ADMIN_VERSION + "\n");
             return 0;
         case ParsedCommandLine::Action::kUsageError:
+            if (parsed.options.json) return JsonUsageError(parsed, texts);
             if (IsPlugin(parsed.namedCommand)) {
                 WriteOut(UnknownVerdict(texts(parsed.error)).StatusLine() + "\n");
                 return static_cast<int>(ProbeState::kUnknown);

@@ -1,6 +1,9 @@
 #include "dialogue_runner.h"
 
 #include <chrono>
+#include <vector>
+
+#include "reply_code.h"
 
 #include "console/pane_model.h"
 #include "protocol/admin_session.h"
@@ -17,6 +20,27 @@ constexpr std::string_view kCompletedText = "完成！";
 // What the console writes for the two transport notifications.
 constexpr std::string_view kConnectedText = "連線到 SMTP 伺服器";
 constexpr std::string_view kDisconnectedText = "中斷與 SMTP 伺服器連線";
+// The session's plain reports that are notes of this side; its other plain reports are the
+// lines it sent.
+constexpr std::string_view kSessionNotes[] = {kCompletedText, "連線到 SMTP 伺服器...", "中斷連線！"};
+
+Entry EntryOf(LineKind kind, std::string_view text) {
+    switch (kind) {
+        case LineKind::Reply:
+        case LineKind::AltReply:
+            return Entry::kReply;
+        case LineKind::Error:
+            return Entry::kError;
+        case LineKind::Warning:
+            return Entry::kWarning;
+        case LineKind::Plain:
+            break;
+    }
+    for (std::string_view note : kSessionNotes) {
+        if (text == note) return Entry::kLocal;
+    }
+    return Entry::kSent;
+}
 
 // Reads the reports as the console's pane would, keeps what decides the exit code, and
 // passes each line on for printing.
@@ -36,6 +60,7 @@ public:
                     std::chrono::duration<double>(Clock::now() - started).count();
             }
             if (std::optional<int> code = LeadingReplyCode(shown)) result.lastReplyCode = *code;
+            CollectReplyLine(shown);
         }
         if (routed.kind == LineKind::Plain && shown == kCompletedText) result.completed = true;
         if (routed.kind == LineKind::Error && result.firstError.empty()) {
@@ -44,16 +69,28 @@ public:
         if (routed.kind == LineKind::Warning && result.firstWarning.empty()) {
             result.firstWarning = shown;
         }
-        if (printer) printer->PrintLine(routed.kind, shown);
+        if (printer) printer->PrintLine(routed.kind, EntryOf(routed.kind, shown), shown);
     }
     void OnConnected() override {
-        if (printer) printer->PrintLine(LineKind::Reply, kConnectedText);
+        if (printer) printer->PrintLine(LineKind::Reply, Entry::kLocal, kConnectedText);
     }
     void OnDisconnected() override {
-        if (printer) printer->PrintLine(LineKind::Reply, kDisconnectedText);
+        if (printer) printer->PrintLine(LineKind::Reply, Entry::kLocal, kDisconnectedText);
     }
 
 private:
+    // Keeps the last two whole replies: at the end, the one before the farewell is the
+    // command's own.
+    void CollectReplyLine(const std::string& line) {
+        current.push_back(line);
+        if (line.size() > 3 && line[3] == '-') return;
+        result.commandReply = std::move(lastReply);
+        lastReply = std::move(current);
+        current.clear();
+    }
+
+    std::vector<std::string> current;
+    std::vector<std::string> lastReply;
     DialogueResult& result;
     LinePrinter* printer;
     Clock::time_point started;
@@ -74,16 +111,6 @@ private:
 };
 
 }  // namespace
-
-std::optional<int> LeadingReplyCode(std::string_view line) {
-    if (line.size() < 3) return std::nullopt;
-    int code = 0;
-    for (char c : line.substr(0, 3)) {
-        if (c < '0' || c > '9') return std::nullopt;
-        code = code * 10 + (c - '0');
-    }
-    return code;
-}
 
 DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
                            InterruptWatch& interrupts) {

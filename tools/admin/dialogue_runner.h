@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "interrupt_watch.h"
 #include "line_printer.h"
@@ -45,10 +46,11 @@ struct DialogueResult {
     std::optional<double> greetingSeconds;
     // The code of the last line received that began with three digits; 0 when none did.
     int lastReplyCode = 0;
+    // The lines of the reply before the last one: after a completed dialogue, the reply to
+    // the command itself (the last is the farewell's).
+    std::vector<std::string> commandReply;
 };
 
-// The three-digit code at the start of a received line, nullopt when it has none.
-std::optional<int> LeadingReplyCode(std::string_view line);
 
 // How long, after a completed dialogue, the server's close is awaited so that it is shown as
 // the console shows it.

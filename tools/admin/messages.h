@@ -73,6 +73,7 @@ enum class Text {
     kNoReplyInTime,
     kServerReplied,
     kServerClosed,
+    kRunCompleted,
     kCount
 };
 

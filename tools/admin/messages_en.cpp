@@ -47,8 +47,10 @@ Output:
   -q, --quiet             print only error and warning lines (watch: only probes
                           that are not OK; probe always prints its status line)
   --json                  one JSON object a line: {"time":..,"kind":..,"text":..}
-                          (time in UTC, ISO 8601; kind Reply, Error, AltReply,
-                          Warning, Plain, or Probe with "state" and "seconds")
+                          (time in UTC, ISO 8601; kind sent, reply (with "code"),
+                          local, error, warning, and last result with "exit",
+                          "code", list's "accounts", probe's "state"); usage
+                          errors as a result with "usage":true
   --lang zh-TW|en         the language of the program's own texts (default: the
                           locale; LC_ALL, LC_MESSAGES, LANG; the UI language on Windows)
   Lines are those of the console's message pane: "[HH:MM:SS] " and the text, secrets
@@ -149,6 +151,7 @@ Environment:
     {Text::kNoReplyInTime, "no reply within {1} s"},
     {Text::kServerReplied, "the server replied: {1}"},
     {Text::kServerClosed, "the server closed the connection"},
+    {Text::kRunCompleted, "the dialogue completed"},
 };
 static_assert(std::size(kTexts) == kTextCount, "one English text for each Text");
 

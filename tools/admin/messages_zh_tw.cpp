@@ -44,8 +44,10 @@ constexpr TextEntry kTexts[] = {
   -q, --quiet             只輸出錯誤與警告行（watch：只輸出不是 OK 的檢查；
                           probe 一律輸出狀態行）
   --json                  每行一個 JSON 物件：{"time":..,"kind":..,"text":..}
-                          （time 為 UTC、ISO 8601；kind 為 Reply、Error、AltReply、
-                          Warning、Plain，或帶 "state" 與 "seconds" 的 Probe）
+                          （time 為 UTC、ISO 8601；kind 為 sent、reply（帶 "code"）、
+                          local、error、warning，最後是 result，帶 "exit"、"code"、
+                          list 的 "accounts"、probe 的 "state"）；用法錯誤也是
+                          帶 "usage":true 的 result
   --lang zh-TW|en         本程式自身文字的語言（預設依地區設定：LC_ALL、
                           LC_MESSAGES、LANG；Windows 上依使用者介面語言）
   各行與主控台訊息窗格相同："[HH:MM:SS] " 加上文字，密碼以遮罩顯示；標準輸出為
@@ -141,6 +143,7 @@ constexpr TextEntry kTexts[] = {
     {Text::kNoReplyInTime, "{1} 秒內沒有回應"},
     {Text::kServerReplied, "伺服器回應：{1}"},
     {Text::kServerClosed, "伺服器關閉了連線"},
+    {Text::kRunCompleted, "對話完成"},
 };
 static_assert(std::size(kTexts) == kTextCount, "one Chinese text for each Text");
 
