@@ -235,6 +235,12 @@ TEST(Reasons, EachFailureIsToldInPlainWords) {
     refused.lastReply = "421 too busy";
     RunFacts closed = connected;
     closed.closedByServer = true;
+    RunFacts refusedConnect = unreachable;
+    refusedConnect.connectFailure = RunFacts::ConnectFailure::kRefused;
+    RunFacts noRoute = unreachable;
+    noRoute.connectFailure = RunFacts::ConnectFailure::kUnreachable;
+    RunFacts unnamed = unreachable;
+    unnamed.connectFailure = RunFacts::ConnectFailure::kNameNotFound;
     const Messages chinese(Language::kTraditionalChinese);
     struct Case {
         const RunFacts& facts;
@@ -246,6 +252,11 @@ TEST(Reasons, EachFailureIsToldInPlainWords) {
              Case{timedOutConnect, "connect timed out after 2 s (mail.example:25)",
                   "連線逾時（2 秒）（mail.example:25）"},
              Case{slow, "no reply within 2 s", "2 秒內沒有回應"},
+             Case{refusedConnect, "connection refused (mail.example:25)",
+                  "連線被拒（mail.example:25）"},
+             Case{noRoute, "no route to the server (unreachable) (mail.example:25)",
+                  "沒有通往伺服器的路由（無法到達）（mail.example:25）"},
+             Case{unnamed, "name not found (mail.example:25)", "找不到主機名稱（mail.example:25）"},
              Case{refused, "the server replied: 421 too busy", "伺服器回應：421 too busy"},
              Case{closed, "the server closed the connection", "伺服器關閉了連線"},
              Case{connected, "no reply within 10 s", "10 秒內沒有回應"},

@@ -108,7 +108,7 @@ TEST(WindowsProgram, AnUnreachableServerIsCritical) {
 
     ExeResult run = RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(port) + L" --lang en probe");
     EXPECT_EQ(run.exitCode, 2u);
-    EXPECT_EQ(run.output, "SMTP CRITICAL - cannot connect (127.0.0.1:" + std::to_string(port) + ")\n");
+    EXPECT_EQ(run.output, "SMTP CRITICAL - connection refused (127.0.0.1:" + std::to_string(port) + ")\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "failure_reason.h"
 #include "interrupt_watch.h"
 #include "json_text.h"
+#include "protocol/resolve_ipv4.h"
 #include "line_printer.h"
 #include "probe_metrics.h"
 #include "probe_verdict.h"
@@ -236,6 +237,23 @@ private:
     std::string Reason(const DialogueResult& result) const {
         RunFacts facts;
         facts.reached = result.reached;
+        // A name that does not resolve is looked up once more to say so; the session itself
+        // reports only that the connect failed.
+        in_addr address{};
+        switch (ClassifyConnectError(result.connectError)) {
+            case ConnectErrorKind::kRefused:
+                facts.connectFailure = RunFacts::ConnectFailure::kRefused;
+                break;
+            case ConnectErrorKind::kUnreachable:
+                facts.connectFailure = RunFacts::ConnectFailure::kUnreachable;
+                break;
+            case ConnectErrorKind::kOther:
+                if (!result.reached && result.connectError == 0 &&
+                    !ResolveIpv4(request.host, address)) {
+                    facts.connectFailure = RunFacts::ConnectFailure::kNameNotFound;
+                }
+                break;
+        }
         facts.timedOut = result.timedOut;
         facts.limitSeconds = options.runLimitText.empty() ? "10" : options.runLimitText;
         facts.closedByServer = result.closedByServer;

@@ -126,6 +126,7 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         result.timedOut = !result.completed && limit.Expired();
+        if (!result.reached) result.connectError = session->LastConnectError();
         if (result.reached && !result.completed) {
             const std::string& reply = session->ReplyText();
             result.lastReply = SafeText(reply.substr(reply.rfind('\n') + 1));

@@ -31,6 +31,8 @@ struct DialogueResult {
     // The dialogue reached its end ("完成！").
     bool completed = false;
     bool interrupted = false;
+    // Not reached: the system's error code of a refused connect, 0 when there was none.
+    int connectError = 0;
     // The overall limit passed before the dialogue's end.
     bool timedOut = false;
     // The dialogue ended early and the connection was found closed by the server.

@@ -9,6 +9,9 @@ namespace pelorin::admin {
 // What is known after a run that did not complete, for telling why in plain words.
 struct RunFacts {
     bool reached = false;
+    // Not reached: why the connect failed, when that is known.
+    enum class ConnectFailure { kUnknown, kNameNotFound, kRefused, kUnreachable };
+    ConnectFailure connectFailure = ConnectFailure::kUnknown;
     // The overall limit (-t) passed; limitSeconds is that limit as given.
     bool timedOut = false;
     std::string limitSeconds;

@@ -100,7 +100,11 @@ ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thre
             return verdict;
         case Result::kTimedOut:
             verdict.state = outcome.limitState;
-            if (!outcome.reached) verdict.performance.clear();
+            if (!outcome.reached) {
+                verdict.performance.clear();
+                verdict.summary = Summary(verdict.state, outcome.detail);
+                return verdict;
+            }
             verdict.summary = Summary(verdict.state,
                                       texts(Text::kProbeFailure, {outcome.detail, elapsed}));
             return verdict;
