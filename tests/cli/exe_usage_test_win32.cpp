@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/script_server.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -91,10 +92,19 @@ TEST(WindowsProgram, HelpAndUsageErrorsInTheUserInterfaceLanguage) {
     EXPECT_THAT(wrong.output, HasSubstr("unknown option --bogus"));
 }
 
-TEST(WindowsProgram, AnUnreachableServerIsCritical) {
+// Windows Sockets for the test's own servers, for the whole program.
+class SocketsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        WSADATA data;
+        ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
+    }
+    void TearDown() override { ::WSACleanup(); }
+};
+const auto* const kSockets = ::testing::AddGlobalTestEnvironment(new SocketsEnvironment);
+
+TEST(WindowsProgram, AnUnreachableServerIsCriticalWithItsReason) {
     // A port that was free a moment ago: bound, then released.
-    WSADATA data;
-    ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
     SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -104,11 +114,74 @@ TEST(WindowsProgram, AnUnreachableServerIsCritical) {
     ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
     unsigned port = ntohs(address.sin_port);
     ::closesocket(probe);
-    ::WSACleanup();
 
     ExeResult run = RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(port) + L" --lang en probe");
     EXPECT_EQ(run.exitCode, 2u);
     EXPECT_EQ(run.output, "SMTP CRITICAL - connection refused (127.0.0.1:" + std::to_string(port) + ")\n");
+    ExeResult chinese =
+        RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(port) + L" --lang zh-TW probe");
+    EXPECT_EQ(chinese.output, "SMTP CRITICAL - 連線被拒（127.0.0.1:" + std::to_string(port) + "）\n");
+}
+
+TEST(WindowsProgram, TheTimeoutOptionLimitsTheWholeRun) {
+    // Greets, answers HELO and QUIT, each reply half a second late: 1.5 s in all.
+    pelorin::test::ScriptServer slow;
+    slow.Silence(500).SendLine("220 slow").ExpectAnyLine();
+    slow.Silence(500).SendLine("250 ok").ExpectAnyLine();
+    slow.Silence(500).SendLine("221 bye").Close();
+    slow.Start();
+    ASSERT_TRUE(slow.IsListening());
+    ULONGLONG started = ::GetTickCount64();
+    ExeResult run = RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(slow.Port()) +
+                             L" -t 0.8:warning -w 10 -c 20 --lang en probe");
+    ULONGLONG elapsed = ::GetTickCount64() - started;
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_THAT(run.output, StartsWith("SMTP WARNING - no reply within 0.8 s, "));
+    EXPECT_LT(elapsed, 1400u) << "the run outlived its limit";
+}
+
+TEST(WindowsProgram, TheMetricsFileIsReplacedWhole) {
+    wchar_t folder[MAX_PATH];
+    ASSERT_GT(::GetTempPathW(MAX_PATH, folder), 0u);
+    std::wstring path = std::wstring(folder) + L"pelorin-metrics-" +
+                        std::to_wstring(::GetCurrentProcessId()) + L".prom";
+    ::DeleteFileW(path.c_str());
+    // Nothing listens on port 1 of loopback: each probe fails at once.
+    std::wstring commandLine = L"\"" + ProgramPath() +
+                               L"\" -H 127.0.0.1 -p 1 -i 1 --metrics-file \"" + path + L"\" watch";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
+    KernelHandle processHandle(process.hProcess);
+    KernelHandle threadHandle(process.hThread);
+    // Two probes: the second replaces the file the first wrote.
+    std::string content;
+    for (int wait = 0; wait < 100 && content.find("consecutive_failures{") == std::string::npos;
+         ++wait) {
+        ::Sleep(100);
+        content.clear();
+        KernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+        if (file.Get() == INVALID_HANDLE_VALUE) {
+            file.Release();
+            continue;
+        }
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            content.append(buffer, got);
+        }
+        if (content.find(" 2\n# EOF\n") == std::string::npos) content.clear();
+    }
+    ::TerminateProcess(processHandle.Get(), 0);
+    ::WaitForSingleObject(processHandle.Get(), 10000);
+    ::DeleteFileW(path.c_str());
+    EXPECT_THAT(content, HasSubstr("pelorin_probe_success{server=\"127.0.0.1\",port=\"1\"} 0\n"));
+    EXPECT_THAT(content,
+                HasSubstr("pelorin_probe_consecutive_failures{server=\"127.0.0.1\",port=\"1\"} 2\n"));
 }
 
 }  // namespace
