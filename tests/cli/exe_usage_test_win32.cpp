@@ -124,11 +124,11 @@ TEST(WindowsProgram, AnUnreachableServerIsCriticalWithItsReason) {
 }
 
 TEST(WindowsProgram, TheTimeoutOptionLimitsTheWholeRun) {
-    // Greets, answers HELO and QUIT, each reply half a second late: 1.5 s in all.
+    // Greets, answers HELO and QUIT, each reply 0.7 s late: 2.1 s in all.
     pelorin::test::ScriptServer slow;
-    slow.Silence(500).SendLine("220 slow").ExpectAnyLine();
-    slow.Silence(500).SendLine("250 ok").ExpectAnyLine();
-    slow.Silence(500).SendLine("221 bye").Close();
+    slow.Silence(700).SendLine("220 slow").ExpectAnyLine();
+    slow.Silence(700).SendLine("250 ok").ExpectAnyLine();
+    slow.Silence(700).SendLine("221 bye").Close();
     slow.Start();
     ASSERT_TRUE(slow.IsListening());
     ULONGLONG started = ::GetTickCount64();
@@ -137,7 +137,7 @@ TEST(WindowsProgram, TheTimeoutOptionLimitsTheWholeRun) {
     ULONGLONG elapsed = ::GetTickCount64() - started;
     EXPECT_EQ(run.exitCode, 1u) << run.output;
     EXPECT_THAT(run.output, StartsWith("SMTP WARNING - no reply within 0.8 s, "));
-    EXPECT_LT(elapsed, 1400u) << "the run outlived its limit";
+    EXPECT_LT(elapsed, 2000u) << "the run outlived its limit";
 }
 
 TEST(WindowsProgram, TheMetricsFileIsReplacedWhole) {

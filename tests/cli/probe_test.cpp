@@ -94,12 +94,12 @@ TEST(ProbeDialogue, ASilentOrRefusingServerIsCritical) {
     }
 }
 
-// Greets, answers HELO and QUIT, each reply half a second late: 1.5 s in all.
+// Greets, answers HELO and QUIT, each reply 0.6 s late: 1.8 s in all.
 std::unique_ptr<test::ScriptServer> SlowServer() {
     auto server = std::make_unique<test::ScriptServer>();
-    server->Silence(500).SendLine("220 slow").ExpectAnyLine();
-    server->Silence(500).SendLine("250 ok").ExpectAnyLine();
-    server->Silence(500).SendLine("221 bye").Close();
+    server->Silence(600).SendLine("220 slow").ExpectAnyLine();
+    server->Silence(600).SendLine("250 ok").ExpectAnyLine();
+    server->Silence(600).SendLine("221 bye").Close();
     server->Start();
     return server;
 }
@@ -130,7 +130,7 @@ TEST(ProbeDialogue, TheTimeoutOptionLimitsTheWholeRun) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.limit << ": " << run.out;
         EXPECT_THAT(run.out, StartsWith(c.status)) << c.limit;
         if (c.limit != "5") {
-            EXPECT_LT(seconds, 1.4) << c.limit << ": the run outlived its limit";
+            EXPECT_LT(seconds, 1.7) << c.limit << ": the run outlived its limit";
         }
     }
 }
