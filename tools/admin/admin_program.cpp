@@ -226,7 +226,8 @@ private:
             std::string accounts;
             for (const std::string& line : result.commandReply) {
                 if (line.size() < 4 || line[3] != '-') continue;
-                accounts += (accounts.empty() ? "" : ",") + JsonString(line.substr(4));
+                if (!accounts.empty()) accounts += ',';
+                accounts += JsonString(line.substr(4));
             }
             fields.json += ",\"accounts\":[" + accounts + "]";
         }
