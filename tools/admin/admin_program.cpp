@@ -12,10 +12,7 @@
 #include "secret_source.h"
 #include "system_io.h"
 #include "usage_text.h"
-
-#ifndef PELORIN_ADMIN_VERSION
-#define PELORIN_ADMIN_VERSION "0"
-#endif
+#include "version/version.h"
 
 namespace pelorin::admin {
 
@@ -212,7 +209,7 @@ int RunAdminProgram(const std::vector<std::string>& arguments) {
             WriteOut(UsageText());
             return 0;
         case ParsedCommandLine::Action::kVersion:
-            WriteOut(std::string(kProgramName) + " " + PELORIN_ADMIN_VERSION + "\n");
+            WriteOut(std::string(kProgramName) + " " + PELORIN_VERSION_TEXT + "\n");
             return 0;
         case ParsedCommandLine::Action::kUsageError:
             if (IsPlugin(parsed.namedCommand)) {
