@@ -5,6 +5,7 @@
 
 #include "desktop/startup_shortcut.h"
 #include "installation.h"
+#include "resources/resource_ids.h"
 #include "support/windows_child.h"
 #include "version/version.h"
 #include "win/text.h"
@@ -143,7 +144,7 @@ TEST_F(PackageTest, TheInstalledProgramsRun) {
     EXPECT_EQ(version.output, "pelorin-admin " PELORIN_VERSION_TEXT "\n");
 }
 
-TEST_F(PackageTest, InstallingAgainClosesTheRunningConsoleReplacesTheFilesAndKeepsTheSettings) {
+TEST_F(PackageTest, InstallingAgainClosesTheRunningConsoleAndItsDialogReplacesTheFilesKeepsSettings) {
     ASSERT_THAT(InstallSilently(), Optional(0u));
     const auto originalSize = std::filesystem::file_size(Installed(L"Pelorin.chm"));
     // An older help file stands for the files of an older version.
@@ -151,11 +152,18 @@ TEST_F(PackageTest, InstallingAgainClosesTheRunningConsoleReplacesTheFilesAndKee
     WriteRegistryText(kSettingsKey, L"SMTP", L"127.0.0.1");
 
     RunningConsole console(Installed(L"Pelorin.exe"));
-    ASSERT_NE(console.WaitForWindow(kConsoleTimeoutMs), nullptr);
+    const HWND window = console.WaitForWindow(kConsoleTimeoutMs);
+    ASSERT_NE(window, nullptr);
+    // The settings dialog open: a modal loop that would keep the console running.
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitUntil([] { return ::FindWindowW(L"#32770", L"設定") != nullptr; },
+                          kConsoleTimeoutMs));
     ASSERT_THAT(InstallSilently(), Optional(0u));
     // Closed as by its close box, not killed: it wrote its exit mark.
     EXPECT_THAT(console.WaitForExit(0), Optional(0u));
     EXPECT_THAT(RegistryNumber(kSettingsKey, L"Version"), Optional(1u));
+    // The dialog was cancelled, so it stored nothing: the four settings are as they were.
+    EXPECT_FALSE(RegistryNumber(kSettingsKey, L"Interval"));
 
     EXPECT_EQ(std::filesystem::file_size(Installed(L"Pelorin.chm")), originalSize);
     EXPECT_THAT(RegistryText(kSettingsKey, L"SMTP"), Optional(std::wstring(L"127.0.0.1")));
