@@ -76,6 +76,21 @@ std::wstring LinkTarget(const std::wstring& link) {
     return target;
 }
 
+std::wstring FileVersionText(const std::wstring& program) {
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
+    if (size == 0) return {};
+    std::vector<BYTE> block(size);
+    if (!::GetFileVersionInfoW(program.c_str(), 0, size, block.data())) return {};
+    void* value = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(block.data(), L"\\StringFileInfo\\040404b0\\FileVersion", &value,
+                          &length) ||
+        length == 0)
+        return {};
+    return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
 bool KeyExists(const wchar_t* key) {
     HKEY opened = nullptr;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)

@@ -26,6 +26,10 @@ bool PathExists(const std::wstring& path);
 // The link's target, empty when it cannot be read.
 std::wstring LinkTarget(const std::wstring& link);
 
+// The "FileVersion" text of a program's version resource (Traditional Chinese, UTF-16 block),
+// empty when it has none.
+std::wstring FileVersionText(const std::wstring& program);
+
 // HKEY_CURRENT_USER values; nothing when missing or of another type.
 bool KeyExists(const wchar_t* key);
 std::optional<std::wstring> RegistryText(const wchar_t* key, const wchar_t* name);

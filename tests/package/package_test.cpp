@@ -142,6 +142,10 @@ TEST_F(PackageTest, TheInstalledProgramsRun) {
         RunCapturingOutput(L"\"" + Installed(L"pelorin-admin.exe") + L"\" --version", 30000);
     EXPECT_EQ(version.exitCode, 0u);
     EXPECT_EQ(version.output, "pelorin-admin " PELORIN_VERSION_TEXT "\n");
+    for (const wchar_t* program : {L"Pelorin.exe", L"pelorin-admin.exe"}) {
+        EXPECT_EQ(FileVersionText(Installed(program)), L"" PELORIN_FILE_VERSION_TEXT)
+            << win::Narrow(program);
+    }
 }
 
 TEST_F(PackageTest, InstallingAgainClosesTheRunningConsoleAndItsDialogReplacesTheFilesKeepsSettings) {
