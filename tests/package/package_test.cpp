@@ -151,8 +151,9 @@ TEST_F(PackageTest, TheInstalledProgramsRun) {
 TEST_F(PackageTest, InstallingAgainClosesTheRunningConsoleAndItsDialogReplacesTheFilesKeepsSettings) {
     ASSERT_THAT(InstallSilently(), Optional(0u));
     const auto originalSize = std::filesystem::file_size(Installed(L"Pelorin.chm"));
-    // An older help file stands for the files of an older version.
+    // An older help file and entry stand for an older version.
     std::ofstream(std::filesystem::path(Installed(L"Pelorin.chm")), std::ios::trunc) << "older";
+    WriteRegistryText(kUninstallKey, L"DisplayVersion", L"3.9.0");
     WriteRegistryText(kSettingsKey, L"SMTP", L"127.0.0.1");
 
     RunningConsole console(Installed(L"Pelorin.exe"));
