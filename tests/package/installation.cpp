@@ -61,8 +61,8 @@ std::wstring LinkTarget(const std::wstring& link) {
     if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_IShellLinkW, reinterpret_cast<void**>(&shellLink)))) {
         IPersistFile* file = nullptr;
-        if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile,
-                                                reinterpret_cast<void**>(&file)))) {
+        if (SUCCEEDED(
+                shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
             wchar_t path[MAX_PATH] = {};
             if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
                 SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0))) {
@@ -105,8 +105,8 @@ std::optional<std::wstring> RegistryText(const wchar_t* key, const wchar_t* name
         ERROR_SUCCESS)
         return std::nullopt;
     std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
-    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, text.data(),
-                       &bytes) != ERROR_SUCCESS)
+    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) !=
+        ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(text.data());
 }
@@ -114,8 +114,8 @@ std::optional<std::wstring> RegistryText(const wchar_t* key, const wchar_t* name
 std::optional<DWORD> RegistryNumber(const wchar_t* key, const wchar_t* name) {
     DWORD value = 0;
     DWORD bytes = sizeof value;
-    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value,
-                       &bytes) != ERROR_SUCCESS)
+    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &bytes) !=
+        ERROR_SUCCESS)
         return std::nullopt;
     return value;
 }
@@ -134,8 +134,8 @@ std::optional<DWORD> RunAndWait(const std::wstring& commandLine, DWORD timeoutMs
     startup.cb = sizeof startup;
     std::wstring line = commandLine;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                          nullptr, nullptr, &startup, &process))
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                          nullptr, &startup, &process))
         return std::nullopt;
     std::optional<DWORD> result;
     if (::WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {

@@ -25,7 +25,6 @@
 namespace pelorin::testing {
 namespace {
 
-using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::Optional;
 
@@ -35,9 +34,8 @@ constexpr DWORD kInstallerTimeoutMs = 60000;
 constexpr DWORD kUninstallFinishMs = 30000;
 constexpr DWORD kConsoleTimeoutMs = 20000;
 
-const std::vector<std::wstring> kProgramFiles = {L"Pelorin.exe", L"Pelorin.chm",
-                                                 L"pelorin-admin.exe", L"pelorin-admin.html",
-                                                 L"README.txt"};
+const std::vector<std::wstring> kProgramFiles = {
+    L"Pelorin.exe", L"Pelorin.chm", L"pelorin-admin.exe", L"pelorin-admin.html", L"README.txt"};
 
 std::string PackageName(const std::string& arch) {
     return "Pelorin-" PELORIN_VERSION_TEXT "-" + arch;
@@ -65,7 +63,8 @@ bool UninstallFinished() {
 
 // The quiet uninstall command exactly as the uninstall entry gives it.
 std::optional<DWORD> UninstallSilently() {
-    const std::optional<std::wstring> command = RegistryText(kUninstallKey, L"QuietUninstallString");
+    const std::optional<std::wstring> command =
+        RegistryText(kUninstallKey, L"QuietUninstallString");
     if (!command) return std::nullopt;
     return RunAndWait(*command, kInstallerTimeoutMs);
 }
@@ -148,7 +147,8 @@ TEST_F(PackageTest, TheInstalledProgramsRun) {
     }
 }
 
-TEST_F(PackageTest, InstallingAgainClosesTheRunningConsoleAndItsDialogReplacesTheFilesKeepsSettings) {
+TEST_F(PackageTest,
+       InstallingAgainClosesTheRunningConsoleAndItsDialogReplacesTheFilesKeepsSettings) {
     ASSERT_THAT(InstallSilently(), Optional(0u));
     const auto originalSize = std::filesystem::file_size(Installed(L"Pelorin.chm"));
     // An older help file and entry stand for an older version.
@@ -161,8 +161,8 @@ TEST_F(PackageTest, InstallingAgainClosesTheRunningConsoleAndItsDialogReplacesTh
     ASSERT_NE(window, nullptr);
     // The settings dialog open: a modal loop that would keep the console running.
     ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS, BN_CLICKED), 0);
-    ASSERT_TRUE(WaitUntil([] { return ::FindWindowW(L"#32770", L"設定") != nullptr; },
-                          kConsoleTimeoutMs));
+    ASSERT_TRUE(
+        WaitUntil([] { return ::FindWindowW(L"#32770", L"設定") != nullptr; }, kConsoleTimeoutMs));
     ASSERT_THAT(InstallSilently(), Optional(0u));
     // Closed as by its close box, not killed: it wrote its exit mark.
     EXPECT_THAT(console.WaitForExit(0), Optional(0u));
@@ -183,8 +183,8 @@ TEST_F(PackageTest, SilentUninstallClosesTheConsoleRemovesEverythingAndKeepsTheS
     // What the console's settings command leaves when the user chose to start with Windows.
     WriteRegistryText(kSettingsKey, L"SMTP", L"127.0.0.1");
     WriteRegistryNumber(kSettingsKey, L"LaunchOnStartup", 1);
-    ASSERT_TRUE(SUCCEEDED(CreateShortcut(win::Narrow(Installed(L"Pelorin.exe")), "Pelorin",
-                                         "Startup")));
+    ASSERT_TRUE(
+        SUCCEEDED(CreateShortcut(win::Narrow(Installed(L"Pelorin.exe")), "Pelorin", "Startup")));
     ASSERT_TRUE(PathExists(StartupLink()));
 
     RunningConsole console(Installed(L"Pelorin.exe"));

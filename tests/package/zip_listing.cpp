@@ -50,7 +50,8 @@ std::optional<std::vector<std::string>> ZipEntryNames(const std::filesystem::pat
         const std::size_t nameLength = Little(bytes, at + 28, 2);
         const std::size_t extraLength = Little(bytes, at + 30, 2);
         const std::size_t commentLength = Little(bytes, at + 32, 2);
-        const std::size_t next = at + kDirectoryEntrySize + nameLength + extraLength + commentLength;
+        const std::size_t next =
+            at + kDirectoryEntrySize + nameLength + extraLength + commentLength;
         if (next > end) return std::nullopt;
         const auto name = bytes.begin() + static_cast<std::ptrdiff_t>(at + kDirectoryEntrySize);
         names.emplace_back(name, name + static_cast<std::ptrdiff_t>(nameLength));
