@@ -72,7 +72,7 @@ wine reg add "$settings" /v Interval /t REG_DWORD /d 5 /f >/dev/null 2>&1
 echo "Reference server: 127.0.0.25:25 (log: $demo/refserver-data/refserver.log)"
 echo "Admin password:   $password"
 echo "Console:          $console_exe (Wine prefix build/demo-wine, display $DISPLAY)"
-echo "Command line:     $admin_bin (try: $admin_bin --server 127.0.0.25 probe)"
+echo "Command line:     $admin_bin (while the server runs: --server 127.0.0.25 probe)"
 
 wine "$console_exe" >"$demo/console.log" 2>&1 &
 console_pid=$!
