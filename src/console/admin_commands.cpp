@@ -1,7 +1,6 @@
 // The administration commands of the console's buttons: each makes sure an admin password
 // is known, collects its arguments in a dialog and runs one session.
 
-#include "console/admin_command_rules.h"
 #include "console/console_dialog.h"
 #include "dialogs/account_password_dialog.h"
 #include "dialogs/add_account_dialog.h"
@@ -10,6 +9,7 @@
 #include "dialogs/delete_account_dialog.h"
 #include "dialogs/send_log_dialog.h"
 #include "protocol/admin_session.h"
+#include "protocol/admin_vocabulary.h"
 #include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 
@@ -89,7 +89,7 @@ void ConsoleDialog::OnLogin() {
     dialogs::AdminPasswordDialog prompt;
     if (prompt.RunModal(Handle()) != IDOK) return;
     enteredPassword = prompt.password;
-    if (!StartCommand(enteredPassword, "NONE")) return;
+    if (!StartCommand(enteredPassword, std::string(kLoginKeyword))) return;
     SetStoredPassword(enteredPassword);
     MarkLoggedIn();
 }
@@ -99,7 +99,9 @@ void ConsoleDialog::OnChangeAdminPassword() {
     dialogs::ChangeAdminPasswordDialog dialog;
     if (dialog.RunModal(Handle()) != IDOK) return;
     enteredPassword = dialog.newPassword;
-    if (!StartCommand(GetStoredPassword(), "APWD", enteredPassword)) return;
+    if (!StartCommand(GetStoredPassword(), std::string(kChangeAdminPasswordKeyword),
+                      enteredPassword))
+        return;
     SetStoredPassword(enteredPassword);
 }
 
@@ -107,7 +109,7 @@ void ConsoleDialog::OnSendLog() {
     if (!EnsureAdminPassword()) return;
     dialogs::SendLogDialog dialog;
     if (dialog.RunModal(Handle()) != IDOK) return;
-    StartCommand(GetStoredPassword(), "VLOG",
+    StartCommand(GetStoredPassword(), std::string(kSendLogKeyword),
                  CompleteRecipient(dialog.recipientAddress, serverAddress));
 }
 
@@ -115,31 +117,33 @@ void ConsoleDialog::OnAddAccount() {
     if (!EnsureAdminPassword()) return;
     dialogs::AddAccountDialog dialog;
     if (dialog.RunModal(Handle()) != IDOK) return;
-    StartCommand(GetStoredPassword(), "AUSR", dialog.accountName, dialog.password);
+    StartCommand(GetStoredPassword(), std::string(kAddAccountKeyword), dialog.accountName,
+                 dialog.password);
 }
 
 void ConsoleDialog::OnEditAccount() {
     if (!EnsureAdminPassword()) return;
     dialogs::AccountPasswordDialog dialog;
     if (dialog.RunModal(Handle()) != IDOK) return;
-    StartCommand(GetStoredPassword(), "EUSR", dialog.accountName, dialog.confirmation);
+    StartCommand(GetStoredPassword(), std::string(kEditAccountKeyword), dialog.accountName,
+                 dialog.confirmation);
 }
 
 void ConsoleDialog::OnDeleteAccount() {
     if (!EnsureAdminPassword()) return;
     dialogs::DeleteAccountDialog dialog;
     if (dialog.RunModal(Handle()) != IDOK) return;
-    StartCommand(GetStoredPassword(), "DUSR", dialog.accountName);
+    StartCommand(GetStoredPassword(), std::string(kDeleteAccountKeyword), dialog.accountName);
 }
 
 void ConsoleDialog::OnBrowseAccounts() {
     if (!EnsureAdminPassword()) return;
-    StartCommand(GetStoredPassword(), "QUSR");
+    StartCommand(GetStoredPassword(), std::string(kListAccountsKeyword));
 }
 
 void ConsoleDialog::OnRestartServer() {
     if (!EnsureAdminPassword()) return;
-    StartCommand(GetStoredPassword(), "RSTA");
+    StartCommand(GetStoredPassword(), std::string(kRestartKeyword));
 }
 
 }  // namespace pelorin

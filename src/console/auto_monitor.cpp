@@ -3,6 +3,7 @@
 #include "console/console_dialog.h"
 #include "console/monitor_schedule.h"
 #include "protocol/admin_session.h"
+#include "protocol/admin_vocabulary.h"
 
 #include <exception>
 
@@ -34,7 +35,7 @@ void ConsoleDialog::RunProbe() {
     AddPlain("正在偵測伺服器狀態...");
     try {
         session = AdminSession::Create(this);
-        if (!session->Run(serverAddress, adminPort, std::string(), "TEST")) {
+        if (!session->Run(serverAddress, adminPort, std::string(), std::string(kProbeKeyword))) {
             ::MessageBeep(MB_ICONEXCLAMATION);
             ::ShowWindow(Handle(), SW_SHOW);
         }

@@ -1,5 +1,6 @@
 #include "console/console_dialog.h"
 #include "protocol/admin_session.h"
+#include "protocol/admin_vocabulary.h"
 
 #include "console/console_layout.h"
 #include "console/help_path.h"
@@ -43,11 +44,11 @@ void ConsoleDialog::Report(const std::string& text) {
 }
 
 void ConsoleDialog::OnConnected() {
-    AddReply("連線到 SMTP 伺服器");
+    AddReply(kSinkConnectedText);
 }
 
 void ConsoleDialog::OnDisconnected() {
-    AddReply("中斷與 SMTP 伺服器連線");
+    AddReply(kSinkDisconnectedText);
 }
 
 void ConsoleDialog::AddLine(std::string_view text, int red, int green, int blue) {

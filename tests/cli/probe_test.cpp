@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "cli/cli_fixture.h"
-#include "cli/scripted_listener.h"
 #include "support/script_server.h"
 
 namespace pelorin::cli_test {
@@ -67,8 +66,10 @@ TEST_F(ProbeTest, JsonGivesTheStateAndTheSeconds) {
 }
 
 TEST(ProbeDialogue, ASilentOrRefusingServerIsCritical) {
-    ScriptedListener silent("", std::chrono::milliseconds(0));
-    ScriptedListener refusing("421 too busy\x1b[2J", std::chrono::milliseconds(0));
+    testing::ScriptServer silent;
+    silent.ForEveryClient().Start();
+    testing::ScriptServer refusing;
+    refusing.SendLine("421 too busy\x1b[2J").ForEveryClient().Start();
     ASSERT_NE(silent.Port(), 0u);
     ASSERT_NE(refusing.Port(), 0u);
     struct Case {
@@ -95,8 +96,8 @@ TEST(ProbeDialogue, ASilentOrRefusingServerIsCritical) {
 }
 
 // Greets, answers HELO and QUIT, each reply 0.6 s late: 1.8 s in all.
-std::unique_ptr<test::ScriptServer> SlowServer() {
-    auto server = std::make_unique<test::ScriptServer>();
+std::unique_ptr<testing::ScriptServer> SlowServer() {
+    auto server = std::make_unique<testing::ScriptServer>();
     server->Silence(600).SendLine("220 slow").ExpectAnyLine();
     server->Silence(600).SendLine("250 ok").ExpectAnyLine();
     server->Silence(600).SendLine("221 bye").Close();
@@ -118,7 +119,7 @@ TEST(ProbeDialogue, TheTimeoutOptionLimitsTheWholeRun) {
              {"0.8:OK", 0, "SMTP OK - no reply within 0.8 s, "},
              {"5", 0, "SMTP OK - 220 greeting, "},
          }) {
-        std::unique_ptr<test::ScriptServer> slow = SlowServer();
+        std::unique_ptr<testing::ScriptServer> slow = SlowServer();
         ASSERT_TRUE(slow->IsListening());
         auto started = std::chrono::steady_clock::now();
         ChildResult run = RunToEnd(ADMIN_PATH,
@@ -158,7 +159,7 @@ TEST_F(ProbeTest, WatchPrintsOneLinePerProbeAndEndsCleanlyOnInterrupt) {
 
 TEST(WatchUnreachable, RingsTheBellOnATerminalOnly) {
     std::vector<std::string> arguments = {
-        "--server", "127.0.0.1", "--port", std::to_string(ClosedPort()), "-i", "1", "watch"};
+        "--server", "127.0.0.1", "--port", std::to_string(testing::UnusedLoopbackPort()), "-i", "1", "watch"};
     for (LiveChild::Wiring wiring : {LiveChild::Wiring::kPipes, LiveChild::Wiring::kTerminal}) {
         LiveChild watch(wiring, ADMIN_PATH, arguments, CleanEnvironment());
         ASSERT_TRUE(watch.ReadUntilContains("SMTP CRITICAL")) << watch.Out();
@@ -200,7 +201,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
     TempFolder folder;
     std::filesystem::path metrics = folder.Path() / "pelorin.prom";
-    unsigned port = ClosedPort();
+    unsigned port = testing::UnusedLoopbackPort();
     LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH,
                     {"--server", "127.0.0.1", "--port", std::to_string(port), "-i", "1",
                      "--metrics-file", metrics.string(), "watch"},
@@ -266,7 +267,8 @@ TEST_F(ProbeTest, MetricsOfASucceedingServerAndAnUnwritableFile) {
 
 TEST(Interrupt, CtrlCEndsARunningCommandWithExit130) {
     // Greets, then never answers HELO: the client waits for the next line.
-    ScriptedListener mute("220 hello", std::chrono::milliseconds(0));
+    testing::ScriptServer mute;
+    mute.SendLine("220 hello").Start();
     LiveChild login(LiveChild::Wiring::kPipes, ADMIN_PATH,
                     {"--server", "127.0.0.1", "--port", std::to_string(mute.Port()), "--timeout",
                      "60", "--password-env", "PW", "login"},

@@ -23,7 +23,7 @@
 namespace pelorin {
 namespace {
 
-using test::ScriptServer;
+using testing::ScriptServer;
 using testing::PrivateSettingsKey;
 using testing::PumpMessages;
 
@@ -259,7 +259,7 @@ TEST_F(AdminCommandsTest, ACommandClickedWhileASessionRunsIsRefusedWithAWarning)
 }
 
 TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
-    console->adminPort = test::UnusedLoopbackPort();
+    console->adminPort = testing::UnusedLoopbackPort();
     console->monitorInterval = 90;
     console->countdown = 50;
     ::ShowWindow(W(), SW_HIDE);
@@ -273,7 +273,7 @@ TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
 }
 
 TEST_F(AdminCommandsTest, AProbeClickWhileTheMonitorIsOffLeavesTheTimerStopped) {
-    console->adminPort = test::UnusedLoopbackPort();
+    console->adminPort = testing::UnusedLoopbackPort();
     console->monitorInterval = 0;
     ::KillTimer(W(), ConsoleDialog::kMonitorTimerId);
 

@@ -246,18 +246,20 @@ private:
             result.error = {Text::kUnknownCommand, {positional.front()}};
             return result;
         }
-        std::size_t wanted = options.command->argumentName.empty() ? 0 : 1;
+        std::size_t wanted = options.command->ArgumentName().empty() ? 0 : 1;
         if (positional.size() - 1 != wanted) {
             std::string name(options.command->name);
-            result.error = wanted == 0 ? Message{Text::kTakesNoArgument, {name}}
-                                       : Message{Text::kNeedsOneArgument,
-                                                 {name, std::string(options.command->argumentName)}};
+            result.error = wanted == 0
+                               ? Message{Text::kTakesNoArgument, {name}}
+                               : Message{Text::kNeedsOneArgument,
+                                         {name, std::string(options.command->ArgumentName())}};
             return result;
         }
         if (wanted == 1) {
             options.argument = positional[1];
             if (options.argument.empty()) {
-                result.error = {Text::kArgumentEmpty, {std::string(options.command->argumentName)}};
+                result.error = {Text::kArgumentEmpty,
+                                {std::string(options.command->ArgumentName())}};
                 return result;
             }
         }

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "admin_options.h"
-#include "console/admin_command_rules.h"
 #include "core/cp950.h"
 #include "dialogue_runner.h"
 #include "failure_reason.h"
@@ -13,12 +12,10 @@
 #include "line_printer.h"
 #include "probe_metrics.h"
 #include "probe_verdict.h"
+#include "protocol/admin_vocabulary.h"
 #include "secret_source.h"
 #include "system_io.h"
-
-#ifndef PELORIN_ADMIN_VERSION
-#define PELORIN_ADMIN_VERSION "0"
-#endif
+#include "version/version.h"
 
 namespace pelorin::admin {
 
@@ -92,16 +89,6 @@ public:
 private:
     // Passwords and arguments into the request; an exit code when they cannot be had.
     std::optional<int> GatherValues(const CommandInfo& command) {
-        std::string argumentLabel = texts(command.argumentName == "RECIPIENT" ? Text::kLabelRecipient
-                                                                              : Text::kLabelAccount);
-        if (!options.argument.empty()) {
-            request.firstArg = command.name == "send-log"
-                                   ? CompleteRecipient(options.argument, options.server)
-                                   : options.argument;
-            if (auto problem = CheckWireValue(request.firstArg, argumentLabel, texts)) {
-                return UsageError(texts, *problem);
-            }
-        }
         SecretChannels channels = TerminalChannels(interrupts);
         auto obtain = [&](const SecretOrigin& origin, Text labelId,
                           bool confirm) -> std::optional<std::string> {
@@ -118,18 +105,44 @@ private:
             }
             return secret.value;
         };
-        std::optional<std::string> admin = obtain(options.adminPassword, Text::kLabelAdminPassword, false);
+        const KeywordInfo& vocabulary = command.Vocabulary();
+        // The plain argument is checked before any password is asked for.
+        std::string arguments[2];
+        for (std::size_t i = 0; i < vocabulary.argumentCount; ++i) {
+            const ArgumentRole role = vocabulary.arguments[i].role;
+            if (role != ArgumentRole::kAccount && role != ArgumentRole::kRecipient) continue;
+            arguments[i] = role == ArgumentRole::kRecipient
+                               ? CompleteRecipient(options.argument, options.server)
+                               : options.argument;
+            const std::string label = texts(role == ArgumentRole::kRecipient
+                                                ? Text::kLabelRecipient
+                                                : Text::kLabelAccount);
+            if (auto problem = CheckWireValue(arguments[i], label, texts)) {
+                return UsageError(texts, *problem);
+            }
+        }
+        std::optional<std::string> admin =
+            obtain(options.adminPassword, Text::kLabelAdminPassword, false);
         if (!admin) return failure;
         request.password = *admin;
-        if (command.secrets == SecretNeed::kAdminAndNewAdmin) {
-            auto fresh = obtain(options.newAdminPassword, Text::kLabelNewAdminPassword, true);
-            if (!fresh) return failure;
-            request.firstArg = *fresh;
-        } else if (command.secrets == SecretNeed::kAdminAndAccount) {
-            auto account = obtain(options.accountPassword, Text::kLabelAccountPassword, true);
-            if (!account) return failure;
-            request.secondArg = *account;
+        for (std::size_t i = 0; i < vocabulary.argumentCount; ++i) {
+            std::optional<std::string> secret;
+            switch (vocabulary.arguments[i].role) {
+                case ArgumentRole::kNewAdminPassword:
+                    secret = obtain(options.newAdminPassword, Text::kLabelNewAdminPassword, true);
+                    break;
+                case ArgumentRole::kAccountPassword:
+                    secret = obtain(options.accountPassword, Text::kLabelAccountPassword, true);
+                    break;
+                case ArgumentRole::kAccount:
+                case ArgumentRole::kRecipient:
+                    continue;
+            }
+            if (!secret) return failure;
+            arguments[i] = *secret;
         }
+        request.firstArg = arguments[0];
+        request.secondArg = arguments[1];
         return std::nullopt;
     }
 
@@ -305,10 +318,10 @@ int RunAdminProgram(const std::vector<std::string>& arguments) {
     Messages texts(parsed.options.language.value_or(UserLanguage()));
     switch (parsed.action) {
         case ParsedCommandLine::Action::kHelp:
-            WriteOut(texts(Text::kUsage));
+            WriteOut(texts(Text::kUsage, {kDoneReport}));
             return 0;
         case ParsedCommandLine::Action::kVersion:
-            WriteOut(std::string(kProgramName) + " " + PELORIN_ADMIN_VERSION + "\n");
+            WriteOut(std::string(kProgramName) + " " + PELORIN_VERSION_TEXT + "\n");
             return 0;
         case ParsedCommandLine::Action::kUsageError:
             if (parsed.options.json) return JsonUsageError(parsed, texts);

@@ -5,8 +5,9 @@
 
 #include "reply_code.h"
 
-#include "console/pane_model.h"
 #include "protocol/admin_session.h"
+#include "protocol/admin_vocabulary.h"
+#include "protocol/line_grammar.h"
 #include "protocol/session_sink.h"
 #include "run_limit.h"
 #include "safe_text.h"
@@ -15,14 +16,9 @@ namespace pelorin::admin {
 
 namespace {
 
-// The session's last words of a dialogue that went all the way.
-constexpr std::string_view kCompletedText = "完成！";
-// What the console writes for the two transport notifications.
-constexpr std::string_view kConnectedText = "連線到 SMTP 伺服器";
-constexpr std::string_view kDisconnectedText = "中斷與 SMTP 伺服器連線";
 // The session's plain reports that are notes of this side; its other plain reports are the
 // lines it sent.
-constexpr std::string_view kSessionNotes[] = {kCompletedText, "連線到 SMTP 伺服器...", "中斷連線！"};
+constexpr std::string_view kSessionNotes[] = {kDoneReport, kConnectedReport, kDisconnectedReport};
 
 Entry EntryOf(LineKind kind, std::string_view text) {
     switch (kind) {
@@ -42,7 +38,7 @@ Entry EntryOf(LineKind kind, std::string_view text) {
     return Entry::kSent;
 }
 
-// Reads the reports as the console's pane would, keeps what decides the exit code, and
+// Reads the reports as the console's pane would, keeps the first error and warning, and
 // passes each line on for printing.
 class ReportCollector : public SessionSink {
 public:
@@ -62,7 +58,6 @@ public:
             if (std::optional<int> code = LeadingReplyCode(shown)) result.lastReplyCode = *code;
             CollectReplyLine(shown);
         }
-        if (routed.kind == LineKind::Plain && shown == kCompletedText) result.completed = true;
         if (routed.kind == LineKind::Error && result.firstError.empty()) {
             result.firstError = shown;
         }
@@ -72,10 +67,10 @@ public:
         if (printer) printer->PrintLine(routed.kind, EntryOf(routed.kind, shown), shown);
     }
     void OnConnected() override {
-        if (printer) printer->PrintLine(LineKind::Reply, Entry::kLocal, kConnectedText);
+        if (printer) printer->PrintLine(LineKind::Reply, Entry::kLocal, kSinkConnectedText);
     }
     void OnDisconnected() override {
-        if (printer) printer->PrintLine(LineKind::Reply, Entry::kLocal, kDisconnectedText);
+        if (printer) printer->PrintLine(LineKind::Reply, Entry::kLocal, kSinkDisconnectedText);
     }
 
 private:
@@ -125,6 +120,7 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
                                       request.firstArg, request.secondArg);
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        result.completed = session->LastOutcome() == AdminSession::Outcome::kCompleted;
         result.timedOut = !result.completed && limit.Expired();
         if (!result.reached) result.connectError = session->LastConnectError();
         if (result.reached && !result.completed) {

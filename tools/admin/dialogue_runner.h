@@ -28,7 +28,7 @@ struct DialogueRequest {
 struct DialogueResult {
     // Run returned true: the server was connected.
     bool reached = false;
-    // The dialogue reached its end ("完成！").
+    // The dialogue reached its end: the session's outcome, not its texts.
     bool completed = false;
     bool interrupted = false;
     // Not reached: the system's error code of a refused connect, 0 when there was none.

@@ -97,7 +97,8 @@ std::string_view EntryName(Entry entry) {
     return "result";
 }
 
-LinePrinter::LinePrinter(PrintStyle style, Writer writer, PaneClock paneClock, WallClock wallClock)
+LinePrinter::LinePrinter(PrintStyle style, Writer writer, TimeOfDayClock paneClock,
+                         WallClock wallClock)
     : style(style),
       writer(std::move(writer)),
       paneClock(std::move(paneClock)),

@@ -15,6 +15,7 @@ enum class Language { kEnglish, kTraditionalChinese };
 // Every text of the program's own, one entry per language table (messages_en.cpp,
 // messages_zh_tw.cpp). "{1}", "{2}", ... stand for the arguments.
 enum class Text {
+    // {1}: the session's last report of a completed dialogue, quoted from the vocabulary.
     kUsage,
     kTryHelp,
     kSocketsUnavailable,

@@ -75,7 +75,7 @@ Other:
   -V, --version           the program's version
 
 Exit status:
-  0   the dialogue completed ("完成！")
+  0   the dialogue completed ("{1}")
   1   the server answered otherwise (refused password, refused command)
   2   the server could not be reached
   64  wrong usage (unknown option or command, missing argument, unusable password)
