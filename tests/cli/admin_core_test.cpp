@@ -72,12 +72,13 @@ TEST(ProbeVerdictTest, AThresholdIsExceededOnlyAboveIt) {
 TEST(ProbeVerdictTest, FailuresAndInterruptsHaveTheirStates) {
     ProbeOutcome outcome;
     outcome.seconds = 0.25;
+    outcome.connectSeconds = 0.0004;
     outcome.greetingSeconds = 0.0125;
     outcome.detail = "無效的回應！";
     outcome.result = ProbeOutcome::Result::kWarned;
     EXPECT_EQ(JudgeProbe(outcome, {}, kEnglish).StatusLine(),
               "SMTP WARNING - 無效的回應！, 0.250 s | time=0.250000s;1;5;0 "
-              "greeting=0.012500s;;;0");
+              "connect=0.000400s;;;0 greeting=0.012500s;;;0");
     outcome.result = ProbeOutcome::Result::kCompleted;
     EXPECT_EQ(JudgeProbe(outcome, {}, Messages(Language::kTraditionalChinese)).summary,
               "SMTP OK - 220 問候訊息，0.250 秒");

@@ -48,6 +48,7 @@ TEST_F(ProbeTest, ThresholdsDecideTheStateAndTheExitCode) {
                                           R"( - 220 greeting, [0-9]+\.[0-9]{3} s \| )"
                                           R"(time=[0-9]+\.[0-9]{6}s)" +
                                           c.performanceTail +
+                                          R"( connect=[0-9]+\.[0-9]{6}s;;;0)"
                                           R"( greeting=[0-9]+\.[0-9]{6}s;;;0)"
                                           "\n"));
         EXPECT_EQ(run.err, "");

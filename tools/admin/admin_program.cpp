@@ -205,6 +205,7 @@ private:
     ProbeVerdict Judge(const DialogueResult& result) const {
         ProbeOutcome outcome;
         outcome.seconds = result.seconds;
+        outcome.connectSeconds = result.connectSeconds;
         outcome.greetingSeconds = result.greetingSeconds;
         outcome.reached = result.reached;
         outcome.limitState = options.limitState;

@@ -11,6 +11,7 @@
 #include "protocol/session_sink.h"
 #include "run_limit.h"
 #include "safe_text.h"
+#include "timed_transport.h"
 
 namespace pelorin::admin {
 
@@ -112,7 +113,11 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
     DialogueResult result;
     auto started = std::chrono::steady_clock::now();
     ReportCollector collector(result, printer, started);
-    std::shared_ptr<AdminSession> session = AdminSession::Create(&collector, request.timeoutMs);
+    std::optional<std::chrono::steady_clock::time_point> connectedAt;
+    std::shared_ptr<AdminSession> session = AdminSession::Create(
+        &collector, request.timeoutMs, [&connectedAt](TransportEvents& events) {
+            return std::make_unique<TimedTransport>(MakeSocketTransport(events), connectedAt);
+        });
     {
         ActiveSessionScope scope(interrupts, session.get());
         RunLimit limit(*session, std::chrono::milliseconds(request.runLimitMs));
@@ -121,6 +126,9 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         result.completed = session->LastOutcome() == AdminSession::Outcome::kCompleted;
+        if (connectedAt) {
+            result.connectSeconds = std::chrono::duration<double>(*connectedAt - started).count();
+        }
         result.timedOut = !result.completed && limit.Expired();
         if (!result.reached) result.connectError = session->LastConnectError();
         if (result.reached && !result.completed) {

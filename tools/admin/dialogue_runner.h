@@ -45,6 +45,7 @@ struct DialogueResult {
     // From the start of the connect to the end of the dialogue, and to the first line the
     // server sent, when it sent one.
     double seconds = 0;
+    std::optional<double> connectSeconds;
     std::optional<double> greetingSeconds;
     // The code of the last line received that began with three digits; 0 when none did.
     int lastReplyCode = 0;

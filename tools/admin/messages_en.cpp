@@ -66,7 +66,7 @@ Monitoring (probe, watch):
   --metrics-file PATH     watch: write the OpenMetrics text of each probe to PATH,
                           replaced whole (for node_exporter's textfile collector)
   probe prints one line such as
-    SMTP OK - 220 greeting, 0.012 s | time=0.012345s;1;5;0 greeting=0.004000s;;;0
+    SMTP OK - 220 greeting, 0.012 s | time=0.012345s;1;5;0 connect=0.000210s;;;0 ...
   watch prints one line per probe, rings the terminal bell (only on a terminal) when
   the server cannot be reached, and ends with exit status 0 on Ctrl+C.
 

@@ -63,7 +63,7 @@ constexpr TextEntry kTexts[] = {
   --metrics-file PATH     watch：每次檢查後把 OpenMetrics 文字寫入 PATH，整份替換
                           （供 node_exporter 的 textfile collector 讀取）
   probe 輸出一行，例如
-    SMTP OK - 220 問候訊息，0.012 秒 | time=0.012345s;1;5;0 greeting=0.004000s;;;0
+    SMTP OK - 220 問候訊息，0.012 秒 | time=0.012345s;1;5;0 connect=0.000210s;;;0 ...
   watch 每次檢查輸出一行；無法連上伺服器時響鈴（僅限終端機）；按 Ctrl+C 以結束
   狀態 0 結束。
 
