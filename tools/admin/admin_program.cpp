@@ -263,7 +263,7 @@ private:
                 facts.connectFailure = RunFacts::ConnectFailure::kUnreachable;
                 break;
             case ConnectErrorKind::kOther:
-                if (!result.reached && result.connectError == 0 &&
+                if (!result.reached && !result.timedOut && result.connectError == 0 &&
                     !ResolveIpv4(request.host, address)) {
                     facts.connectFailure = RunFacts::ConnectFailure::kNameNotFound;
                 }
