@@ -1,0 +1,287 @@
+# The e2e scenarios, one function each (scenario_NAME). They use the harness of lib.sh.
+
+readonly WELCOME='歡迎使用 Tarvose Mail Server 遠端管理工具！'
+readonly SEPARATOR=$(printf '%*s' 381 '' | tr ' ' '-')
+readonly ADMIN_DIALOG='管理者密碼'
+readonly STAMP='\[[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\] '
+
+# The console on screen, active, with the welcome rows.
+open_console() {
+  start_console
+  wait_console_shown
+  wait_pane_has "$WELCOME"
+  xdotool windowactivate --sync "$(console_id)" >/dev/null 2>&1 || true
+}
+
+# Closes the console with the keyboard (Alt+F4 reaches it as the close command).
+close_console() {
+  xdotool windowactivate --sync "$(console_id)" >/dev/null 2>&1 || true
+  key alt+F4
+  wait_console_exited
+}
+
+# Answers the administrator password prompt with the mouse and the keyboard.
+answer_admin_prompt() {
+  wait_dialog "$ADMIN_DIALOG"
+  click_control 1019 "$ADMIN_DIALOG"
+  type_text "$1"
+  click_control 1 "$ADMIN_DIALOG"
+  wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
+}
+
+# Rows of the pane since the row that holds TEXT last (texts only).
+rows_after_last() { pane_texts | awk -v t="$1" 'index($0, t) {n = NR} {row[NR] = $0} END {for (i = n; i <= NR && n; ++i) print row[i]}'; }
+
+scenario_first_start() {
+  start_wineserver
+  [[ -z $(reg_value SMTP) ]] || fail "the registry is not empty"
+  open_console
+  shot started
+  local rows
+  rows=$(pane_rows)
+  [[ $(wc -l <<<"$rows") == 2 ]] || fail "the pane holds other rows than the welcome: $rows"
+  [[ $(sed -n 1p <<<"$rows") =~ ^0000FF$'\t'${STAMP}${WELCOME}$ ]] || fail "welcome row: $(sed -n 1p <<<"$rows")"
+  expect_eq "$(sed -n 2p <<<"$rows")" "8080FF"$'\t'"$SEPARATOR" "the separator below the welcome"
+  status_is() { [[ $(peek text 1040) == "$1" ]]; }
+  wait_until "$WAIT_LIMIT" "status line saying no server is set" status_is '未指定郵件主機位址...'
+  expect_eq "$(peek text 1061)" '登入(&P)' "login button"
+  shot no-server
+  close_console
+  expect_eq "$(reg_value Version)" 0x1 "Version written at exit"
+  expect_eq "$(reg_value Interval)" "" "nothing but Version written"
+}
+
+# A console whose settings name this scenario's server; the monitor off unless asked.
+console_for_server() {
+  local interval=$1
+  shift
+  start_server
+  seed_settings "SMTP=$server_addr" "Interval=$interval" "$@"
+  open_console
+}
+
+scenario_keyboard_login() {
+  console_for_server 0
+  key alt+p
+  wait_dialog "$ADMIN_DIALOG"
+  # The prompt opens on its first tab stop, OK; the password box comes after Cancel.
+  key Tab Tab
+  type_text "$ADMIN_PASSWORD"
+  shot password-typed
+  key Return
+  wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
+  wait_pane_has '完成！'
+  wait_until "$WAIT_LIMIT" "login in the server's log" server_log_has 'NONE: 250'
+  login_caption() { [[ $(peek text 1061) == '重新登入' ]]; }
+  wait_until "$WAIT_LIMIT" "login button saying 重新登入" login_caption
+  shot logged-in
+  ! pane_texts | grep -qF "$ADMIN_PASSWORD" || fail "the pane shows the admin password"
+}
+
+scenario_accounts_with_mouse() {
+  console_for_server 0
+  # Add: the password prompt first, then the account.
+  click_control 1001
+  answer_admin_prompt "$ADMIN_PASSWORD"
+  wait_dialog '新增帳號'
+  click_control 1076 '新增帳號'; type_text 'alice'
+  click_control 1077 '新增帳號'; type_text 'Garden-7'
+  click_control 1078 '新增帳號'; type_text 'Garden-7'
+  shot add-account
+  click_control 1 '新增帳號'
+  wait_until "$WAIT_LIMIT" "AUSR in the server's log" server_log_has 'AUSR account=alice: 250'
+  grep -q 'alice' "$sdir/data/refserver.db" || fail "alice is not in the server's store"
+
+  # Edit: a confirmation that differs in case only is refused with a message box.
+  click_control 1002
+  wait_dialog '修改密碼'
+  click_control 1019 '修改密碼'; type_text 'alice'
+  click_control 1057 '修改密碼'; type_text 'River-9'
+  click_control 1073 '修改密碼'; type_text 'river-9'
+  click_control 1 '修改密碼'
+  wait_dialog '密碼不相符'
+  shot case-different-confirmation
+  click_control 2 '密碼不相符' 2>/dev/null || key Return
+  wait_until "$WAIT_LIMIT" "message box closed" dialog_gone '密碼不相符'
+  expect_eq "$(peek text 1057 '修改密碼')" "" "new password box emptied after the mismatch"
+  click_control 1057 '修改密碼'; type_text 'River-9'
+  click_control 1073 '修改密碼'; type_text 'River-9'
+  click_control 1 '修改密碼'
+  wait_until "$WAIT_LIMIT" "EUSR in the server's log" server_log_has 'EUSR account=alice: 250'
+  server_log | grep -c 'EUSR' | grep -qx 1 || fail "the refused confirmation reached the server"
+
+  # List, then delete, then list again.
+  click_control 1015
+  wait_until "$WAIT_LIMIT" "QUSR in the server's log" server_log_has 'QUSR: 250 (1 listed)'
+  wait_pane_has '] 250-alice'
+  click_control 1003
+  wait_dialog '刪除帳號'
+  click_control 1079 '刪除帳號'; type_text 'alice'
+  click_control 1 '刪除帳號'
+  wait_until "$WAIT_LIMIT" "DUSR in the server's log" server_log_has 'DUSR account=alice: 250'
+  click_control 1015
+  wait_until "$WAIT_LIMIT" "empty listing in the server's log" server_log_has 'QUSR: 250 (0 listed)'
+  ! grep -q 'alice' "$sdir/data/refserver.db" || fail "alice is still in the server's store"
+  shot accounts-done
+}
+
+scenario_wrong_admin_password() {
+  console_for_server 0
+  click_control 1061
+  answer_admin_prompt "wrong-$ADMIN_PASSWORD"
+  wait_until "$WAIT_LIMIT" "refusal in the server's log" server_log_has ': 535'
+  red_row() { pane_rows | grep -q '^FF0000'; }
+  wait_until "$WAIT_LIMIT" "red row in the pane" red_row
+  shot wrong-password
+  expect_eq "$(peek text 1061)" '登入(&P)' "login caption after a refused password"
+  # The password was forgotten: the next command asks again, and the right one works.
+  click_control 1015
+  answer_admin_prompt "$ADMIN_PASSWORD"
+  wait_until "$WAIT_LIMIT" "listing in the server's log" server_log_has 'QUSR: 250'
+  wait_pane_has '完成！'
+  # And the one after that does not ask.
+  click_control 1015
+  listed_twice() { [[ $(server_log | grep -c 'QUSR: 250') -ge 2 ]]; }
+  wait_until "$WAIT_LIMIT" "second listing without a prompt" listed_twice
+  dialog_gone "$ADMIN_DIALOG" || fail "the prompt came back although the password was accepted"
+  shot prompt-came-back
+}
+
+scenario_settings_kept() {
+  start_server
+  open_console
+  click_control 1005
+  wait_dialog '設定'
+  click_control 1045 '設定'; key ctrl+a; type_text "$server_addr"
+  click_control 1019 '設定'; key ctrl+a; type_text '7'
+  click_control 1034 '設定'
+  shot settings-dialog
+  click_control 1 '設定'
+  wait_until "$WAIT_LIMIT" "settings closed" dialog_gone '設定'
+  expect_eq "$(reg_value SMTP)" "$server_addr" "SMTP stored"
+  expect_eq "$(reg_value Interval)" 0x7 "Interval stored"
+  expect_eq "$(reg_value LaunchOnStartup)" 0x1 "LaunchOnStartup stored"
+  expect_eq "$(reg_value StartInTray)" 0x0 "StartInTray stored"
+  [[ -f $startup_dir/Pelorin.lnk ]] || fail "no start-up shortcut in $startup_dir"
+  grep -qa 'Pelorin.exe' "$startup_dir/Pelorin.lnk" || fail "the shortcut does not name Pelorin.exe"
+  counting() { peek text 1040 | grep -q '^距離下次連線測試還有 [1-7] 秒...$'; }
+  wait_until "$WAIT_LIMIT" "countdown from 7" counting
+  wait_until "$WAIT_LIMIT" "a probe of the server" server_log_has 'connected: 220'
+  close_console
+
+  open_console
+  wait_until "$WAIT_LIMIT" "countdown after the restart" counting
+  click_control 1005
+  wait_dialog '設定'
+  expect_eq "$(peek text 1045 '設定')" "$server_addr" "address shown after the restart"
+  expect_eq "$(peek text 1019 '設定')" "7" "interval shown after the restart"
+  shot settings-after-restart
+  click_control 2 '設定'
+  wait_until "$WAIT_LIMIT" "settings closed" dialog_gone '設定'
+}
+
+# Wine's tray without a desktop tray: a small window whose icons sit in a row from the left.
+tray_window() { xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -n 1; }
+tray_shown() { [[ -n $(tray_window) ]]; }
+# tray_click BUTTON [REPEAT]: on the first icon.
+tray_click() {
+  wait_until "$WAIT_LIMIT" "tray window" tray_shown
+  local x y w h
+  read -r x y w h < <(x_geometry "$(tray_window)")
+  xdotool mousemove $((x + h / 2)) $((y + h / 2)) click --repeat "${2:-1}" --delay 80 "$1"
+}
+hidden_in_tray() { [[ $(peek window | sed -n 2p) == 0 ]]; }
+
+scenario_tray() {
+  start_server
+  seed_settings "SMTP=$server_addr" "Interval=0" "StartInTray=1"
+  start_console
+  wait_until "$WAIT_LIMIT" "tray window" tray_shown
+  wait_until "$WAIT_LIMIT" "console running hidden" hidden_in_tray
+  shot started-in-tray
+  console_hidden || fail "the console window is on screen after a start in the tray"
+  tray_click 1 2
+  wait_console_shown
+  shot after-double-click
+  # Minimised: into the tray again.
+  xdotool windowminimize "$(console_id)"
+  wait_until "$WAIT_LIMIT" "console hidden" hidden_in_tray
+  shot minimised
+  tray_click 3
+  sleep 0.5
+  shot tray-menu
+  local mx my
+  eval "$(xdotool getmouselocation --shell | sed -n '1,2p' | sed 's/^X=/mx=/; s/^Y=/my=/')"
+  xdotool mousemove $((mx + 25)) $((my + 10)) click 1
+  wait_console_exited
+  tray_gone() { ! tray_shown; }
+  wait_until "$WAIT_LIMIT" "tray icon removed" tray_gone
+  expect_eq "$(reg_value Version)" 0x1 "Version written after 結束"
+}
+
+scenario_resize() {
+  open_console
+  local x y w h
+  read -r x y w h < <(x_geometry "$(console_id)")
+  local pane0 login0
+  pane0=$(peek rect 1000)
+  login0=$(peek rect 1061)
+  shot initial-size
+  # Drag the frame's bottom-right corner 200 px right and 120 px down.
+  xdotool mousemove $((x + w + 2)) $((y + h + 2)) mousedown 1 \
+    mousemove $((x + w + 102)) $((y + h + 62)) mousemove $((x + w + 202)) $((y + h + 122)) mouseup 1
+  grown() { local g; read -r _ _ g _ < <(x_geometry "$(console_id)"); ((g >= w + 150)); }
+  wait_until "$WAIT_LIMIT" "window grown" grown
+  local px py pw ph lx ly lw lh
+  read -r px py pw ph <<<"$(peek rect 1000)"
+  read -r _ _ pw0 ph0 <<<"$pane0"
+  ((pw > pw0 && ph > ph0)) || fail "the pane did not grow: $pane0 -> $px $py $pw $ph"
+  read -r lx _ _ _ <<<"$(peek rect 1061)"
+  read -r lx0 _ _ _ <<<"$login0"
+  ((lx > lx0)) || fail "the login button did not follow the right edge"
+  shot enlarged
+  # Dragging far smaller stops at the first size.
+  read -r x y w2 h2 < <(x_geometry "$(console_id)")
+  xdotool mousemove $((x + w2 + 2)) $((y + h2 + 2)) mousedown 1 \
+    mousemove $((x + w2 - 200)) $((y + h2 - 200)) mousemove $((x + 100)) $((y + 100)) mouseup 1
+  sleep 0.5
+  local w3 h3
+  read -r _ _ w3 h3 < <(x_geometry "$(console_id)")
+  ((w3 >= w && h3 >= h)) || fail "the window became smaller than its first size: ${w}x$h -> ${w3}x$h3"
+  shot dragged-smaller
+}
+
+scenario_server_stopped() {
+  keep_address=1
+  console_for_server 1
+  wait_until "$WAIT_LIMIT" "a probe of the server" server_log_has 'connected: 220'
+  xdotool windowminimize "$(console_id)"
+  wait_until "$WAIT_LIMIT" "console in the tray" hidden_in_tray
+  stop_server
+  red_row() { pane_rows | grep -q '^FF0000'; }
+  wait_until "$WAIT_LIMIT" "red row after the server stopped" red_row
+  wait_console_shown
+  shot server-down
+  local reds
+  reds=$(pane_rows | grep -c '^FF0000')
+  start_server
+  local connects
+  connects=$(server_log | grep -c 'connected: 220')
+  more_probes() { [[ $(server_log | grep -c 'connected: 220') -ge $((connects + 2)) ]]; }
+  wait_until "$WAIT_LIMIT" "probes after the server came back" more_probes
+  pane_has '] 220 pelorin-refserver ready' || fail "no greeting in the pane after the restart"
+  shot server-back
+}
+
+scenario_probe_burst() {
+  console_for_server 1
+  enough() { [[ $(server_log | grep -c 'connected: 220') -ge 6 ]]; }
+  wait_until 30 "six probes" enough
+  # Compare while the console waits for its next tick.
+  local texts probes greetings
+  texts=$(pane_texts)
+  greetings=$(grep -c '^\[..:..:..\] 220 pelorin-refserver ready$' <<<"$texts")
+  probes=$(server_log | grep -c 'connected: 220')
+  ((greetings >= probes - 1 && greetings <= probes)) || fail "the pane shows $greetings greetings, the server logged $probes connections"
+  shot probes
+}
