@@ -57,10 +57,13 @@ start_display() {
   done
   [[ -n ${xvfb_pid:-} ]] || fail "no Xvfb display could be started"
   export DISPLAY=":$n"
+  wait_until 10 "X display" xprop -root _NET_SUPPORTED
   setsid openbox --sm-disable </dev/null >"$sdir/openbox.log" 2>&1 &
   wm_pid=$!
-  wait_until 10 "window manager" xprop -root _NET_SUPPORTING_WM_CHECK
+  wait_until 10 "window manager" wm_running
 }
+
+wm_running() { kill -0 "$wm_pid" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
 # --- Wine prefix ---------------------------------------------------------------------------
 # One prefix for the e2e scenarios, copied once from the Windows tests' prefix without its

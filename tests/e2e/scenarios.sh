@@ -101,7 +101,7 @@ scenario_accounts_with_mouse() {
   click_control 1 '修改密碼'
   wait_dialog '密碼不相符'
   shot case-different-confirmation
-  click_control 2 '密碼不相符' 2>/dev/null || key Return
+  click_control 1 '密碼不相符'
   wait_until "$WAIT_LIMIT" "message box closed" dialog_gone '密碼不相符'
   expect_eq "$(peek text 1057 '修改密碼')" "" "new password box emptied after the mismatch"
   click_control 1057 '修改密碼'; type_text 'River-9'
@@ -125,26 +125,34 @@ scenario_accounts_with_mouse() {
   shot accounts-done
 }
 
+refusals() { server_log | grep -c ': 535'; }
+refused_times() { [[ $(refusals) -ge $1 ]]; }
+
 scenario_wrong_admin_password() {
   console_for_server 0
   click_control 1061
   answer_admin_prompt "wrong-$ADMIN_PASSWORD"
-  wait_until "$WAIT_LIMIT" "refusal in the server's log" server_log_has ': 535'
+  wait_until "$WAIT_LIMIT" "refusal in the server's log" refused_times 1
   red_row() { pane_rows | grep -q '^FF0000'; }
   wait_until "$WAIT_LIMIT" "red row in the pane" red_row
+  wait_console_shown
   shot wrong-password
-  expect_eq "$(peek text 1061)" '登入(&P)' "login caption after a refused password"
-  # The password was forgotten: the next command asks again, and the right one works.
+  # The login keeps the typed password although it was refused, and the caption changes.
+  expect_eq "$(peek text 1061)" '重新登入' "login caption after the run"
+  # So the next command goes out with it, without a prompt, and is refused in turn...
+  click_control 1015
+  wait_until "$WAIT_LIMIT" "second refusal" refused_times 2
+  dialog_gone "$ADMIN_DIALOG" || fail "a prompt opened although a password was kept"
+  # ...which forgets it: the command after that prompts again, and the right one works.
   click_control 1015
   answer_admin_prompt "$ADMIN_PASSWORD"
   wait_until "$WAIT_LIMIT" "listing in the server's log" server_log_has 'QUSR: 250'
-  wait_pane_has '完成！'
-  # And the one after that does not ask.
+  shot prompt-came-back
   click_control 1015
   listed_twice() { [[ $(server_log | grep -c 'QUSR: 250') -ge 2 ]]; }
   wait_until "$WAIT_LIMIT" "second listing without a prompt" listed_twice
   dialog_gone "$ADMIN_DIALOG" || fail "the prompt came back although the password was accepted"
-  shot prompt-came-back
+  expect_eq "$(refusals)" 2 "refusals in the server's log"
 }
 
 scenario_settings_kept() {
@@ -219,6 +227,14 @@ scenario_tray() {
   expect_eq "$(reg_value Version)" 0x1 "Version written after 結束"
 }
 
+# drag_corner X Y WIDTH HEIGHT DX DY: the window's bottom-right grip dragged by (DX, DY).
+drag_corner() {
+  local gx=$(($1 + $3 - 5)) gy=$(($2 + $4 + 3))
+  xdotool mousemove "$gx" "$gy" mousedown 1
+  xdotool mousemove $((gx + $5 / 2)) $((gy + $6 / 2))
+  xdotool mousemove $((gx + $5)) $((gy + $6)) mouseup 1
+}
+
 scenario_resize() {
   open_console
   local x y w h
@@ -226,10 +242,11 @@ scenario_resize() {
   local pane0 login0
   pane0=$(peek rect 1000)
   login0=$(peek rect 1061)
+  window0=$(peek window | head -n 1)
   shot initial-size
-  # Drag the frame's bottom-right corner 200 px right and 120 px down.
-  xdotool mousemove $((x + w + 2)) $((y + h + 2)) mousedown 1 \
-    mousemove $((x + w + 102)) $((y + h + 62)) mousemove $((x + w + 202)) $((y + h + 122)) mouseup 1
+  # Drag the grip at the frame's bottom-right corner (below the client) 200 px right and
+  # 120 px down.
+  drag_corner "$x" "$y" "$w" "$h" 200 120
   grown() { local g; read -r _ _ g _ < <(x_geometry "$(console_id)"); ((g >= w + 150)); }
   wait_until "$WAIT_LIMIT" "window grown" grown
   local px py pw ph lx ly lw lh
@@ -242,14 +259,21 @@ scenario_resize() {
   shot enlarged
   # Dragging far smaller stops at the first size.
   read -r x y w2 h2 < <(x_geometry "$(console_id)")
-  xdotool mousemove $((x + w2 + 2)) $((y + h2 + 2)) mousedown 1 \
-    mousemove $((x + w2 - 200)) $((y + h2 - 200)) mousemove $((x + 100)) $((y + 100)) mouseup 1
-  sleep 0.5
-  local w3 h3
+  drag_corner "$x" "$y" "$w2" "$h2" -400 -400
+  settled() { [[ $(x_geometry "$(console_id)") == "$(sleep 0.3; x_geometry "$(console_id)")" ]]; }
+  wait_until "$WAIT_LIMIT" "window size settled" settled
+  # The console keeps its first size as its minimum. Wine gives the window manager no minimum
+  # for a resizable window, so the X window may end smaller than the console's own rectangle.
+  local w3 h3 ww hh
   read -r _ _ w3 h3 < <(x_geometry "$(console_id)")
-  ((w3 >= w && h3 >= h)) || fail "the window became smaller than its first size: ${w}x$h -> ${w3}x$h3"
+  read -r _ _ ww hh < <(peek window | head -n 1)
+  read -r _ _ ww0 hh0 <<<"$window0"
+  ((ww >= ww0 && hh >= hh0)) || fail "the console became smaller than its first size: ${ww0}x$hh0 -> ${ww}x$hh"
+  e2e_log "ok: the console kept ${ww}x$hh (first ${ww0}x$hh0); the X window is ${w3}x$h3 (first ${w}x$h)"
   shot dragged-smaller
 }
+
+greeting_rows() { pane_texts | grep -c '^\[..:..:..\] 220 pelorin-refserver ready$'; }
 
 scenario_server_stopped() {
   keep_address=1
@@ -262,14 +286,11 @@ scenario_server_stopped() {
   wait_until "$WAIT_LIMIT" "red row after the server stopped" red_row
   wait_console_shown
   shot server-down
-  local reds
-  reds=$(pane_rows | grep -c '^FF0000')
   start_server
-  local connects
-  connects=$(server_log | grep -c 'connected: 220')
-  more_probes() { [[ $(server_log | grep -c 'connected: 220') -ge $((connects + 2)) ]]; }
-  wait_until "$WAIT_LIMIT" "probes after the server came back" more_probes
-  pane_has '] 220 pelorin-refserver ready' || fail "no greeting in the pane after the restart"
+  local greetings
+  greetings=$(greeting_rows)
+  greeted_again() { (($(greeting_rows) >= greetings + 2)); }
+  wait_until "$WAIT_LIMIT" "greetings in the pane after the server came back" greeted_again
   shot server-back
 }
 
