@@ -29,8 +29,9 @@ answer_admin_prompt() {
   wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
 }
 
-# Rows of the pane since the row that holds TEXT last (texts only).
-rows_after_last() { pane_texts | awk -v t="$1" 'index($0, t) {n = NR} {row[NR] = $0} END {for (i = n; i <= NR && n; ++i) print row[i]}'; }
+# The last session has ended: its last row, 中斷連線！, then a separator, are the newest rows.
+session_over() { [[ $(pane_texts | tail -n 2 | head -n 1) =~ ^${STAMP}中斷連線！$ ]]; }
+wait_session_over() { wait_until "$WAIT_LIMIT" "end of the session in the pane" session_over; }
 
 scenario_first_start() {
   start_wineserver
@@ -71,6 +72,7 @@ scenario_keyboard_login() {
   key Return
   wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
   wait_pane_has '完成！'
+  wait_session_over
   wait_until "$WAIT_LIMIT" "login in the server's log" server_log_has 'NONE: 250'
   login_caption() { [[ $(peek text 1061) == '重新登入' ]]; }
   wait_until "$WAIT_LIMIT" "login button saying 重新登入" login_caption
@@ -122,6 +124,7 @@ scenario_accounts_with_mouse() {
   click_control 1015
   wait_until "$WAIT_LIMIT" "empty listing in the server's log" server_log_has 'QUSR: 250 (0 listed)'
   ! grep -q 'alice' "$sdir/data/refserver.db" || fail "alice is still in the server's store"
+  wait_session_over
   shot accounts-done
 }
 
@@ -136,6 +139,7 @@ scenario_wrong_admin_password() {
   red_row() { pane_rows | grep -q '^FF0000'; }
   wait_until "$WAIT_LIMIT" "red row in the pane" red_row
   wait_console_shown
+  wait_session_over
   shot wrong-password
   # The login keeps the typed password although it was refused, and the caption changes.
   expect_eq "$(peek text 1061)" '重新登入' "login caption after the run"
@@ -147,6 +151,7 @@ scenario_wrong_admin_password() {
   click_control 1015
   answer_admin_prompt "$ADMIN_PASSWORD"
   wait_until "$WAIT_LIMIT" "listing in the server's log" server_log_has 'QUSR: 250'
+  wait_session_over
   shot prompt-came-back
   click_control 1015
   listed_twice() { [[ $(server_log | grep -c 'QUSR: 250') -ge 2 ]]; }
@@ -198,6 +203,8 @@ tray_click() {
   read -r x y w h < <(x_geometry "$(tray_window)")
   xdotool mousemove $((x + h / 2)) $((y + h / 2)) click --repeat "${2:-1}" --delay 80 "$1"
 }
+# A window of the console's process on screen while the console is hidden: its pop-up menu.
+menu_window() { xdotool search --onlyvisible --classname '^pelorin\.exe$' 2>/dev/null | head -n 1 | grep .; }
 hidden_in_tray() { [[ $(peek window | sed -n 2p) == 0 ]]; }
 
 scenario_tray() {
@@ -216,11 +223,12 @@ scenario_tray() {
   wait_until "$WAIT_LIMIT" "console hidden" hidden_in_tray
   shot minimised
   tray_click 3
-  sleep 0.5
+  wait_until "$WAIT_LIMIT" "tray menu" menu_window
   shot tray-menu
-  local mx my
-  eval "$(xdotool getmouselocation --shell | sed -n '1,2p' | sed 's/^X=/mx=/; s/^Y=/my=/')"
-  xdotool mousemove $((mx + 25)) $((my + 10)) click 1
+  local mx my mw mh
+  read -r mx my mw mh < <(x_geometry "$(menu_window)")
+  # The menu's one item, 結束.
+  xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
   wait_console_exited
   tray_gone() { ! tray_shown; }
   wait_until "$WAIT_LIMIT" "tray icon removed" tray_gone
@@ -294,15 +302,56 @@ scenario_server_stopped() {
   shot server-back
 }
 
+# What one probe writes, each row followed by a separator.
+readonly PROBE_ROWS='正在偵測伺服器狀態...|220 pelorin-refserver ready|HELO *|250 Hello|QUIT|221 Bye|完成！|中斷與 SMTP 伺服器連線|中斷連線！'
+readonly BURST_PROBES=8
+
+# Every second row is a separator, and the rows between them are complete probes in order.
+check_probe_rows() {
+  local rows=$1 expected_probes=$2
+  awk -v sep="$SEPARATOR" -F '\t' 'NR > 2 && NR % 2 == 0 && $2 != sep {bad = NR} END {exit bad ? 1 : 0}' <<<"$rows" ||
+    fail "a row between two entries is not a separator"
+  local texts
+  texts=$(awk -F '\t' 'NR > 2 && NR % 2 == 1 {print $2}' <<<"$rows")
+  local previous='' stamp line n=0 i=0 pattern
+  local -a expected
+  IFS='|' read -r -a expected <<<"$PROBE_ROWS"
+  while IFS= read -r line; do
+    stamp=${line:1:8}
+    [[ -z $previous || ! $stamp < $previous ]] || fail "row stamped $stamp comes after $previous"
+    previous=$stamp
+    pattern=${expected[i]}
+    # shellcheck disable=SC2053
+    [[ ${line:11} == $pattern ]] || fail "probe $((n + 1)), row $((i + 1)): '${line:11}', expected '$pattern'"
+    i=$(((i + 1) % ${#expected[@]}))
+    ((i == 0)) && n=$((n + 1))
+  done <<<"$texts"
+  ((i == 0)) || fail "the last probe is cut short after row $i"
+  expect_eq "$n" "$expected_probes" "probes in the pane, each complete and in order"
+}
+
 scenario_probe_burst() {
   console_for_server 1
-  enough() { [[ $(server_log | grep -c 'connected: 220') -ge 6 ]]; }
-  wait_until 30 "six probes" enough
-  # Compare while the console waits for its next tick.
-  local texts probes greetings
-  texts=$(pane_texts)
-  greetings=$(grep -c '^\[..:..:..\] 220 pelorin-refserver ready$' <<<"$texts")
-  probes=$(server_log | grep -c 'connected: 220')
-  ((greetings >= probes - 1 && greetings <= probes)) || fail "the pane shows $greetings greetings, the server logged $probes connections"
+  probes_done() { (($(server_log | grep -c 'disconnected: quit') >= $1)); }
+  wait_until 40 "$BURST_PROBES probes" probes_done "$BURST_PROBES"
+  wait_session_over
+  local rows log
+  rows=$(pane_rows)
+  log=$(server_log)
   shot probes
+  # The pane against the server's log: as many probes, each greeted in the same second.
+  local logged pane_probes
+  logged=$(grep -c 'disconnected: quit' <<<"$log")
+  pane_probes=$(grep -c $'\t'"${STAMP}220 pelorin-refserver ready\$" <<<"$rows")
+  # One more probe may have ended between the two reads.
+  ((pane_probes == logged || pane_probes == logged - 1)) || fail "the pane shows $pane_probes probes, the log $logged"
+  check_probe_rows "$rows" "$pane_probes"
+  local pane_times log_times
+  pane_times=$(grep $'\t'"${STAMP}220 pelorin-refserver ready\$" <<<"$rows" | cut -c 9-16)
+  log_times=$(grep 'connected: 220' <<<"$log" | head -n "$pane_probes" | while read -r at _; do date -d "$at" +%s; done)
+  local pane_seconds
+  pane_seconds=$(while read -r t; do date -d "$t" +%s; done <<<"$pane_times")
+  paste <(echo "$pane_seconds") <(echo "$log_times") | awk '{d = $1 - $2; if (d < -1 || d > 1) exit 1}' ||
+    fail "the pane's greetings are not stamped with the server's connection times"
+  e2e_log "ok: $pane_probes probes in the pane match the server's log"
 }
