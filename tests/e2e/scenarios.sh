@@ -139,7 +139,9 @@ scenario_wrong_admin_password() {
   red_row() { pane_rows | grep -q '^FF0000'; }
   wait_until "$WAIT_LIMIT" "red row in the pane" red_row
   wait_console_shown
-  wait_session_over
+  # The refused run ends on its red row; the connection stays open until the next command.
+  last_row_red() { pane_rows | tail -n 2 | head -n 1 | grep -q '^FF0000'; }
+  wait_until "$WAIT_LIMIT" "the red row as the last entry" last_row_red
   shot wrong-password
   # The login keeps the typed password although it was refused, and the caption changes.
   expect_eq "$(peek text 1061)" '重新登入' "login caption after the run"
