@@ -207,6 +207,13 @@ tray_click() {
 }
 # A window of the console's process on screen while the console is hidden: its pop-up menu.
 menu_window() { xdotool search --onlyvisible --classname '^pelorin\.exe$' 2>/dev/null | head -n 1 | grep .; }
+# The minimise box of the window manager's title bar: the first of its three buttons at the
+# right end (openbox's default layout), centred 11 px above the client area.
+click_minimise_box() {
+  local x y w h
+  read -r x y w h < <(x_geometry "$(console_id)")
+  xdotool mousemove $((x + w - 43)) $((y - 11)) click 1
+}
 hidden_in_tray() { [[ $(peek window | sed -n 2p) == 0 ]]; }
 
 scenario_tray() {
@@ -221,7 +228,7 @@ scenario_tray() {
   wait_console_shown
   shot after-double-click
   # Minimised: into the tray again.
-  xdotool windowminimize "$(console_id)"
+  click_minimise_box
   wait_until "$WAIT_LIMIT" "console hidden" hidden_in_tray
   shot minimised
   tray_click 3
@@ -289,7 +296,7 @@ scenario_server_stopped() {
   keep_address=1
   console_for_server 1
   wait_until "$WAIT_LIMIT" "a probe of the server" server_log_has 'connected: 220'
-  xdotool windowminimize "$(console_id)"
+  click_minimise_box
   wait_until "$WAIT_LIMIT" "console in the tray" hidden_in_tray
   stop_server
   red_row() { pane_rows | grep -q '^FF0000'; }
