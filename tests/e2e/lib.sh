@@ -51,7 +51,8 @@ start_display() {
     while [[ ! -S /tmp/.X11-unix/X$n ]] && kill -0 "$xvfb_pid" 2>/dev/null && (($(now_ms) < deadline)); do
       sleep 0.05
     done
-    [[ -S /tmp/.X11-unix/X$n ]] && break
+    # Ours, not one that is still going away: a server that lost the race for the number exits.
+    [[ -S /tmp/.X11-unix/X$n ]] && sleep 0.1 && kill -0 "$xvfb_pid" 2>/dev/null && break
     kill "$xvfb_pid" 2>/dev/null
     xvfb_pid=
   done
@@ -251,13 +252,27 @@ setup() {
   prepare_prefix
 }
 
+# Ends a process this script started and waits for it, so that the next scenario does not
+# meet its display still going away.
+stop_child() {
+  [[ -n $1 ]] || return 0
+  kill "$1" 2>/dev/null
+  local deadline=$(($(now_ms) + 5000))
+  while kill -0 "$1" 2>/dev/null && [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]] &&
+    (($(now_ms) < deadline)); do
+    sleep 0.05
+  done
+  kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
 teardown() {
   local status=$?
   timeout 20 wineserver -k >/dev/null 2>&1
   timeout 20 wineserver -w >/dev/null 2>&1
   stop_server
-  [[ -n ${wm_pid:-} ]] && kill "$wm_pid" 2>/dev/null
-  [[ -n ${xvfb_pid:-} ]] && kill "$xvfb_pid" 2>/dev/null
+  stop_child "${wm_pid:-}"
+  stop_child "${xvfb_pid:-}"
   write_gallery_index
   if ((status == 0)); then e2e_log "passed"; else e2e_log "failed; logs in $sdir"; fi
   exit "$status"

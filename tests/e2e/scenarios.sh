@@ -136,8 +136,6 @@ scenario_wrong_admin_password() {
   click_control 1061
   answer_admin_prompt "wrong-$ADMIN_PASSWORD"
   wait_until "$WAIT_LIMIT" "refusal in the server's log" refused_times 1
-  red_row() { pane_rows | grep -q '^FF0000'; }
-  wait_until "$WAIT_LIMIT" "red row in the pane" red_row
   wait_console_shown
   # The refused run ends on its red row; the connection stays open until the next command.
   last_row_red() { pane_rows | tail -n 2 | head -n 1 | grep -q '^FF0000'; }
@@ -148,6 +146,8 @@ scenario_wrong_admin_password() {
   # So the next command goes out with it, without a prompt, and is refused in turn...
   click_control 1015
   wait_until "$WAIT_LIMIT" "second refusal" refused_times 2
+  red_rows() { (($(pane_rows | grep -c '^FF0000') >= $1)); }
+  wait_until "$WAIT_LIMIT" "second red row" red_rows 2
   dialog_gone "$ADMIN_DIALOG" || fail "a prompt opened although a password was kept"
   # ...which forgets it: the command after that prompts again, and the right one works.
   click_control 1015
