@@ -4,13 +4,18 @@
 //   console_peek text ID [TITLE]      a control's text
 //   console_peek rect ID [TITLE]      a control's screen rectangle: "left top width height"
 //   console_peek window [TITLE]       the window's screen rectangle, then 1 or 0 for visible
+//   console_peek picture              whether the pane's rows on screen are what a full repaint
+//                                     of the list shows (exit 3 and the rows that differ if not)
 // TITLE names a top-level dialog (default: the console). Exit 1 when the window or the
 // control is not there, 2 for a wrong command line.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "win/text.h"
 
@@ -61,6 +66,68 @@ void PrintRect(HWND window) {
                 static_cast<long>(rect.bottom - rect.top));
 }
 
+// The screen's pixels under the rectangle, as 32-bit values row by row.
+std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap) {
+        HGDIOBJ previous = ::SelectObject(memory, bitmap);
+        ::BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+        ::GdiFlush();
+        std::copy_n(static_cast<const std::uint32_t*>(bits), pixels.size(), pixels.begin());
+        ::SelectObject(memory, previous);
+        ::DeleteObject(bitmap);
+    }
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// Time for the console's thread to repaint the list and for Wine to put it on the display.
+constexpr DWORD kRepaintWaitMs = 600;
+
+int CheckPicture(HWND pane) {
+    RECT area{};
+    ::GetClientRect(pane, &area);
+    ::MapWindowPoints(pane, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    const std::vector<std::uint32_t> shown = ScreenPixels(area);
+    ::RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(pane, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+    ::Sleep(kRepaintWaitMs);
+    const std::vector<std::uint32_t> repainted = ScreenPixels(area);
+    const auto rowHeight = static_cast<int>(::SendMessageW(pane, LB_GETITEMHEIGHT, 0, 0));
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    int wrong = 0;
+    for (int top = 0; rowHeight > 0 && top < height; top += rowHeight) {
+        bool same = true;
+        for (int y = top; same && y < std::min(top + rowHeight, height); ++y) {
+            for (int x = 0; same && x < width; ++x) {
+                const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                same = shown[at] == repainted[at];
+            }
+        }
+        if (!same) {
+            std::printf("row %d on screen differs from its repaint\n", top / rowHeight);
+            ++wrong;
+        }
+    }
+    return wrong ? 3 : 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -81,6 +148,10 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"rows") {
         const HWND pane = ::GetDlgItem(dialog, kPaneId);
         return pane ? PrintRows(pane) : 1;
+    }
+    if (command == L"picture") {
+        const HWND pane = ::GetDlgItem(dialog, kPaneId);
+        return pane ? CheckPicture(pane) : 1;
     }
     if (command == L"window") {
         PrintRect(dialog);

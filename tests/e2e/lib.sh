@@ -45,7 +45,7 @@ start_display() {
   local n
   for n in $(seq 300 399); do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    setsid Xvfb ":$n" -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp </dev/null >/dev/null 2>&1 &
+    setsid Xvfb ":$n" -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
     xvfb_pid=$!
     local deadline=$(($(now_ms) + 5000))
     while [[ ! -S /tmp/.X11-unix/X$n ]] && kill -0 "$xvfb_pid" 2>/dev/null && (($(now_ms) < deadline)); do
@@ -58,6 +58,7 @@ start_display() {
   done
   [[ -n ${xvfb_pid:-} ]] || fail "no Xvfb display could be started"
   export DISPLAY=":$n"
+  # -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
   wait_until 10 "X display" xprop -root _NET_SUPPORTED
   setsid openbox --sm-disable </dev/null >"$sdir/openbox.log" 2>&1 &
   wm_pid=$!
@@ -182,6 +183,14 @@ pane_texts() { peek rows | cut -f 2-; }
 pane_has() { pane_texts | grep -qF -- "$1"; }
 wait_pane_has() { wait_until "$WAIT_LIMIT" "pane row '$1'" pane_has "$1"; }
 
+# The pane's rows on screen are what a full repaint of the list shows (no row left stale or
+# half painted). The pane must be uncovered.
+expect_true_picture() {
+  local report
+  report=$(wine "$PELORIN_PEEK" picture 2>&1 | tr -d '\r') || fail "the pane on screen is not its content: $report"
+  e2e_log "ok: the pane on screen is what a repaint shows"
+}
+
 # X window geometry: "x y width height" of the window's frame-less client as X sees it.
 x_geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -190,13 +199,15 @@ x_geometry() {
 
 # --- X input -------------------------------------------------------------------------------
 # click_control ID [DIALOG TITLE]: the mouse to the control's centre, one left click.
+# CLICK_SHIFT moves the point right by that many pixels: two clicks in a row on one control
+# stay two clicks only when they are further apart than a double click allows.
 click_control() {
   local rect
   rect=$(peek rect "$@") || true
   [[ -n $rect ]] || fail "control $1 not found"
   local x y w h
   read -r x y w h <<<"$rect"
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  xdotool mousemove $((x + w / 2 + ${CLICK_SHIFT:-0})) $((y + h / 2)) click 1
 }
 
 dialog_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }

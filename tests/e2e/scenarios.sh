@@ -77,6 +77,7 @@ scenario_keyboard_login() {
   login_caption() { [[ $(peek text 1061) == '重新登入' ]]; }
   wait_until "$WAIT_LIMIT" "login button saying 重新登入" login_caption
   shot logged-in
+  expect_true_picture
   ! pane_texts | grep -qF "$ADMIN_PASSWORD" || fail "the pane shows the admin password"
 }
 
@@ -126,6 +127,7 @@ scenario_accounts_with_mouse() {
   ! grep -q 'alice' "$sdir/data/refserver.db" || fail "alice is still in the server's store"
   wait_session_over
   shot accounts-done
+  expect_true_picture
 }
 
 refusals() { server_log | grep -c ': 535'; }
@@ -141,6 +143,7 @@ scenario_wrong_admin_password() {
   last_row_red() { pane_rows | tail -n 2 | head -n 1 | grep -q '^FF0000'; }
   wait_until "$WAIT_LIMIT" "the red row as the last entry" last_row_red
   shot wrong-password
+  expect_true_picture
   # The login keeps the typed password although it was refused, and the caption changes.
   expect_eq "$(peek text 1061)" '重新登入' "login caption after the run"
   # So the next command goes out with it, without a prompt, and is refused in turn...
@@ -308,7 +311,9 @@ scenario_server_stopped() {
   greetings=$(greeting_rows)
   greeted_again() { (($(greeting_rows) >= greetings + 2)); }
   wait_until "$WAIT_LIMIT" "greetings in the pane after the server came back" greeted_again
+  wait_session_over
   shot server-back
+  expect_true_picture
 }
 
 # What one probe writes, each row followed by a separator.
@@ -348,6 +353,7 @@ scenario_probe_burst() {
   rows=$(pane_rows)
   log=$(server_log)
   shot probes
+  expect_true_picture
   # The pane against the server's log: as many probes, each greeted in the same second.
   local logged pane_probes
   logged=$(grep -c 'disconnected: quit' <<<"$log")
@@ -363,4 +369,26 @@ scenario_probe_burst() {
   paste <(echo "$pane_seconds") <(echo "$log_times") | awk '{d = $1 - $2; if (d < -1 || d > 1) exit 1}' ||
     fail "the pane's greetings are not stamped with the server's connection times"
   e2e_log "ok: $pane_probes probes in the pane match the server's log"
+}
+
+scenario_pane_at_the_cap() {
+  console_for_server 120
+  # Probes started by clicks on the status line, one after the other, until the pane is full
+  # and every further row pushes the oldest out while the newest stay in view.
+  local x y w h probe
+  read -r x y w h <<<"$(peek rect 1040)"
+  done_probes() { (($(server_log | grep -c 'disconnected: quit') >= $1)); }
+  for probe in $(seq 1 30); do
+    xdotool mousemove $((x + w / 2 + probe % 2 * 30)) $((y + h / 2)) click 1
+    wait_until "$WAIT_LIMIT" "probe $probe in the server's log" done_probes "$probe"
+    wait_session_over
+  done
+  local rows
+  rows=$(pane_rows)
+  echo "$rows" >"$sdir/pane-rows.txt"
+  expect_eq "$(wc -l <<<"$rows")" 501 "rows in the pane at the cap"
+  # The newest 27 probes are whole in the pane, in order.
+  check_probe_rows "$( (printf 'x\tx\nx\tx\n'; tail -n $((27 * 18)) <<<"$rows") )" 27
+  shot at-the-cap
+  expect_true_picture
 }
