@@ -372,6 +372,7 @@ scenario_probe_burst() {
 }
 
 scenario_pane_at_the_cap() {
+  keep_address=1
   console_for_server 120
   # Probes started by clicks on the status line, one after the other, until the pane is full
   # and every further row pushes the oldest out while the newest stay in view.
@@ -390,5 +391,15 @@ scenario_pane_at_the_cap() {
   # The newest 27 probes are whole in the pane, in order.
   check_probe_rows "$( (printf 'x\tx\nx\tx\n'; tail -n $((27 * 18)) <<<"$rows") )" 27
   shot at-the-cap
+  expect_true_picture
+  # Failed probes at the cap: each writes a few rows in one short burst.
+  stop_server
+  red_rows() { (($(pane_rows | grep -c '^FF0000') >= $1)); }
+  for probe in 1 2 3; do
+    xdotool mousemove $((x + w / 2 + probe % 2 * 30)) $((y + h / 2)) click 1
+    wait_until "$WAIT_LIMIT" "red row of failed probe $probe" red_rows "$probe"
+  done
+  expect_eq "$(pane_rows | wc -l)" 501 "rows in the pane at the cap"
+  shot failed-probes-at-the-cap
   expect_true_picture
 }
