@@ -1,6 +1,6 @@
 // Reads the running console from outside, through the standard window messages, and prints
 // what it finds as UTF-8 (the e2e scenarios compare it with what they expect):
-//   console_peek rows                 the pane's rows: "RRGGBB<tab>text", one a line
+//   console_peek rows [LAST]          the pane's rows (the last LAST only): "RRGGBB<tab>text"
 //   console_peek text ID [TITLE]      a control's text
 //   console_peek rect ID [TITLE]      a control's screen rectangle: "left top width height"
 //   console_peek window [TITLE]       the window's screen rectangle, then 1 or 0 for visible
@@ -41,10 +41,10 @@ void PrintUtf8(const std::wstring& text) {
     std::fputc('\n', stdout);
 }
 
-int PrintRows(HWND pane) {
+int PrintRows(HWND pane, LRESULT last) {
     const LRESULT count = ::SendMessageW(pane, LB_GETCOUNT, 0, 0);
     if (count < 0) return 1;
-    for (LRESULT i = 0; i < count; ++i) {
+    for (LRESULT i = last > 0 && last < count ? count - last : 0; i < count; ++i) {
         const LRESULT length = ::SendMessageW(pane, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
         if (length < 0 || length > kMaxRowChars) return 1;
         std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -139,7 +139,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argv[1];
     const bool takesId = command == L"text" || command == L"rect";
     if (takesId && argc < 3) return 2;
-    const int titleArg = takesId ? 3 : 2;
+    const int titleArg = takesId ? 3 : command == L"rows" ? argc : 2;
     const HWND dialog = FindDialog(argc > titleArg ? argv[titleArg] : kConsoleTitle);
     if (!dialog) {
         std::fputs("console_peek: window not found\n", stderr);
@@ -147,7 +147,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"rows") {
         const HWND pane = ::GetDlgItem(dialog, kPaneId);
-        return pane ? PrintRows(pane) : 1;
+        return pane ? PrintRows(pane, argc > 2 ? std::wcstol(argv[2], nullptr, 10) : 0) : 1;
     }
     if (command == L"picture") {
         const HWND pane = ::GetDlgItem(dialog, kPaneId);

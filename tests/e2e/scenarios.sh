@@ -30,7 +30,7 @@ answer_admin_prompt() {
 }
 
 # The last session has ended: its last row, 中斷連線！, then a separator, are the newest rows.
-session_over() { [[ $(pane_texts | tail -n 2 | head -n 1) =~ ^${STAMP}中斷連線！$ ]]; }
+session_over() { [[ $(peek rows 2 | head -n 1 | cut -f 2-) =~ ^${STAMP}中斷連線！$ ]]; }
 wait_session_over() { wait_until "$WAIT_LIMIT" "end of the session in the pane" session_over; }
 
 scenario_first_start() {
