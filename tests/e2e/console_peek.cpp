@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "win/handles.h"
 #include "win/text.h"
 
 namespace {
 
-constexpr wchar_t kConsoleTitle[] = L"Tarvose Mail Server 4.0 - \x9060\x7aef\x7ba1\x7406\x5de5\x5177";
+constexpr wchar_t kConsoleTitle[] =
+    L"Tarvose Mail Server 4.0 - \x9060\x7aef\x7ba1\x7406\x5de5\x5177";
 constexpr int kPaneId = 1000;
 // Longer rows are cut: the pane's rows are a stamp and a reply line of the dialogue.
 constexpr LRESULT kMaxRowChars = 8192;
@@ -32,7 +34,8 @@ HWND FindDialog(const std::wstring& title) {
 
 std::wstring ControlText(HWND control) {
     wchar_t text[1024] = {};
-    ::SendMessageW(control, WM_GETTEXT, sizeof text / sizeof text[0], reinterpret_cast<LPARAM>(text));
+    ::SendMessageW(control, WM_GETTEXT, sizeof text / sizeof text[0],
+                   reinterpret_cast<LPARAM>(text));
     return text;
 }
 
@@ -48,7 +51,8 @@ int PrintRows(HWND pane, LRESULT last) {
         const LRESULT length = ::SendMessageW(pane, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
         if (length < 0 || length > kMaxRowChars) return 1;
         std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        ::SendMessageW(pane, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        ::SendMessageW(pane, LB_GETTEXT, static_cast<WPARAM>(i),
+                       reinterpret_cast<LPARAM>(text.data()));
         text.resize(static_cast<size_t>(length));
         const auto colour =
             static_cast<COLORREF>(::SendMessageW(pane, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
@@ -71,8 +75,8 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
+    pelorin::win::WindowDc screen(nullptr);
+    pelorin::win::MemoryDc memory(::CreateCompatibleDC(screen.Get()));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -81,17 +85,13 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap) {
-        HGDIOBJ previous = ::SelectObject(memory, bitmap);
-        ::BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-        ::GdiFlush();
-        std::copy_n(static_cast<const std::uint32_t*>(bits), pixels.size(), pixels.begin());
-        ::SelectObject(memory, previous);
-        ::DeleteObject(bitmap);
-    }
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
+    pelorin::win::Bitmap bitmap(
+        ::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap.Get() || !memory.Get()) return pixels;
+    pelorin::win::ScopedSelect select(memory.Get(), bitmap.Get());
+    ::BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), area.left, area.top, SRCCOPY);
+    ::GdiFlush();
+    std::copy_n(static_cast<const std::uint32_t*>(bits), pixels.size(), pixels.begin());
     return pixels;
 }
 
@@ -116,7 +116,8 @@ int CheckPicture(HWND pane) {
         bool same = true;
         for (int y = top; same && y < std::min(top + rowHeight, height); ++y) {
             for (int x = 0; same && x < width; ++x) {
-                const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                const size_t at =
+                    static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
                 same = shown[at] == repainted[at];
             }
         }
@@ -132,8 +133,9 @@ int CheckPicture(HWND pane) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::fputs("usage: console_peek rows | text ID [TITLE] | rect ID [TITLE] | window [TITLE]\n",
-                   stderr);
+        std::fputs(
+            "usage: console_peek rows | text ID [TITLE] | rect ID [TITLE] | window [TITLE]\n",
+            stderr);
         return 2;
     }
     const std::wstring command = argv[1];

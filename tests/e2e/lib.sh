@@ -123,8 +123,8 @@ reg_value() {
 start_server() {
   [[ -x $PELORIN_REFSERVER ]] || fail "no reference server at $PELORIN_REFSERVER (build the linux preset)"
   [[ -f $sdir/admin-password ]] || printf '%s\n' "$ADMIN_PASSWORD" >"$sdir/admin-password"
-  local attempt
-  for attempt in 1 2 3 4 5; do
+
+  for _ in 1 2 3 4 5; do
     [[ -n ${server_addr:-} ]] || server_addr="127.$((RANDOM % 100 + 100)).$((RANDOM % 250 + 1)).$((RANDOM % 250 + 1))"
     : >"$sdir/server.err"
     "$PELORIN_REFSERVER" --listen "$server_addr:25" --data "$sdir/data" \

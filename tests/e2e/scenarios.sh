@@ -269,7 +269,7 @@ scenario_resize() {
   drag_corner "$x" "$y" "$w" "$h" 200 120
   grown() { local g; read -r _ _ g _ < <(x_geometry "$(console_id)"); ((g >= w + 150)); }
   wait_until "$WAIT_LIMIT" "window grown" grown
-  local px py pw ph lx ly lw lh
+  local px py pw ph pw0 ph0 lx lx0
   read -r px py pw ph <<<"$(peek rect 1000)"
   read -r _ _ pw0 ph0 <<<"$pane0"
   ((pw > pw0 && ph > ph0)) || fail "the pane did not grow: $pane0 -> $px $py $pw $ph"
