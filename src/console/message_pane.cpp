@@ -92,6 +92,9 @@ void MessagePane::Rebuild() {
 void MessagePane::BeginBurst() {
     const HWND listWindow = list->Handle();
     if (inBurst || !listWindow) return;
+    // The reader's place is taken once a burst: input waits in the queue behind the burst's
+    // note, so nobody scrolls until the burst is over.
+    followNewest = ShowsNewest(listWindow);
     // Without the note in the queue nothing would end the burst: stay live then.
     if (!::PostMessageW(listWindow, BurstEndMessage(), 0, 0)) return;
     inBurst = true;
@@ -113,7 +116,6 @@ void MessagePane::Flush() {
 bool MessagePane::OnEntryAppended(const PaneEntry& entry) {
     const HWND listWindow = list->Handle();
     if (!listWindow) return true;
-    if (!stale) followNewest = ShowsNewest(listWindow);
     BeginBurst();
     // Only a burst whose end note is queued may switch redraw off or fall behind: the note is
     // what puts both right.
@@ -134,13 +136,12 @@ void MessagePane::OnFirstEntryRemoved() {
     if (!listWindow) return;
     BeginBurst();
     if (stale) return;
-    const bool follow = ShowsNewest(listWindow);
     const auto top = static_cast<int>(::SendMessageW(listWindow, LB_GETTOPINDEX, 0, 0));
     ::SendMessageW(listWindow, LB_DELETESTRING, 0, 0);
     // The list keeps its top index while every row below the deleted one moves up, and repaints
     // nothing when that row was out of view: each row on screen would keep the picture of the
     // entry before it. A reader's rows stay where they are.
-    if (!follow && top > 0) {
+    if (!followNewest && top > 0) {
         ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(top - 1), 0);
     }
     ::InvalidateRect(listWindow, nullptr, TRUE);

@@ -87,7 +87,7 @@ private:
     bool suspended = false;
     std::size_t burstEntries = 0;  // entries written since the burst began
     bool stale = false;            // the list waits for the rebuild at the burst's end
-    bool followNewest = true;      // the newest row was in view before the last entry came
+    bool followNewest = true;      // the newest row was in view when the burst began
 };
 
 }  // namespace pelorin
