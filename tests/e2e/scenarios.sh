@@ -394,7 +394,7 @@ scenario_pane_at_the_cap() {
   expect_true_picture
   # Failed probes at the cap: each writes a few rows in one short burst.
   stop_server
-  red_rows() { (($(pane_rows | grep -c '^FF0000') >= $1)); }
+  red_rows() { (($(peek rows 40 | grep -c '^FF0000') >= $1)); }
   for probe in 1 2 3; do
     xdotool mousemove $((x + w / 2 + probe % 2 * 30)) $((y + h / 2)) click 1
     wait_until "$WAIT_LIMIT" "red row of failed probe $probe" red_rows "$probe"
