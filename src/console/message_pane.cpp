@@ -1,5 +1,6 @@
 #include "console/message_pane.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pelorin {
@@ -9,6 +10,21 @@ namespace {
 UINT BurstEndMessage() {
     static const UINT message = ::RegisterWindowMessageW(L"Pelorin.MessagePane.BurstEnd");
     return message;
+}
+
+// Rows the list shows whole.
+int FullRows(HWND list) {
+    RECT client{};
+    ::GetClientRect(list, &client);
+    const auto rowHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    return rowHeight > 0 ? std::max(1, static_cast<int>(client.bottom) / rowHeight) : 1;
+}
+
+// The last row is in view: the reader follows the newest entries.
+bool ShowsNewest(HWND list) {
+    const auto count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    const auto top = static_cast<int>(::SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    return count == 0 || top + FullRows(list) >= count;
 }
 
 }  // namespace
@@ -67,12 +83,18 @@ void MessagePane::Rebuild() {
         list->AddColoredString(entry.text, entry.colour);
     }
     ::SendMessageW(listWindow, LB_SETCURSEL, static_cast<WPARAM>(model.Selected()), 0);
+    // A reader's rows are gone after a flood: he is left at the oldest entry left.
+    if (!followNewest) ::SendMessageW(listWindow, LB_SETTOPINDEX, 0, 0);
+    ::InvalidateRect(listWindow, nullptr, TRUE);
     stale = false;
 }
 
 void MessagePane::BeginBurst() {
     const HWND listWindow = list->Handle();
     if (inBurst || !listWindow) return;
+    // The reader's place is taken once a burst: input waits in the queue behind the burst's
+    // note, so nobody scrolls until the burst is over.
+    followNewest = ShowsNewest(listWindow);
     // Without the note in the queue nothing would end the burst: stay live then.
     if (!::PostMessageW(listWindow, BurstEndMessage(), 0, 0)) return;
     inBurst = true;
@@ -110,15 +132,33 @@ bool MessagePane::OnEntryAppended(const PaneEntry& entry) {
 }
 
 void MessagePane::OnFirstEntryRemoved() {
-    if (!list->Handle()) return;
+    const HWND listWindow = list->Handle();
+    if (!listWindow) return;
     BeginBurst();
-    if (!stale) ::SendMessageW(list->Handle(), LB_DELETESTRING, 0, 0);
+    if (stale) return;
+    const auto top = static_cast<int>(::SendMessageW(listWindow, LB_GETTOPINDEX, 0, 0));
+    ::SendMessageW(listWindow, LB_DELETESTRING, 0, 0);
+    // The list keeps its top index while every row below the deleted one moves up, and repaints
+    // nothing when that row was out of view: each row on screen would keep the picture of the
+    // entry before it. A reader's rows stay where they are.
+    if (!followNewest && top > 0) {
+        ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(top - 1), 0);
+    }
+    ::InvalidateRect(listWindow, nullptr, TRUE);
 }
 
 void MessagePane::OnSelect(int index) {
-    if (!list->Handle()) return;
+    const HWND listWindow = list->Handle();
+    if (!listWindow) return;
     BeginBurst();
-    if (!stale) ::SendMessageW(list->Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (stale) return;
+    const auto top = static_cast<int>(::SendMessageW(listWindow, LB_GETTOPINDEX, 0, 0));
+    ::SendMessageW(listWindow, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    // Selecting scrolls the entry into view; a reader who scrolled up is left where he is.
+    if (!followNewest) {
+        ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        ::InvalidateRect(listWindow, nullptr, TRUE);
+    }
 }
 
 void MessagePane::OnShowWindowRequested() {

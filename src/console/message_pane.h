@@ -23,6 +23,9 @@ namespace pelorin {
 // list is left alone altogether (every further change would only touch rows about to be
 // dropped) and rebuilt from the model when the burst ends. The model's cap keeps the list, and
 // so the memory, at 501 entries.
+//
+// The list follows the newest entry while its last row is in view. A reader who scrolled up
+// keeps his rows on screen while entries come and go; back at the last row, it follows again.
 class MessagePane : private PaneObserver {
 public:
     static constexpr int kListId = 1000;
@@ -84,6 +87,7 @@ private:
     bool suspended = false;
     std::size_t burstEntries = 0;  // entries written since the burst began
     bool stale = false;            // the list waits for the rebuild at the burst's end
+    bool followNewest = true;      // the newest row was in view when the burst began
 };
 
 }  // namespace pelorin

@@ -54,6 +54,7 @@ void ColorListBox::Draw(const DRAWITEMSTRUCT& item) {
     record.hasItem = item.itemID != static_cast<UINT>(-1);
     record.selected = (item.itemState & ODS_SELECTED) != 0;
     record.disabled = (item.itemState & ODS_DISABLED) != 0;
+    record.focused = (item.itemState & ODS_FOCUS) != 0;
     record.drawEntire = (item.itemAction & ODA_DRAWENTIRE) != 0;
     record.selectChanged = (item.itemAction & ODA_SELECT) != 0;
     record.focusChanged = (item.itemAction & ODA_FOCUS) != 0;
@@ -64,15 +65,16 @@ void ColorListBox::Draw(const DRAWITEMSTRUCT& item) {
             ::FillRect(dc, &rect, ::GetSysColorBrush(COLOR_HIGHLIGHT));
             break;
         case RowFill::ContextBackground:
-            // The row that just lost the selection: an opaque empty text run fills it with
-            // the context's background colour.
+            // An opaque empty text run fills the row with the context's background colour.
             ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
             break;
         case RowFill::None:
             break;
     }
-    if (plan.focusRect) ::DrawFocusRect(dc, &rect);
-    if (!plan.drawText) return;
+    if (!plan.drawText) {
+        if (plan.focusRect) ::DrawFocusRect(dc, &rect);
+        return;
+    }
 
     const int previousMode = ::SetBkMode(dc, TRANSPARENT);
     const COLORREF previousColour =
@@ -83,6 +85,8 @@ void ColorListBox::Draw(const DRAWITEMSTRUCT& item) {
                 ListTextFormat(style) | DT_LEFT);
     ::SetTextColor(dc, previousColour);
     ::SetBkMode(dc, previousMode);
+    // Last, over the text: the rectangle inverts what is under it.
+    if (plan.focusRect) ::DrawFocusRect(dc, &rect);
 }
 
 }  // namespace pelorin::controls

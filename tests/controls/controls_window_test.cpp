@@ -369,13 +369,16 @@ TEST_F(ConsoleWindowTest, AnUnselectedRowIsOneLineInItsColourFromTheLeftEdgeTabs
     Canvas canvas(client.right, client.bottom, kMagenta);
     ::SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
 
-    // What the row must look like: the entry's text in the list's font and the entry's colour,
+    // What the row must look like: filled whole with the context's background (nothing of the
+    // magenta under it left), then the entry's text in the list's font and the entry's colour,
     // at the row's left edge, one line centred vertically, tabs not expanded.
     wchar_t text[256] = {};
     ::SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
     const int width = row.right - row.left;
     const int height = row.bottom - row.top;
-    Canvas expected(width, height, kMagenta);
+    const COLORREF fill = canvas.Pixel(row.right - 1, row.top);
+    EXPECT_NE(fill, kMagenta) << "the row is not filled";
+    Canvas expected(width, height, fill);
     {
         win::ScopedSelect font(expected.Dc(),
                                reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)));
