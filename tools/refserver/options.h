@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,14 @@ struct ServerOptions {
     std::string dataFolder;
     std::string adminPasswordFile;  // empty: none given
     int idleTimeoutSeconds = 60;
+    // Long enough for a console on a slow link (a login is three round trips and one password
+    // check); short enough that a client without the password cannot hold a place for long.
+    int loginTimeoutSeconds = 30;
     int maxClients = 32;
+    // A real login takes well under a second; a connection that has waited this long without
+    // logging in yields its place to a newcomer when every place is taken. No flag: tests
+    // running the server in process shorten it.
+    std::chrono::milliseconds displaceAfter{5000};
     bool showHelp = false;
 };
 

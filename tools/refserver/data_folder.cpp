@@ -1,0 +1,161 @@
+#include "data_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace pelorin::refserver {
+namespace {
+
+// Only the owner may look inside: the folder holds password hashes and the log.
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
+
+std::string Reason(const std::string& what, const std::filesystem::path& path) {
+    const int saved = errno;
+    if (saved == ELOOP) return what + " " + path.string() + ": it is a symbolic link";
+    return what + " " + path.string() + ": " + std::strerror(saved);
+}
+
+// Why a folder may not be trusted, or an empty text when it may.
+std::string FolderRefusal(const struct stat& status, const std::filesystem::path& path) {
+    if (!S_ISDIR(status.st_mode)) return path.string() + " is not a folder";
+    if (status.st_uid != ::geteuid()) {
+        return path.string() + " belongs to user id " + std::to_string(status.st_uid) +
+               ", not to the user running the server (" + std::to_string(::geteuid()) +
+               "); remove it or give it to that user";
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return path.string() + " can be written by group or others; allow only its owner " +
+               "(chmod 700)";
+    }
+    return {};
+}
+
+std::string FileRefusal(const struct stat& status, const std::filesystem::path& path) {
+    if (!S_ISREG(status.st_mode)) return path.string() + " is not a regular file";
+    if (status.st_uid != ::geteuid()) {
+        return path.string() + " belongs to user id " + std::to_string(status.st_uid) +
+               ", not to the user running the server";
+    }
+    if (status.st_nlink != 1) return path.string() + " has other names (hard links)";
+    return {};
+}
+
+// Opens a folder by `at`-relative name (or absolute path) without following a final link.
+UniqueFd OpenFolder(int at, const char* name) {
+    return UniqueFd(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+}  // namespace
+
+DataFolder::DataFolder(std::filesystem::path folderPath, UniqueFd folderFd)
+    : path(std::move(folderPath)), fd(std::move(folderFd)) {}
+
+bool DataFolder::PathExists(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::optional<DataFolder> DataFolder::Open(const std::filesystem::path& path, bool create,
+                                           std::string& error) {
+    if (create && !PathExists(path)) {
+        std::error_code made;
+        const auto parent = path.parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, made);
+        // EEXIST is no error here: whoever made it first, the checks below decide.
+        if (made || (::mkdir(path.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)) {
+            error = made ? "cannot create " + parent.string() + ": " + made.message()
+                         : Reason("cannot create", path);
+            return std::nullopt;
+        }
+    }
+    UniqueFd folder = OpenFolder(AT_FDCWD, path.c_str());
+    struct stat status {};
+    if (!folder.Valid()) {
+        error = errno == ENOTDIR ? path.string() + " is not a folder"
+                                 : Reason("cannot open the folder", path);
+        return std::nullopt;
+    }
+    if (::fstat(folder.Get(), &status) != 0) {
+        error = Reason("cannot examine", path);
+        return std::nullopt;
+    }
+    if (error = FolderRefusal(status, path); !error.empty()) return std::nullopt;
+    return DataFolder(path, std::move(folder));
+}
+
+std::optional<DataFolder> DataFolder::SubFolder(std::string_view name, std::string& error) const {
+    const std::string entry(name);
+    const auto subPath = PathOf(name);
+    if (::mkdirat(fd.Get(), entry.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+        error = Reason("cannot create", subPath);
+        return std::nullopt;
+    }
+    UniqueFd folder = OpenFolder(fd.Get(), entry.c_str());
+    struct stat status {};
+    if (!folder.Valid() || ::fstat(folder.Get(), &status) != 0) {
+        error = errno == ENOTDIR ? subPath.string() + " is not a folder"
+                                 : Reason("cannot open the folder", subPath);
+        return std::nullopt;
+    }
+    if (error = FolderRefusal(status, subPath); !error.empty()) return std::nullopt;
+    return DataFolder(subPath, std::move(folder));
+}
+
+bool DataFolder::Has(std::string_view name) const {
+    struct stat status {};
+    return ::fstatat(fd.Get(), std::string(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+UniqueFd DataFolder::OpenForReading(std::string_view name, std::string& error) const {
+    UniqueFd file(::openat(fd.Get(), std::string(name).c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!file.Valid() || ::fstat(file.Get(), &status) != 0) {
+        error = Reason("cannot open", PathOf(name));
+        return {};
+    }
+    if (error = FileRefusal(status, PathOf(name)); !error.empty()) return {};
+    return file;
+}
+
+UniqueFd DataFolder::OpenForAppending(std::string_view name, std::string& error) const {
+    // O_NONBLOCK here and for reading: a FIFO under the name must not hang the open.
+    UniqueFd file(::openat(fd.Get(), std::string(name).c_str(),
+                           O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                           kPrivateFileMode));
+    struct stat status {};
+    if (!file.Valid() || ::fstat(file.Get(), &status) != 0) {
+        error = Reason("cannot open", PathOf(name));
+        return {};
+    }
+    if (error = FileRefusal(status, PathOf(name)); !error.empty()) return {};
+    return file;
+}
+
+bool DataFolder::RemoveStaleFile(std::string_view name, std::string& error) const {
+    const std::string entry(name);
+    struct stat status {};
+    if (::fstatat(fd.Get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return true;
+        error = Reason("cannot examine", PathOf(name));
+        return false;
+    }
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        error = "a leftover " + PathOf(name).string() +
+                " is in the way and is not a regular file of ours; remove it by hand";
+        return false;
+    }
+    if (::unlinkat(fd.Get(), entry.c_str(), 0) != 0 && errno != ENOENT) {
+        error = Reason("cannot remove the leftover", PathOf(name));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pelorin::refserver
