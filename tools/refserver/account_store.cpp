@@ -42,7 +42,7 @@ bool IsStorablePassword(std::string_view password) {
 }
 
 AccountStore::AccountStore(const DataFolder& dataFolder, FolderSync sync)
-    : folder(dataFolder), syncFolder(sync) {}
+    : folder(dataFolder), syncFolder(std::move(sync)) {}
 
 bool AccountStore::FileExists() const {
     return folder.Has(kFileName);

@@ -49,7 +49,7 @@ bool SyncFolderToDisk(int folderFd) {
 
 WriteOutcome WriteFileAtomically(const DataFolder& folder, std::string_view name,
                                  std::string_view content, std::string& error,
-                                 FolderSync syncFolder) {
+                                 const FolderSync& syncFolder) {
     const std::string target(name);
     const std::string temporary = target + ".tmp";
     const auto temporaryPath = folder.PathOf(temporary);

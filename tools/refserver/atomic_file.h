@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,7 @@ namespace pelorin::refserver {
 enum class WriteOutcome { kWritten, kNotWritten, kUnconfirmed };
 
 // The step that makes a rename durable; a test passes one that fails.
-using FolderSync = bool (*)(int folderFd);
+using FolderSync = std::function<bool(int folderFd)>;
 bool SyncFolderToDisk(int folderFd);
 
 // Replaces `name` in `folder` with `content` so that a crash at any moment leaves either the
@@ -23,7 +24,7 @@ bool SyncFolderToDisk(int folderFd);
 // folder is synced so that the rename itself is durable. `error` says why when not kWritten.
 WriteOutcome WriteFileAtomically(const DataFolder& folder, std::string_view name,
                                  std::string_view content, std::string& error,
-                                 FolderSync syncFolder = SyncFolderToDisk);
+                                 const FolderSync& syncFolder = SyncFolderToDisk);
 
 // The whole content of a file; false with a reason when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string& error);

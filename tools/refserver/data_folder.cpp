@@ -46,9 +46,33 @@ std::string FileRefusal(const struct stat& status, const std::filesystem::path& 
     return {};
 }
 
-// Opens a folder by `at`-relative name (or absolute path) without following a final link.
-UniqueFd OpenFolder(int at, const char* name) {
-    return UniqueFd(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+// Opens a folder by `at`-relative name (or absolute path) without following a final link;
+// on failure `error` says why.
+UniqueFd OpenFolder(int at, const char* name, const std::filesystem::path& path,
+                    std::string& error) {
+    UniqueFd folder(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.Valid()) return folder;
+    struct stat status {};
+    if (errno == ENOTDIR && ::fstatat(at, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        error = path.string() + (S_ISLNK(status.st_mode)
+                                     ? " is a symbolic link; name the folder itself"
+                                     : " is not a folder");
+    } else {
+        error = Reason("cannot open the folder", path);
+    }
+    return folder;
+}
+
+// `folder` when it may be used; otherwise an invalid descriptor and the reason in `error`.
+UniqueFd CheckedFolder(UniqueFd folder, const std::filesystem::path& path, std::string& error) {
+    struct stat status {};
+    if (!folder.Valid()) return folder;
+    if (::fstat(folder.Get(), &status) != 0) {
+        error = Reason("cannot examine", path);
+        return {};
+    }
+    if (error = FolderRefusal(status, path); !error.empty()) return {};
+    return folder;
 }
 
 }  // namespace
@@ -74,18 +98,8 @@ std::optional<DataFolder> DataFolder::Open(const std::filesystem::path& path, bo
             return std::nullopt;
         }
     }
-    UniqueFd folder = OpenFolder(AT_FDCWD, path.c_str());
-    struct stat status {};
-    if (!folder.Valid()) {
-        error = errno == ENOTDIR ? path.string() + " is not a folder"
-                                 : Reason("cannot open the folder", path);
-        return std::nullopt;
-    }
-    if (::fstat(folder.Get(), &status) != 0) {
-        error = Reason("cannot examine", path);
-        return std::nullopt;
-    }
-    if (error = FolderRefusal(status, path); !error.empty()) return std::nullopt;
+    UniqueFd folder = CheckedFolder(OpenFolder(AT_FDCWD, path.c_str(), path, error), path, error);
+    if (!folder.Valid()) return std::nullopt;
     return DataFolder(path, std::move(folder));
 }
 
@@ -96,14 +110,9 @@ std::optional<DataFolder> DataFolder::SubFolder(std::string_view name, std::stri
         error = Reason("cannot create", subPath);
         return std::nullopt;
     }
-    UniqueFd folder = OpenFolder(fd.Get(), entry.c_str());
-    struct stat status {};
-    if (!folder.Valid() || ::fstat(folder.Get(), &status) != 0) {
-        error = errno == ENOTDIR ? subPath.string() + " is not a folder"
-                                 : Reason("cannot open the folder", subPath);
-        return std::nullopt;
-    }
-    if (error = FolderRefusal(status, subPath); !error.empty()) return std::nullopt;
+    UniqueFd folder =
+        CheckedFolder(OpenFolder(fd.Get(), entry.c_str(), subPath, error), subPath, error);
+    if (!folder.Valid()) return std::nullopt;
     return DataFolder(subPath, std::move(folder));
 }
 

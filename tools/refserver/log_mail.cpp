@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 
 namespace pelorin::refserver {
 namespace {
@@ -68,7 +69,7 @@ bool IsValidRecipient(std::string_view address) {
 }
 
 LogMailer::LogMailer(const DataFolder& folder, FolderSync sync)
-    : dataFolder(folder), syncFolder(sync) {}
+    : dataFolder(folder), syncFolder(std::move(sync)) {}
 
 MailResult LogMailer::Send(std::string_view recipient, std::string_view logText,
                            std::string& error) {

@@ -38,6 +38,8 @@ public:
     ~Server();
 
     bool Start(std::string& error);
+    // "ADDR:PORT" as bound, once started.
+    const std::string& BoundName() const { return listener.BoundName(); }
     // Serves until `stopFd` becomes readable; returns the process's exit code.
     int Run(int stopFd);
 
