@@ -15,12 +15,19 @@ TEST(PasswordFile, OnlyOneTrailingLineEndIsDropped) {
         std::string password;
     };
     const std::vector<Case> cases = {
-        {"pw", "pw"},         {"pw\n", "pw"},       {"pw\r\n", "pw"},
-        {"pw\n\n", "pw\n"},   {"pw\r\n\r\n", "pw\r\n"}, {"pw\r", "pw\r"},
-        {" pw \n", " pw "},   {"\n", ""},           {"\r\n", ""},
+        {"pw", "pw"},
+        {"pw\n", "pw"},
+        {"pw\r\n", "pw"},
+        {"pw\n\n", "pw\n"},
+        {"pw\r\n\r\n", "pw\r\n"},
+        {"pw\r", "pw\r"},
+        {" pw \n", " pw "},
+        {"\n", ""},
+        {"\r\n", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(PasswordFromFileContent(c.content), c.password) << c.content;
+    for (const auto& c : cases)
+        EXPECT_EQ(PasswordFromFileContent(c.content), c.password) << c.content;
 }
 
 }  // namespace

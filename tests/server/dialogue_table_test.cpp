@@ -84,30 +84,28 @@ TEST(DialogueTable, EveryLineGetsItsReply) {
                {Base64(kPassword), "334 Command\r\n"},
                {Base64("DUSR"), "334 Account name\r\n"},
                {Base64("alice"), "250 Account alice deleted\r\n"}})},
-        {"refused values",
-         Join(Join(LoggedIn("EUSR", "334 Account name\r\n"),
-                   {{Base64("nobody"), "334 Account password\r\n"},
-                    {Base64("pw"), "550 No such account\r\n"},
-                    {"ADMN", "334 Admin password\r\n"},
-                    {Base64(kPassword), "334 Command\r\n"},
-                    {Base64("AUSR"), "334 Account name\r\n"},
-                    {Base64("tab\tname"), "334 Account password\r\n"},
-                    {Base64("pw"), "553 Invalid account name\r\n"}}),
-              {{"ADMN", "334 Admin password\r\n"},
-               {Base64(kPassword), "334 Command\r\n"},
-               {Base64("APWD"), "334 New admin password\r\n"},
-               {"", "554 Password refused: empty or holds a NUL byte\r\n"},
-               {"ADMN", "334 Admin password\r\n"},
-               {Base64(kPassword), "334 Command\r\n"},
-               {Base64("VLOG"), "334 Recipient address\r\n"},
-               {Base64("not an address"), "553 Invalid recipient address\r\n"}})},
-        {"bad lines go back to ADMN",
-         Join(LoggedIn("XXXX", "502 Unknown command keyword\r\n"),
-              {{"ADMN", "334 Admin password\r\n"},
-               {"QR==", "501 Invalid base64 line\r\n"},
-               {"ADMN", "334 Admin password\r\n"},
-               {Base64(kPassword), "334 Command\r\n"},
-               {Base64("RSTA"), "250 Restarting\r\n"}})},
+        {"refused values", Join(Join(LoggedIn("EUSR", "334 Account name\r\n"),
+                                     {{Base64("nobody"), "334 Account password\r\n"},
+                                      {Base64("pw"), "550 No such account\r\n"},
+                                      {"ADMN", "334 Admin password\r\n"},
+                                      {Base64(kPassword), "334 Command\r\n"},
+                                      {Base64("AUSR"), "334 Account name\r\n"},
+                                      {Base64("tab\tname"), "334 Account password\r\n"},
+                                      {Base64("pw"), "553 Invalid account name\r\n"}}),
+                                {{"ADMN", "334 Admin password\r\n"},
+                                 {Base64(kPassword), "334 Command\r\n"},
+                                 {Base64("APWD"), "334 New admin password\r\n"},
+                                 {"", "554 Password refused: empty or holds a NUL byte\r\n"},
+                                 {"ADMN", "334 Admin password\r\n"},
+                                 {Base64(kPassword), "334 Command\r\n"},
+                                 {Base64("VLOG"), "334 Recipient address\r\n"},
+                                 {Base64("not an address"), "553 Invalid recipient address\r\n"}})},
+        {"bad lines go back to ADMN", Join(LoggedIn("XXXX", "502 Unknown command keyword\r\n"),
+                                           {{"ADMN", "334 Admin password\r\n"},
+                                            {"QR==", "501 Invalid base64 line\r\n"},
+                                            {"ADMN", "334 Admin password\r\n"},
+                                            {Base64(kPassword), "334 Command\r\n"},
+                                            {Base64("RSTA"), "250 Restarting\r\n"}})},
         {"three wrong passwords",
          {{"HELO x", "250 Hello\r\n"},
           {"ADMN", "334 Admin password\r\n"},
@@ -127,8 +125,8 @@ TEST(DialogueTable, EveryLineGetsItsReply) {
 // included, must reach the store as the same bytes.
 TEST(DialogueTable, BinaryValuesArriveByteForByte) {
     ServerParts parts;
-    const std::vector<std::string> names = {"a", "ab", "abc", "abcd", "\xA4\xA4\xA4\xE5",
-                                            std::string("\x80\xFF\x7E ~", 5)};
+    const std::vector<std::string> names = {
+        "a", "ab", "abc", "abcd", "\xA4\xA4\xA4\xE5", std::string("\x80\xFF\x7E ~", 5)};
     for (const auto& name : names) {
         Play(parts, {"add", Join(LoggedIn("AUSR", "334 Account name\r\n"),
                                  {{Base64(name), "334 Account password\r\n"},
@@ -147,12 +145,13 @@ TEST(FailureAfterRename, IsReportedAsMadeAndKeepsMemoryWithTheDisk) {
     failSync = true;
     Play(parts, {"add", Join(LoggedIn("AUSR", "334 Account name\r\n"),
                              {{Base64("alice"), "334 Account password\r\n"},
-                              {Base64("pw"), "451 Local error: the change was made but the "
-                                             "disk did not confirm it\r\n"}})});
-    Play(parts, {"new admin password",
-                 Join(LoggedIn("APWD", "334 New admin password\r\n"),
-                      {{Base64("second"), "451 Local error: the change was made but the disk "
-                                          "did not confirm it\r\n"}})});
+                              {Base64("pw"),
+                               "451 Local error: the change was made but the "
+                               "disk did not confirm it\r\n"}})});
+    Play(parts, {"new admin password", Join(LoggedIn("APWD", "334 New admin password\r\n"),
+                                            {{Base64("second"),
+                                              "451 Local error: the change was made but the disk "
+                                              "did not confirm it\r\n"}})});
     EXPECT_THAT(parts.store.AccountNames(), ElementsAre("alice"));
     EXPECT_TRUE(parts.store.AdminPasswordMatches("second"));
 
@@ -164,8 +163,8 @@ TEST(FailureAfterRename, IsReportedAsMadeAndKeepsMemoryWithTheDisk) {
     EXPECT_THAT(parts.LogText(), HasSubstr("AUSR account=alice (made, unconfirmed: cannot sync"));
 
     // VLOG alike: the message is in the outbox, and the reply says so.
-    const auto mailed = refserver::RunCommand(refserver::Keyword::kVlog, {"ops@example.test"},
-                                              parts.services);
+    const auto mailed =
+        refserver::RunCommand(refserver::Keyword::kVlog, {"ops@example.test"}, parts.services);
     EXPECT_EQ(mailed.reply,
               "451 Local error: the log was written but the disk did not confirm it\r\n");
     const auto outbox = parts.folder->PathOf("outbox");
@@ -186,8 +185,9 @@ TEST(FailureBeforeRename, ChangesNothingAndLeavesAPlantedLinkAlone) {
 
     Play(parts, {"add", Join(LoggedIn("AUSR", "334 Account name\r\n"),
                              {{Base64("alice"), "334 Account password\r\n"},
-                              {Base64("pw"), "451 Local error: the change could not be "
-                                             "saved\r\n"}})});
+                              {Base64("pw"),
+                               "451 Local error: the change could not be "
+                               "saved\r\n"}})});
     EXPECT_THAT(parts.store.AccountNames(), IsEmpty());
     EXPECT_EQ(ReadFileText(parts.store.FilePath()), before);
     EXPECT_EQ(ReadFileText(victim), "precious\n");

@@ -141,16 +141,17 @@ TEST_F(HostileFolderTest, AFolderMadeByAnotherUserIsRefused) {
     ASSERT_TRUE(RunAsNobody([&] {
         std::error_code failed;
         fs::create_directory(data, failed);
-        fs::permissions(data, fs::perms::owner_all | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read |
-                                  fs::perms::others_exec, failed);
+        fs::permissions(data,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec,
+                        failed);
         fs::create_symlink(victim, data / "refserver.db.tmp", failed);
         fs::create_symlink(chosenLog, data / "refserver.log", failed);
         return !failed;
     }));
-    const ProcessResult run = RunRefServer(
-        Work(), {"--listen", "127.0.0.1:0", "--data", data.string(), "--admin-password-file",
-                 PasswordFile().string()});
+    const ProcessResult run =
+        RunRefServer(Work(), {"--listen", "127.0.0.1:0", "--data", data.string(),
+                              "--admin-password-file", PasswordFile().string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.errors, HasSubstr("not to the user running the server"));
     EXPECT_EQ(ReadFileText(victim), "precious\n");
@@ -164,9 +165,9 @@ TEST_F(HostileFolderTest, AFolderMadeByAnotherUserIsRefused) {
         fs::create_directory_symlink(Work(), data, failed);
         return !failed;
     }));
-    const ProcessResult linked = RunRefServer(
-        Work(), {"--listen", "127.0.0.1:0", "--data", data.string(), "--admin-password-file",
-                 PasswordFile().string()});
+    const ProcessResult linked =
+        RunRefServer(Work(), {"--listen", "127.0.0.1:0", "--data", data.string(),
+                              "--admin-password-file", PasswordFile().string()});
     EXPECT_EQ(linked.exitCode, 1);
     EXPECT_THAT(linked.errors, HasSubstr("symbolic link"));
     EXPECT_FALSE(fs::exists(Work() / "refserver.db"));

@@ -78,7 +78,8 @@ TEST(LogFile, IsCappedWithOneRotation) {
     // What VLOG mails reaches back into the previous file when the current one is short.
     const std::string tail = parts.log.Tail(2 * kCap);
     EXPECT_THAT(tail, HasSubstr("entry 499\n"));
-    EXPECT_THAT(tail, HasSubstr(ReadFileText(previous).substr(ReadFileText(previous).find('\n') + 1)));
+    EXPECT_THAT(tail,
+                HasSubstr(ReadFileText(previous).substr(ReadFileText(previous).find('\n') + 1)));
     // An entry is one line whatever a client sends.
     parts.log.Write("-", std::string(5000, 'x'));
     EXPECT_THAT(ReadFileText(current), HasSubstr(std::string(1024, 'x') + " [cut]\n"));
@@ -117,10 +118,10 @@ TEST_F(LogBoundTest, AServerWhoseStandardErrorNobodyReadsKeepsServing) {
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     RefServerProcess process(Work());
-    ASSERT_TRUE(process.StartWithErrorFd(
-        {"--listen", "127.0.0.1:0", "--data", DataFolder().string(), "--admin-password-file",
-         PasswordFile().string()},
-        ends[1], DataFolder()))
+    ASSERT_TRUE(
+        process.StartWithErrorFd({"--listen", "127.0.0.1:0", "--data", DataFolder().string(),
+                                  "--admin-password-file", PasswordFile().string()},
+                                 ends[1], DataFolder()))
         << process.Errors();
     ::close(ends[1]);
     // Each connection logs its burst: together far more than the pipe holds.

@@ -147,8 +147,7 @@ TEST_F(DisplacementTest, ANewcomerTakesThePlaceOfTheLongestWaiter) {
     EXPECT_EQ(early.ReadReply().Last(), "421 Too many connections, try again later");
 
     std::this_thread::sleep_for(400ms);
-    const CommandRun run =
-        RunAdminCommand("127.0.0.1", port, ServerParts::kAdminPassword, "NONE");
+    const CommandRun run = RunAdminCommand("127.0.0.1", port, ServerParts::kAdminPassword, "NONE");
     EXPECT_EQ(run.Final().code, 250);
     EXPECT_EQ(waiting[0].ReadReply().Last(),
               "421 Too many connections, closing the oldest one not logged in");

@@ -22,9 +22,12 @@ struct ServerParts {
     static constexpr char kAdminPassword[] = "Adm1n pass";
 
     explicit ServerParts(refserver::FolderSync syncFolder = refserver::SyncFolderToDisk,
-                         int mirrorFd = -1, std::size_t maxLogBytes = refserver::ServerLog::kMaxFileBytes);
+                         int mirrorFd = -1,
+                         std::size_t maxLogBytes = refserver::ServerLog::kMaxFileBytes);
 
-    std::string LogText() const { return ReadFileText(folder->PathOf(refserver::ServerLog::kFileName)); }
+    std::string LogText() const {
+        return ReadFileText(folder->PathOf(refserver::ServerLog::kFileName));
+    }
 
     TempFolder work;
     refserver::UniqueFd quiet;

@@ -22,9 +22,9 @@ using StartupTest = RefServerTest;
 TEST_F(StartupTest, HelpDocumentsEveryFlag) {
     const ProcessResult run = RunRefServer(Work(), {"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* flag : {"--listen ADDR:PORT", "--data DIR", "--admin-password-file FILE",
-                             "--idle-timeout SECONDS", "--login-timeout SECONDS",
-                             "--max-clients N", "--help"}) {
+    for (const char* flag :
+         {"--listen ADDR:PORT", "--data DIR", "--admin-password-file FILE",
+          "--idle-timeout SECONDS", "--login-timeout SECONDS", "--max-clients N", "--help"}) {
         EXPECT_THAT(run.output, HasSubstr(flag));
     }
 }

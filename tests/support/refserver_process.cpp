@@ -88,12 +88,10 @@ TempFolder::~TempFolder() {
 
 std::string TempFolder::WriteFile(const std::string& name, const std::string& content) const {
     const std::filesystem::path file = path / name;
-    {
-        std::ofstream(file, std::ios::binary) << content;
-    }
+    { std::ofstream(file, std::ios::binary) << content; }
     // Password files are the owner's alone, as the README asks of them.
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     return file.string();
 }
 
@@ -180,8 +178,7 @@ ProcessResult RunRefServer(const std::filesystem::path& workFolder,
     return result;
 }
 
-RefServerInstance::RefServerInstance(const std::string& adminPassword)
-    : process(folder.Path()) {
+RefServerInstance::RefServerInstance(const std::string& adminPassword) : process(folder.Path()) {
     const std::string passwordFile = folder.WriteFile("admin-password", adminPassword + "\n");
     process.Start({"--listen", "127.0.0.1:0", "--data", (folder.Path() / "data").string(),
                    "--admin-password-file", passwordFile, "--idle-timeout", "5"});

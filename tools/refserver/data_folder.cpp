@@ -54,9 +54,9 @@ UniqueFd OpenFolder(int at, const char* name, const std::filesystem::path& path,
     if (folder.Valid()) return folder;
     struct stat status {};
     if (errno == ENOTDIR && ::fstatat(at, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        error = path.string() + (S_ISLNK(status.st_mode)
-                                     ? " is a symbolic link; name the folder itself"
-                                     : " is not a folder");
+        error =
+            path.string() + (S_ISLNK(status.st_mode) ? " is a symbolic link; name the folder itself"
+                                                     : " is not a folder");
     } else {
         error = Reason("cannot open the folder", path);
     }

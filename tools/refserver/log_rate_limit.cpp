@@ -1,16 +1,18 @@
 #include "log_rate_limit.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pelorin::refserver {
 
-LogRateLimit::LogRateLimit(Clock::time_point now) : lastRefill(now) {}
+LogRateLimit::LogRateLimit(Clock::time_point now, int burst, std::chrono::milliseconds refill)
+    : burstLines(burst), refillEvery(refill), tokens(burst), lastRefill(now) {}
 
 LogRateLimit::Verdict LogRateLimit::Take(Clock::time_point now) {
-    const auto refills = (now - lastRefill) / kRefillEvery;
+    const auto refills = (now - lastRefill) / refillEvery;
     if (refills > 0) {
-        tokens = static_cast<int>(std::min<long long>(kBurstLines, tokens + refills));
-        lastRefill += refills * kRefillEvery;
+        tokens = static_cast<int>(std::min<long long>(burstLines, tokens + refills));
+        lastRefill += refills * refillEvery;
     }
     if (tokens > 0) {
         --tokens;
@@ -45,14 +47,11 @@ void ConnectionLog::WriteAlways(std::string_view text) {
     log.Write(peer, text);
 }
 
-void ConnectionLog::WriteLast(std::string_view text) {
+std::string ConnectionLog::LastText(std::string_view text) {
     const std::uint64_t dropped = limit.TakeDropped();
-    if (dropped == 0) {
-        log.Write(peer, text);
-    } else {
-        log.Write(peer, std::string(text) + " (" + std::to_string(dropped) +
-                            " log lines of this connection dropped by the log limit)");
-    }
+    if (dropped == 0) return std::string(text);
+    return std::string(text) + " (" + std::to_string(dropped) +
+           " log lines of this connection dropped by the log limit)";
 }
 
 }  // namespace pelorin::refserver

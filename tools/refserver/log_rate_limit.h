@@ -16,22 +16,30 @@ class LogRateLimit {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Enough for every line a real session writes before it logs in (connect, HELO, ADMN, a
-    // wrong password or two, QUIT), with room to spare.
+    // For one connection: enough for every line a real session writes before it logs in
+    // (connect, HELO, ADMN, a wrong password or two, QUIT), with room to spare, then one line
+    // a second.
     static constexpr int kBurstLines = 20;
-    // What a connection may add after its burst: one line a second.
     static constexpr std::chrono::milliseconds kRefillEvery{1000};
+    // For what connections that never log in write when they come and go, and for refused
+    // connections, all together: many consoles and probes fit; a flood of short connections
+    // adds at most 20 lines a second (about 2 KB), so the log keeps half an hour of it.
+    static constexpr int kSharedBurstLines = 200;
+    static constexpr std::chrono::milliseconds kSharedRefillEvery{50};
 
     enum class Verdict { kWrite, kFirstDropped, kDropped };
 
-    explicit LogRateLimit(Clock::time_point now);
+    LogRateLimit(Clock::time_point now, int burstLines = kBurstLines,
+                 std::chrono::milliseconds refillEvery = kRefillEvery);
 
     Verdict Take(Clock::time_point now);
     // Lines dropped since the last call, and starts counting again.
     std::uint64_t TakeDropped();
 
 private:
-    int tokens = kBurstLines;
+    int burstLines;
+    std::chrono::milliseconds refillEvery;
+    int tokens;
     Clock::time_point lastRefill;
     std::uint64_t dropped = 0;
 };
@@ -46,8 +54,8 @@ public:
 
     void Write(std::string_view text);
     void WriteAlways(std::string_view text);
-    // Written once, when the connection ends: `text` plus the count of dropped lines.
-    void WriteLast(std::string_view text);
+    // `text` with the count of this connection's dropped lines, for the line that ends it.
+    std::string LastText(std::string_view text);
 
     const std::string& Peer() const { return peer; }
 

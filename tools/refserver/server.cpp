@@ -39,7 +39,7 @@ Server::Server(const ServerOptions& serverOptions, ServerServices& serverService
     : options(serverOptions),
       services(serverServices),
       listener(serverOptions.listenHost, serverOptions.listenPort),
-      refusalLog(Clock::now()) {}
+      sharedLog(Clock::now(), LogRateLimit::kSharedBurstLines, LogRateLimit::kSharedRefillEvery) {}
 
 Server::Clock::time_point Server::LoginDeadline(const Connection& connection) const {
     return connection.accepted + std::chrono::seconds(options.loginTimeoutSeconds);
@@ -126,7 +126,7 @@ void Server::AcceptAll() {
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (WouldBlock(errno) || errno == ECONNABORTED) return;
-            LogRefusal("-", std::string("accept failed: ") + std::strerror(errno), Clock::now());
+            LogShared("-", std::string("accept failed: ") + std::strerror(errno), Clock::now());
             acceptPausedUntil = Clock::now() + kAcceptPause;
             return;
         }
@@ -138,7 +138,7 @@ void Server::AcceptAll() {
             [[maybe_unused]] const ssize_t sent =
                 ::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             ::shutdown(fd, SHUT_RDWR);
-            LogRefusal(peer, "refused: " + refusal.substr(4) + ": 421", now);
+            LogShared(peer, "refused: " + refusal.substr(4) + ": 421", now);
             continue;
         }
         auto connection = std::make_unique<Connection>();
@@ -151,7 +151,7 @@ void Server::AcceptAll() {
         connection->accepted = now;
         connection->lastLine = now;
         connection->output = AdminDialogue::Greeting();
-        connection->log->Write("connected: 220");
+        LogShared(peer, "connected: 220", now);
         SendOutput(*connection);
         connections.push_back(std::move(connection));
     }
@@ -162,15 +162,16 @@ bool Server::WaitsForLogin(const Connection& connection) {
 }
 
 std::string Server::Admit(const std::string& address, Clock::time_point now) {
-    const auto fromAddress = std::count_if(connections.begin(), connections.end(), [&](const auto& c) {
-        return WaitsForLogin(*c) && c->address == address;
-    });
+    const auto fromAddress =
+        std::count_if(connections.begin(), connections.end(),
+                      [&](const auto& c) { return WaitsForLogin(*c) && c->address == address; });
     if (fromAddress >= static_cast<long>(kMaxWaitingPerAddress) && !Displace(&address, now)) {
         return "421 Too many connections from your address, try again later";
     }
-    const auto open = std::count_if(connections.begin(), connections.end(),
-                                    [](const auto& c) { return c->phase == Phase::kOpen; });
-    if (open >= options.maxClients && !Displace(nullptr, now)) {
+    // Closing connections count too: each holds a descriptor until it is gone.
+    const auto held = std::count_if(connections.begin(), connections.end(),
+                                    [](const auto& c) { return c->phase != Phase::kDead; });
+    if (held >= options.maxClients && !Displace(nullptr, now)) {
         return "421 Too many connections, try again later";
     }
     return {};
@@ -186,26 +187,30 @@ bool Server::Displace(const std::string* address, Clock::time_point now) {
         if (oldest == nullptr || connection->accepted < oldest->accepted) oldest = connection.get();
     }
     if (oldest == nullptr) return false;
-    static constexpr char kDisplaced[] = "421 Too many connections, closing the oldest one not logged in\r\n";
-    [[maybe_unused]] const ssize_t sent = ::send(oldest->socket.Get(), kDisplaced, sizeof kDisplaced - 1,
-                                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+    static constexpr char kDisplaced[] =
+        "421 Too many connections, closing the oldest one not logged in\r\n";
+    [[maybe_unused]] const ssize_t sent = ::send(
+        oldest->socket.Get(), kDisplaced, sizeof kDisplaced - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     oldest->log->Write("displaced by a newer client: 421");
     MarkDead(*oldest, "displaced while not logged in");
     return true;
 }
 
-void Server::LogRefusal(const std::string& peer, const std::string& text, Clock::time_point now) {
-    switch (refusalLog.Take(now)) {
+void Server::LogShared(const std::string& peer, const std::string& text, Clock::time_point now) {
+    switch (sharedLog.Take(now)) {
         case LogRateLimit::Verdict::kWrite:
-            if (const auto dropped = refusalLog.TakeDropped(); dropped > 0) {
+            if (const auto dropped = sharedLog.TakeDropped(); dropped > 0) {
                 services.log.Write("-", std::to_string(dropped) +
-                                            " refusals were not logged (log limit)");
+                                            " lines about connections were not logged (log limit)");
             }
             services.log.Write(peer, text);
             break;
         case LogRateLimit::Verdict::kFirstDropped:
-            services.log.Write("-", "log limit reached for refused connections: they are "
-                                    "counted, not written");
+            services.log.Write("-", "log limit reached for connections that do not log in (" +
+                                        std::to_string(LogRateLimit::kSharedBurstLines) +
+                                        " lines, then one every " +
+                                        std::to_string(LogRateLimit::kSharedRefillEvery.count()) +
+                                        " ms): further ones are counted, not written");
             break;
         case LogRateLimit::Verdict::kDropped:
             break;
@@ -313,7 +318,14 @@ void Server::BeginClosing(Connection& connection, const std::string& reply,
 void Server::MarkDead(Connection& connection, const std::string& reason) {
     if (connection.phase == Phase::kDead) return;
     connection.phase = Phase::kDead;
-    connection.log->WriteLast("disconnected: " + reason);
+    const std::string last = connection.log->LastText("disconnected: " + reason);
+    // Connections that never logged in come and go under one shared limit: a flood of them
+    // must not fill the log either.
+    if (connection.dialogue->LoggedIn()) {
+        services.log.Write(connection.peer, last);
+    } else {
+        LogShared(connection.peer, last, Clock::now());
+    }
 }
 
 void Server::CheckTimers(Connection& connection, Clock::time_point now) {
@@ -349,7 +361,8 @@ int Server::PollTimeoutMs(Clock::time_point now) const {
             if ((HasPendingLine(*connection) && canHandle) || connection->peerClosed) return 0;
             next = std::min(
                 next, connection->lastLine + std::chrono::seconds(options.idleTimeoutSeconds));
-            if (!connection->dialogue->LoggedIn()) next = std::min(next, LoginDeadline(*connection));
+            if (!connection->dialogue->LoggedIn())
+                next = std::min(next, LoginDeadline(*connection));
         } else if (connection->phase != Phase::kDead) {
             next = std::min(next, connection->drainDeadline);
         }

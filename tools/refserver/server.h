@@ -70,7 +70,8 @@ private:
     // Closes the connection that has waited longest without logging in (from `address` only,
     // when given); false when none has waited `displaceAfter`.
     bool Displace(const std::string* address, Clock::time_point now);
-    void LogRefusal(const std::string& peer, const std::string& text, Clock::time_point now);
+    // Lines that belong to no connection that has logged in, under `sharedLog`.
+    void LogShared(const std::string& peer, const std::string& text, Clock::time_point now);
     static bool WaitsForLogin(const Connection& connection);
     Clock::time_point LoginDeadline(const Connection& connection) const;
     void ReadInput(Connection& connection);
@@ -93,8 +94,9 @@ private:
     std::vector<std::unique_ptr<Connection>> connections;
     std::uint64_t nextConnectionId = 1;
     Clock::time_point acceptPausedUntil;
-    // Refused connections have no connection log of their own: one limit for all of them.
-    LogRateLimit refusalLog;
+    // Refused connections, and connections that never log in as they come and go, share one
+    // limit: each of them is cheap to make.
+    LogRateLimit sharedLog;
 
     bool restartPending = false;
     std::uint64_t restartRequester = 0;

@@ -32,8 +32,8 @@ std::string ReadEnd(int fd, std::size_t maxBytes, bool& cutAtStart) {
     std::string content(size - from, '\0');
     std::size_t got = 0;
     while (got < content.size()) {
-        const ssize_t n = ::pread(fd, content.data() + got, content.size() - got,
-                                  static_cast<off_t>(from + got));
+        const ssize_t n =
+            ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(from + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
