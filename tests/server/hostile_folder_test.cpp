@@ -50,7 +50,18 @@ TEST_F(HostileFolderTest, AFolderOthersMayWriteIsRefused) {
         EXPECT_TRUE(fs::is_empty(DataFolder()));
         fs::remove(DataFolder());
     }
-    // A new folder is made private.
+    // A new folder is made private, whatever the umask and however it is written.
+    const mode_t umask = ::umask(0277);
+    {
+        RefServerProcess made(Work());
+        EXPECT_TRUE(made.Start({"--data", DataFolder().string() + "/", "--listen", "127.0.0.1:0",
+                                "--admin-password-file", PasswordFile().string()}))
+            << made.Errors();
+        ::umask(umask);
+        EXPECT_EQ(made.Stop(SIGTERM), 0);
+    }
+    EXPECT_EQ(fs::status(DataFolder()).permissions(), fs::perms::owner_all);
+    fs::remove_all(DataFolder());
     ASSERT_TRUE(StartServer());
     EXPECT_EQ(fs::status(DataFolder()).permissions(), fs::perms::owner_all);
     EXPECT_EQ(fs::status(DataFolder() / "refserver.log").permissions(),

@@ -61,6 +61,24 @@ TEST_F(LogBoundTest, AFloodBeforeLoginIsRateLimited) {
     EXPECT_TRUE(Server().WaitForLog("AUSR account=alice: 250"));
 }
 
+// Many short connections that never log in: their comings and goings share one limit.
+TEST_F(LogBoundTest, ShortConnectionsShareOneLimit) {
+    ASSERT_TRUE(StartServer());
+    constexpr int kConnections = 400;
+    for (int i = 0; i < kConnections; ++i) {
+        LineClient client = Connect();
+        ASSERT_EQ(client.Ask("QUIT").code, 221);
+        client.Close();
+    }
+    ASSERT_TRUE(Server().WaitForLog("log limit reached for connections that do not log in"));
+    const std::string log = ReadFileText(DataFolder() / "refserver.log");
+    EXPECT_LT(CountOf(log, "connected: 220") + CountOf(log, "disconnected: quit"),
+              kConnections * 2);
+    // What the administrator does is still written.
+    ASSERT_EQ(Admin("AUSR", {"alice", "pw"}).Final().code, 250);
+    EXPECT_TRUE(Server().WaitForLog("AUSR account=alice: 250"));
+}
+
 TEST(LogFile, IsCappedWithOneRotation) {
     constexpr std::size_t kCap = 4096;
     ServerParts parts(refserver::SyncFolderToDisk, -1, kCap);

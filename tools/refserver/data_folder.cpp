@@ -85,21 +85,30 @@ bool DataFolder::PathExists(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-std::optional<DataFolder> DataFolder::Open(const std::filesystem::path& path, bool create,
+std::optional<DataFolder> DataFolder::Open(const std::filesystem::path& given, bool create,
                                            std::string& error) {
+    // "data/" names the folder "data".
+    const std::filesystem::path path = given.has_filename() ? given : given.parent_path();
+    bool made = false;
     if (create && !PathExists(path)) {
-        std::error_code made;
+        std::error_code failed;
         const auto parent = path.parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, made);
+        if (!parent.empty()) std::filesystem::create_directories(parent, failed);
+        if (failed) {
+            error = "cannot create " + parent.string() + ": " + failed.message();
+            return std::nullopt;
+        }
         // EEXIST is no error here: whoever made it first, the checks below decide.
-        if (made || (::mkdir(path.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)) {
-            error = made ? "cannot create " + parent.string() + ": " + made.message()
-                         : Reason("cannot create", path);
+        made = ::mkdir(path.c_str(), kPrivateFolderMode) == 0;
+        if (!made && errno != EEXIST) {
+            error = Reason("cannot create", path);
             return std::nullopt;
         }
     }
     UniqueFd folder = CheckedFolder(OpenFolder(AT_FDCWD, path.c_str(), path, error), path, error);
     if (!folder.Valid()) return std::nullopt;
+    // The umask may have taken more than group and others' bits; the owner needs them all.
+    if (made) ::fchmod(folder.Get(), kPrivateFolderMode);
     return DataFolder(path, std::move(folder));
 }
 
