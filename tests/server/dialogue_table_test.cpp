@@ -32,18 +32,34 @@ struct Conversation {
     std::vector<Exchange> exchanges;
 };
 
-// The lines that log in on a fresh connection and name `keyword`.
-std::vector<Exchange> LoggedIn(const std::string& keyword, const std::string& reply) {
-    return {{"HELO console", "250 Hello\r\n"},
-            {"ADMN", "334 Admin password\r\n"},
+// ADMN, the password and `keyword`: the start of every command.
+std::vector<Exchange> Command(const std::string& keyword, const std::string& reply) {
+    return {{"ADMN", "334 Admin password\r\n"},
             {Base64(kPassword), "334 Command\r\n"},
             {Base64(keyword), reply}};
 }
 
-std::vector<Exchange> Join(std::vector<Exchange> first, const std::vector<Exchange>& then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
+// The same on a fresh connection, after HELO.
+std::vector<Exchange> LoggedIn(const std::string& keyword, const std::string& reply) {
+    std::vector<Exchange> exchanges = {{"HELO console", "250 Hello\r\n"}};
+    for (auto& exchange : Command(keyword, reply)) exchanges.push_back(exchange);
+    return exchanges;
 }
+
+std::vector<Exchange> Join(std::initializer_list<std::vector<Exchange>> parts) {
+    std::vector<Exchange> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A fresh connection that logs in and adds the account `name`; `reply` answers its password.
+Conversation Adding(const std::string& name, const std::string& reply) {
+    return {"add", Join({LoggedIn("AUSR", "334 Account name\r\n"),
+                         {{Base64(name), "334 Account password\r\n"}, {Base64("pw"), reply}}})};
+}
+
+constexpr char kUnconfirmed[] =
+    "451 Local error: the change was made but the disk did not confirm it\r\n";
 
 // Plays the exchanges on one connection; the outcome of each line must match.
 void Play(ServerParts& parts, const Conversation& conversation) {
@@ -69,43 +85,30 @@ TEST(DialogueTable, EveryLineGetsItsReply) {
         {"log in", LoggedIn("NONE", "250 Admin password accepted\r\n")},
         {"keywords in any case", LoggedIn("nOnE", "250 Admin password accepted\r\n")},
         {"add, then add again, then list",
-         Join(Join(Join(LoggedIn("AUSR", "334 Account name\r\n"),
-                        {{Base64("alice"), "334 Account password\r\n"},
-                         {Base64("pw"), "250 Account alice added\r\n"},
-                         {"ADMN", "334 Admin password\r\n"},
-                         {Base64(kPassword), "334 Command\r\n"},
-                         {Base64("AUSR"), "334 Account name\r\n"},
-                         {Base64("alice"), "334 Account password\r\n"},
-                         {Base64("pw"), "550 Account already exists\r\n"}}),
-                   {{"ADMN", "334 Admin password\r\n"},
-                    {Base64(kPassword), "334 Command\r\n"},
-                    {Base64("QUSR"), "250-alice\r\n250 1 account\r\n"}}),
-              {{"ADMN", "334 Admin password\r\n"},
-               {Base64(kPassword), "334 Command\r\n"},
-               {Base64("DUSR"), "334 Account name\r\n"},
-               {Base64("alice"), "250 Account alice deleted\r\n"}})},
-        {"refused values", Join(Join(LoggedIn("EUSR", "334 Account name\r\n"),
-                                     {{Base64("nobody"), "334 Account password\r\n"},
-                                      {Base64("pw"), "550 No such account\r\n"},
-                                      {"ADMN", "334 Admin password\r\n"},
-                                      {Base64(kPassword), "334 Command\r\n"},
-                                      {Base64("AUSR"), "334 Account name\r\n"},
-                                      {Base64("tab\tname"), "334 Account password\r\n"},
-                                      {Base64("pw"), "553 Invalid account name\r\n"}}),
-                                {{"ADMN", "334 Admin password\r\n"},
-                                 {Base64(kPassword), "334 Command\r\n"},
-                                 {Base64("APWD"), "334 New admin password\r\n"},
-                                 {"", "554 Password refused: empty or holds a NUL byte\r\n"},
-                                 {"ADMN", "334 Admin password\r\n"},
-                                 {Base64(kPassword), "334 Command\r\n"},
-                                 {Base64("VLOG"), "334 Recipient address\r\n"},
-                                 {Base64("not an address"), "553 Invalid recipient address\r\n"}})},
-        {"bad lines go back to ADMN", Join(LoggedIn("XXXX", "502 Unknown command keyword\r\n"),
-                                           {{"ADMN", "334 Admin password\r\n"},
-                                            {"QR==", "501 Invalid base64 line\r\n"},
-                                            {"ADMN", "334 Admin password\r\n"},
-                                            {Base64(kPassword), "334 Command\r\n"},
-                                            {Base64("RSTA"), "250 Restarting\r\n"}})},
+         Join({LoggedIn("AUSR", "334 Account name\r\n"),
+               {{Base64("alice"), "334 Account password\r\n"},
+                {Base64("pw"), "250 Account alice added\r\n"}},
+               Command("AUSR", "334 Account name\r\n"),
+               {{Base64("alice"), "334 Account password\r\n"},
+                {Base64("pw"), "550 Account already exists\r\n"}},
+               Command("QUSR", "250-alice\r\n250 1 account\r\n"),
+               Command("DUSR", "334 Account name\r\n"),
+               {{Base64("alice"), "250 Account alice deleted\r\n"}}})},
+        {"refused values",
+         Join({LoggedIn("EUSR", "334 Account name\r\n"),
+               {{Base64("nobody"), "334 Account password\r\n"},
+                {Base64("pw"), "550 No such account\r\n"}},
+               Command("AUSR", "334 Account name\r\n"),
+               {{Base64("tab\tname"), "334 Account password\r\n"},
+                {Base64("pw"), "553 Invalid account name\r\n"}},
+               Command("APWD", "334 New admin password\r\n"),
+               {{"", "554 Password refused: empty or holds a NUL byte\r\n"}},
+               Command("VLOG", "334 Recipient address\r\n"),
+               {{Base64("not an address"), "553 Invalid recipient address\r\n"}}})},
+        {"bad lines go back to ADMN",
+         Join({LoggedIn("XXXX", "502 Unknown command keyword\r\n"),
+               {{"ADMN", "334 Admin password\r\n"}, {"QR==", "501 Invalid base64 line\r\n"}},
+               Command("RSTA", "250 Restarting\r\n")})},
         {"three wrong passwords",
          {{"HELO x", "250 Hello\r\n"},
           {"ADMN", "334 Admin password\r\n"},
@@ -128,9 +131,7 @@ TEST(DialogueTable, BinaryValuesArriveByteForByte) {
     const std::vector<std::string> names = {
         "a", "ab", "abc", "abcd", "\xA4\xA4\xA4\xE5", std::string("\x80\xFF\x7E ~", 5)};
     for (const auto& name : names) {
-        Play(parts, {"add", Join(LoggedIn("AUSR", "334 Account name\r\n"),
-                                 {{Base64(name), "334 Account password\r\n"},
-                                  {Base64("pw"), "250 Account " + name + " added\r\n"}})});
+        Play(parts, Adding(name, "250 Account " + name + " added\r\n"));
     }
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end());
@@ -143,15 +144,9 @@ TEST(FailureAfterRename, IsReportedAsMadeAndKeepsMemoryWithTheDisk) {
     bool failSync = false;
     ServerParts parts([&](int fd) { return !failSync && refserver::SyncFolderToDisk(fd); });
     failSync = true;
-    Play(parts, {"add", Join(LoggedIn("AUSR", "334 Account name\r\n"),
-                             {{Base64("alice"), "334 Account password\r\n"},
-                              {Base64("pw"),
-                               "451 Local error: the change was made but the "
-                               "disk did not confirm it\r\n"}})});
-    Play(parts, {"new admin password", Join(LoggedIn("APWD", "334 New admin password\r\n"),
-                                            {{Base64("second"),
-                                              "451 Local error: the change was made but the disk "
-                                              "did not confirm it\r\n"}})});
+    Play(parts, Adding("alice", kUnconfirmed));
+    Play(parts, {"new admin password", Join({LoggedIn("APWD", "334 New admin password\r\n"),
+                                             {{Base64("second"), kUnconfirmed}}})});
     EXPECT_THAT(parts.store.AccountNames(), ElementsAre("alice"));
     EXPECT_TRUE(parts.store.AdminPasswordMatches("second"));
 
@@ -183,11 +178,7 @@ TEST(FailureBeforeRename, ChangesNothingAndLeavesAPlantedLinkAlone) {
     std::filesystem::create_symlink(victim, parts.folder->PathOf("refserver.db.tmp"));
     const std::string before = ReadFileText(parts.store.FilePath());
 
-    Play(parts, {"add", Join(LoggedIn("AUSR", "334 Account name\r\n"),
-                             {{Base64("alice"), "334 Account password\r\n"},
-                              {Base64("pw"),
-                               "451 Local error: the change could not be "
-                               "saved\r\n"}})});
+    Play(parts, Adding("alice", "451 Local error: the change could not be saved\r\n"));
     EXPECT_THAT(parts.store.AccountNames(), IsEmpty());
     EXPECT_EQ(ReadFileText(parts.store.FilePath()), before);
     EXPECT_EQ(ReadFileText(victim), "precious\n");
@@ -197,9 +188,7 @@ TEST(FailureBeforeRename, ChangesNothingAndLeavesAPlantedLinkAlone) {
     // A stale temporary file of ours is removed, and the change goes through.
     std::filesystem::remove(parts.folder->PathOf("refserver.db.tmp"));
     parts.work.WriteFile("data/refserver.db.tmp", "half a store");
-    Play(parts, {"add again", Join(LoggedIn("AUSR", "334 Account name\r\n"),
-                                   {{Base64("alice"), "334 Account password\r\n"},
-                                    {Base64("pw"), "250 Account alice added\r\n"}})});
+    Play(parts, Adding("alice", "250 Account alice added\r\n"));
     EXPECT_THAT(parts.store.AccountNames(), ElementsAre("alice"));
     EXPECT_FALSE(std::filesystem::exists(parts.folder->PathOf("refserver.db.tmp")));
 }

@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 
 class HostileFolderTest : public RefServerTest {
 protected:
-    ProcessResult Run() {
-        return RunRefServer(Work(), {"--listen", "127.0.0.1:0", "--data", DataFolder().string(),
+    ProcessResult Run() { return RunOn(DataFolder()); }
+    ProcessResult RunOn(const fs::path& data) {
+        return RunRefServer(Work(), {"--listen", "127.0.0.1:0", "--data", data.string(),
                                      "--admin-password-file", PasswordFile().string()});
     }
     // A file outside the data folder that a link points at; it must keep its content.
@@ -118,15 +119,22 @@ TEST_F(HostileFolderTest, PlantedLinksAreNeverFollowed) {
     EXPECT_TRUE(fs::is_symlink(DataFolder() / "refserver.db.tmp"));
 }
 
-// Runs `attack` in a child process as the unprivileged user `nobody`; true when it succeeded.
-bool RunAsNobody(const std::function<bool()>& attack) {
+// Runs `attack` in a child process as the unprivileged user `nobody`; true when it ran through
+// without an exception.
+bool RunAsNobody(const std::function<void()>& attack) {
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr) return false;
     const pid_t child = ::fork();
     if (child == 0) {
         const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 &&
                              ::setuid(nobody->pw_uid) == 0;
-        ::_exit(dropped && attack() ? 0 : 1);
+        bool attacked = false;
+        try {
+            if (dropped) attack();
+            attacked = dropped;
+        } catch (...) {
+        }
+        ::_exit(attacked ? 0 : 1);
     }
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
@@ -150,19 +158,13 @@ TEST_F(HostileFolderTest, AFolderMadeByAnotherUserIsRefused) {
     const fs::path chosenLog = shared / "attacker-log";
 
     ASSERT_TRUE(RunAsNobody([&] {
-        std::error_code failed;
-        fs::create_directory(data, failed);
-        fs::permissions(data,
-                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec,
-                        failed);
-        fs::create_symlink(victim, data / "refserver.db.tmp", failed);
-        fs::create_symlink(chosenLog, data / "refserver.log", failed);
-        return !failed;
+        fs::create_directory(data);
+        fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        fs::create_symlink(victim, data / "refserver.db.tmp");
+        fs::create_symlink(chosenLog, data / "refserver.log");
     }));
-    const ProcessResult run =
-        RunRefServer(Work(), {"--listen", "127.0.0.1:0", "--data", data.string(),
-                              "--admin-password-file", PasswordFile().string()});
+    const ProcessResult run = RunOn(data);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.errors, HasSubstr("not to the user running the server"));
     EXPECT_EQ(ReadFileText(victim), "precious\n");
@@ -171,14 +173,10 @@ TEST_F(HostileFolderTest, AFolderMadeByAnotherUserIsRefused) {
 
     // The folder made a link to a folder of ours is refused too.
     ASSERT_TRUE(RunAsNobody([&] {
-        std::error_code failed;
-        fs::remove_all(data, failed);
-        fs::create_directory_symlink(Work(), data, failed);
-        return !failed;
+        fs::remove_all(data);
+        fs::create_directory_symlink(Work(), data);
     }));
-    const ProcessResult linked =
-        RunRefServer(Work(), {"--listen", "127.0.0.1:0", "--data", data.string(),
-                              "--admin-password-file", PasswordFile().string()});
+    const ProcessResult linked = RunOn(data);
     EXPECT_EQ(linked.exitCode, 1);
     EXPECT_THAT(linked.errors, HasSubstr("symbolic link"));
     EXPECT_FALSE(fs::exists(Work() / "refserver.db"));

@@ -130,9 +130,10 @@ bool DataFolder::Has(std::string_view name) const {
     return ::fstatat(fd.Get(), std::string(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-UniqueFd DataFolder::OpenForReading(std::string_view name, std::string& error) const {
+UniqueFd DataFolder::OpenFile(std::string_view name, int flags, std::string& error) const {
+    // O_NONBLOCK: a FIFO under the name must not hang the open.
     UniqueFd file(::openat(fd.Get(), std::string(name).c_str(),
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                           flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateFileMode));
     struct stat status {};
     if (!file.Valid() || ::fstat(file.Get(), &status) != 0) {
         error = Reason("cannot open", PathOf(name));
@@ -142,18 +143,12 @@ UniqueFd DataFolder::OpenForReading(std::string_view name, std::string& error) c
     return file;
 }
 
+UniqueFd DataFolder::OpenForReading(std::string_view name, std::string& error) const {
+    return OpenFile(name, O_RDONLY, error);
+}
+
 UniqueFd DataFolder::OpenForAppending(std::string_view name, std::string& error) const {
-    // O_NONBLOCK here and for reading: a FIFO under the name must not hang the open.
-    UniqueFd file(::openat(fd.Get(), std::string(name).c_str(),
-                           O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                           kPrivateFileMode));
-    struct stat status {};
-    if (!file.Valid() || ::fstat(file.Get(), &status) != 0) {
-        error = Reason("cannot open", PathOf(name));
-        return {};
-    }
-    if (error = FileRefusal(status, PathOf(name)); !error.empty()) return {};
-    return file;
+    return OpenFile(name, O_WRONLY | O_CREAT | O_APPEND, error);
 }
 
 bool DataFolder::RemoveStaleFile(std::string_view name, std::string& error) const {

@@ -46,6 +46,7 @@ public:
 
 private:
     DataFolder(std::filesystem::path folderPath, UniqueFd folderFd);
+    UniqueFd OpenFile(std::string_view name, int flags, std::string& error) const;
 
     std::filesystem::path path;
     UniqueFd fd;
