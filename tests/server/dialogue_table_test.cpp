@@ -63,7 +63,8 @@ constexpr char kUnconfirmed[] =
 
 // Plays the exchanges on one connection; the outcome of each line must match.
 void Play(ServerParts& parts, const Conversation& conversation) {
-    refserver::ConnectionLog log(parts.log, "127.0.0.1:1");
+    auto shared = refserver::LogRateLimit::ForAllClients(refserver::LogRateLimit::Clock::now());
+    refserver::ConnectionLog log(parts.log, shared, "127.0.0.1:1");
     refserver::AdminDialogue dialogue(parts.services, log);
     EXPECT_EQ(refserver::AdminDialogue::Greeting(), "220 pelorin-refserver ready\r\n");
     for (const auto& exchange : conversation.exchanges) {

@@ -70,7 +70,7 @@ TEST_F(LogBoundTest, ShortConnectionsShareOneLimit) {
         ASSERT_EQ(client.Ask("QUIT").code, 221);
         client.Close();
     }
-    ASSERT_TRUE(Server().WaitForLog("log limit reached for connections that do not log in"));
+    ASSERT_TRUE(Server().WaitForLog("log limit reached for clients not logged in"));
     const std::string log = ReadFileText(DataFolder() / "refserver.log");
     EXPECT_LT(CountOf(log, "connected: 220") + CountOf(log, "disconnected: quit"),
               kConnections * 2);
@@ -142,16 +142,18 @@ TEST_F(LogBoundTest, AServerWhoseStandardErrorNobodyReadsKeepsServing) {
                                  ends[1], DataFolder()))
         << process.Errors();
     ::close(ends[1]);
-    // Each connection logs its burst: together far more than the pipe holds.
-    for (int c = 0; c < 60; ++c) {
-        LineClient client;
-        ASSERT_TRUE(client.Connect(process.Host(), process.Port()));
-        ASSERT_EQ(client.ReadReply().code, 220);
-        std::string lines;
-        for (int i = 0; i < 20; ++i) lines += "HELO " + std::string(64, 'n') + "\r\n";
-        ASSERT_TRUE(client.Send(lines + "QUIT\r\n"));
-        for (int i = 0; i < 20; ++i) ASSERT_EQ(client.ReadReply().code, 250);
-        ASSERT_EQ(client.ReadReply().code, 221);
+    // Refused recipients are logged whatever the limits (the administrator asked), each entry
+    // cut at 1 KiB: together far more than the pipe holds.
+    LineClient client;
+    ASSERT_TRUE(client.Connect(process.Host(), process.Port()));
+    ASSERT_EQ(client.ReadReply().code, 220);
+    ASSERT_EQ(client.Ask("HELO x").code, 250);
+    const std::string recipient(1000, '\xFF');
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(client.Ask("ADMN").code, 334);
+        ASSERT_EQ(client.Ask(Base64(kAdminPassword)).code, 334);
+        ASSERT_EQ(client.Ask(Base64("VLOG")).code, 334);
+        ASSERT_EQ(client.Ask(Base64(recipient)).code, 553);
     }
     EXPECT_EQ(RunAdminCommand(process.Host(), process.Port(), kAdminPassword, "NONE").Final().code,
               250);

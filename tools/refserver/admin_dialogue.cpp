@@ -79,6 +79,7 @@ LineOutcome AdminDialogue::HandlePassword(std::string_view password) {
     if (services.store.AdminPasswordMatches(password)) {
         stage = Stage::kKeyword;
         loggedIn = true;
+        log.MarkLoggedIn();
         log.WriteAlways("admin password accepted: 334");
         LineOutcome outcome;
         outcome.reply = "334 Command\r\n";

@@ -31,6 +31,10 @@ public:
 
     LogRateLimit(Clock::time_point now, int burstLines = kBurstLines,
                  std::chrono::milliseconds refillEvery = kRefillEvery);
+    // The limit shared by all clients that have not logged in.
+    static LogRateLimit ForAllClients(Clock::time_point now) {
+        return LogRateLimit(now, kSharedBurstLines, kSharedRefillEvery);
+    }
 
     Verdict Take(Clock::time_point now);
     // Lines dropped since the last call, and starts counting again.
@@ -42,27 +46,37 @@ private:
     int tokens;
     Clock::time_point lastRefill;
     std::uint64_t dropped = 0;
+    bool limited = false;  // lines have been dropped since the bucket was last full
 };
 
-// The log of one connection: lines about what a client does before it has logged in are
-// rate-limited; lines about commands run with the admin password, and the line that ends the
-// connection, are always written. The first dropped line is replaced by a note that names the
-// limit, and the count of dropped lines is written when the connection ends.
+// Writes `text` for `peer` under the limit shared by everything that has not logged in; the
+// first line over it is replaced by a note naming the limit, and the next line written says
+// how many were dropped before it.
+void WriteUnderSharedLimit(ServerLog& log, LogRateLimit& shared, std::string_view peer,
+                           std::string_view text);
+
+// The log of one connection. Until the admin password is accepted its lines are under two
+// limits: its own, and the one shared by every connection that has not logged in (a flood of
+// short connections would otherwise bring a fresh allowance each). After that, lines about
+// commands are always written, and the rest only under the connection's own limit. The count
+// of its dropped lines goes into its last line.
 class ConnectionLog {
 public:
-    ConnectionLog(ServerLog& log, std::string peer);
+    // `shared` outlives the connection.
+    ConnectionLog(ServerLog& log, LogRateLimit& shared, std::string peer);
 
     void Write(std::string_view text);
     void WriteAlways(std::string_view text);
-    // `text` with the count of this connection's dropped lines, for the line that ends it.
-    std::string LastText(std::string_view text);
-
-    const std::string& Peer() const { return peer; }
+    // The line that ends the connection.
+    void WriteLast(std::string_view text);
+    void MarkLoggedIn() { loggedIn = true; }
 
 private:
     ServerLog& log;
+    LogRateLimit& shared;
     std::string peer;
     LogRateLimit limit;
+    bool loggedIn = false;
 };
 
 }  // namespace pelorin::refserver

@@ -1,6 +1,8 @@
 // pelorin-refserver: a reference administration server that the console, its tests and the
 // demo talk to. See README.md beside this file, or --help.
+#include <fcntl.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -95,9 +97,18 @@ int Serve(const ServerOptions& options) {
     return server.Run(signals.ReadFd());
 }
 
+// A descriptor 0, 1 or 2 that was closed at start would be handed to the next file the server
+// opens, and log lines meant for standard error would land in it: fill them with /dev/null.
+void KeepStandardStreamsOpen() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && ::open("/dev/null", O_RDWR) < 0) return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepStandardStreamsOpen();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
     const auto options = ParseOptions(arguments, error);

@@ -39,7 +39,7 @@ Server::Server(const ServerOptions& serverOptions, ServerServices& serverService
     : options(serverOptions),
       services(serverServices),
       listener(serverOptions.listenHost, serverOptions.listenPort),
-      sharedLog(Clock::now(), LogRateLimit::kSharedBurstLines, LogRateLimit::kSharedRefillEvery) {}
+      sharedLog(LogRateLimit::ForAllClients(Clock::now())) {}
 
 Server::Clock::time_point Server::LoginDeadline(const Connection& connection) const {
     return connection.accepted + std::chrono::seconds(options.loginTimeoutSeconds);
@@ -126,7 +126,7 @@ void Server::AcceptAll() {
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (WouldBlock(errno) || errno == ECONNABORTED) return;
-            LogShared("-", std::string("accept failed: ") + std::strerror(errno), Clock::now());
+            LogShared("-", std::string("accept failed: ") + std::strerror(errno));
             acceptPausedUntil = Clock::now() + kAcceptPause;
             return;
         }
@@ -138,7 +138,7 @@ void Server::AcceptAll() {
             [[maybe_unused]] const ssize_t sent =
                 ::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             ::shutdown(fd, SHUT_RDWR);
-            LogShared(peer, "refused: " + refusal.substr(4) + ": 421", now);
+            LogShared(peer, "refused: " + refusal.substr(4) + ": 421");
             continue;
         }
         auto connection = std::make_unique<Connection>();
@@ -146,12 +146,12 @@ void Server::AcceptAll() {
         connection->socket = std::move(socket);
         connection->peer = peer;
         connection->address = AddressOf(peer);
-        connection->log = std::make_unique<ConnectionLog>(services.log, peer);
+        connection->log = std::make_unique<ConnectionLog>(services.log, sharedLog, peer);
         connection->dialogue = std::make_unique<AdminDialogue>(services, *connection->log);
         connection->accepted = now;
         connection->lastLine = now;
         connection->output = AdminDialogue::Greeting();
-        LogShared(peer, "connected: 220", now);
+        connection->log->Write("connected: 220");
         SendOutput(*connection);
         connections.push_back(std::move(connection));
     }
@@ -196,25 +196,8 @@ bool Server::Displace(const std::string* address, Clock::time_point now) {
     return true;
 }
 
-void Server::LogShared(const std::string& peer, const std::string& text, Clock::time_point now) {
-    switch (sharedLog.Take(now)) {
-        case LogRateLimit::Verdict::kWrite:
-            if (const auto dropped = sharedLog.TakeDropped(); dropped > 0) {
-                services.log.Write("-", std::to_string(dropped) +
-                                            " lines about connections were not logged (log limit)");
-            }
-            services.log.Write(peer, text);
-            break;
-        case LogRateLimit::Verdict::kFirstDropped:
-            services.log.Write("-", "log limit reached for connections that do not log in (" +
-                                        std::to_string(LogRateLimit::kSharedBurstLines) +
-                                        " lines, then one every " +
-                                        std::to_string(LogRateLimit::kSharedRefillEvery.count()) +
-                                        " ms): further ones are counted, not written");
-            break;
-        case LogRateLimit::Verdict::kDropped:
-            break;
-    }
+void Server::LogShared(const std::string& peer, const std::string& text) {
+    WriteUnderSharedLimit(services.log, sharedLog, peer, text);
 }
 
 bool Server::HasPendingLine(const Connection& connection) const {
@@ -318,14 +301,7 @@ void Server::BeginClosing(Connection& connection, const std::string& reply,
 void Server::MarkDead(Connection& connection, const std::string& reason) {
     if (connection.phase == Phase::kDead) return;
     connection.phase = Phase::kDead;
-    const std::string last = connection.log->LastText("disconnected: " + reason);
-    // Connections that never logged in come and go under one shared limit: a flood of them
-    // must not fill the log either.
-    if (connection.dialogue->LoggedIn()) {
-        services.log.Write(connection.peer, last);
-    } else {
-        LogShared(connection.peer, last, Clock::now());
-    }
+    connection.log->WriteLast("disconnected: " + reason);
 }
 
 void Server::CheckTimers(Connection& connection, Clock::time_point now) {

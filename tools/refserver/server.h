@@ -71,7 +71,7 @@ private:
     // when given); false when none has waited `displaceAfter`.
     bool Displace(const std::string* address, Clock::time_point now);
     // Lines that belong to no connection that has logged in, under `sharedLog`.
-    void LogShared(const std::string& peer, const std::string& text, Clock::time_point now);
+    void LogShared(const std::string& peer, const std::string& text);
     static bool WaitsForLogin(const Connection& connection);
     Clock::time_point LoginDeadline(const Connection& connection) const;
     void ReadInput(Connection& connection);
@@ -94,7 +94,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections;
     std::uint64_t nextConnectionId = 1;
     Clock::time_point acceptPausedUntil;
-    // Refused connections, and connections that never log in as they come and go, share one
+    // Refused connections and everything connections write before they log in share one
     // limit: each of them is cheap to make.
     LogRateLimit sharedLog;
 
