@@ -179,6 +179,8 @@ The dialogue (lines end in CR LF; values travel as base64 of code page 950):
                              421 Login time-out, closing connection
                              421 Too many connections, try again later
                              421 Too many connections from your address, ...
+                             421 Too many connections, closing the oldest one
+                                 not logged in (to the one that gave way)
                              421 Server restarting / 421 Server shutting down
 )";
 }
