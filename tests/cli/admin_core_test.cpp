@@ -126,13 +126,5 @@ TEST(CommandLine, OptionsMayFollowTheCommandAndTakeInlineValues) {
     EXPECT_EQ(options.adminPassword.kind, SecretOrigin::Kind::kPrompt);
 }
 
-TEST(Secrets, OnlyOneTrailingNewlineIsDropped) {
-    EXPECT_EQ(WithoutTrailingNewline("pw\n"), "pw");
-    EXPECT_EQ(WithoutTrailingNewline("pw\r\n"), "pw");
-    EXPECT_EQ(WithoutTrailingNewline("pw\n\n"), "pw\n");
-    EXPECT_EQ(WithoutTrailingNewline("pw\r"), "pw\r");
-    EXPECT_EQ(WithoutTrailingNewline(" pw "), " pw ");
-}
-
 }  // namespace
 }  // namespace pelorin::admin

@@ -1,5 +1,7 @@
 #include "secret_source.h"
 
+#include "core/password_file.h"
+
 namespace pelorin::admin {
 
 namespace {
@@ -40,14 +42,6 @@ SecretResult FromTerminal(const SecretRequest& request, const SecretChannels& ch
 
 }  // namespace
 
-std::string WithoutTrailingNewline(std::string content) {
-    if (!content.empty() && content.back() == '\n') {
-        content.pop_back();
-        if (!content.empty() && content.back() == '\r') content.pop_back();
-    }
-    return content;
-}
-
 SecretResult ObtainSecret(const SecretRequest& request, const SecretChannels& channels) {
     switch (request.origin.kind) {
         case SecretOrigin::Kind::kFile: {
@@ -56,7 +50,7 @@ SecretResult ObtainSecret(const SecretRequest& request, const SecretChannels& ch
                 return Refused("cannot read the " + request.label + " file " +
                                request.origin.source);
             }
-            return Accepted(WithoutTrailingNewline(std::move(content)), request);
+            return Accepted(PasswordFromFileContent(std::move(content)), request);
         }
         case SecretOrigin::Kind::kEnvironment: {
             std::optional<std::string> value = channels.environment(request.origin.source);

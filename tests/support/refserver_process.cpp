@@ -1,11 +1,13 @@
-#include "server/refserver_process.h"
+#include "support/refserver_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -24,8 +26,10 @@ int ExitCodeOf(int status) {
     return -1;
 }
 
+// Starts the server with standard output to `output` and standard error to `errors`, or to
+// `errorFd` when that is not -1. A session of its own keeps a terminal's signals away from it.
 pid_t Spawn(const std::vector<std::string>& arguments, const std::filesystem::path& output,
-            const std::filesystem::path& errors) {
+            const std::filesystem::path& errors, int errorFd = -1) {
     std::vector<std::string> words = {REFSERVER_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -37,10 +41,20 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::filesystem::pa
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errorFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t child = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) child = -1;
+    if (posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
+        child = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return child;
 }
@@ -62,6 +76,25 @@ std::string ReadFileText(const std::filesystem::path& path) {
     return text.str();
 }
 
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelorin-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+std::string TempFolder::WriteFile(const std::string& name, const std::string& content) const {
+    const std::filesystem::path file = path / name;
+    { std::ofstream(file, std::ios::binary) << content; }
+    // Password files are the owner's alone, as the README asks of them.
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return file.string();
+}
+
 RefServerProcess::RefServerProcess(std::filesystem::path workFolder)
     : errorFile(workFolder / "server.err"), outputFile(workFolder / "server.out") {}
 
@@ -71,7 +104,17 @@ RefServerProcess::~RefServerProcess() {
 
 bool RefServerProcess::Start(const std::vector<std::string>& arguments) {
     pid = Spawn(arguments, outputFile, errorFile);
-    if (pid <= 0) return false;
+    return pid > 0 && WaitUntilListening();
+}
+
+bool RefServerProcess::StartWithErrorFd(const std::vector<std::string>& arguments, int errorFd,
+                                        const std::filesystem::path& logFolder) {
+    errorFile = logFolder / "refserver.log";
+    pid = Spawn(arguments, outputFile, errorFile, errorFd);
+    return pid > 0 && WaitUntilListening();
+}
+
+bool RefServerProcess::WaitUntilListening() {
     static const std::string kListening = "listening on ";
     const auto limit = std::chrono::steady_clock::now() + kStartLimit;
     while (std::chrono::steady_clock::now() < limit) {
@@ -133,6 +176,16 @@ ProcessResult RunRefServer(const std::filesystem::path& workFolder,
     result.output = ReadFileText(output);
     result.errors = ReadFileText(errors);
     return result;
+}
+
+RefServerInstance::RefServerInstance(const std::string& adminPassword) : process(folder.Path()) {
+    const std::string passwordFile = folder.WriteFile("admin-password", adminPassword + "\n");
+    process.Start({"--listen", "127.0.0.1:0", "--data", (folder.Path() / "data").string(),
+                   "--admin-password-file", passwordFile, "--idle-timeout", "5"});
+}
+
+RefServerInstance::~RefServerInstance() {
+    if (process.Running()) process.Stop(SIGTERM);
 }
 
 }  // namespace pelorin::testing
