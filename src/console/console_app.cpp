@@ -3,14 +3,14 @@
 #include "console/console_dialog.h"
 #include "console/console_settings.h"
 #include "console/settings_store.h"
-#include "desktop/startup_shortcut.h"
 #include "resources/resource_ids.h"
+#include "win/com.h"
 #include "win/dialog.h"
+#include "win/module.h"
 
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
-#include <ole2.h>
 
 namespace pelorin {
 namespace {
@@ -20,7 +20,7 @@ constexpr char kTrayTooltip[] = "郵件主機遠端監控服務\n雙擊滑鼠左
 
 // Message boxes before any window exists carry the program's name as their caption.
 void ShowStartFailure(const char* text) {
-    win::ShowMessageBox(nullptr, text, ProgramBaseName(GetModulePath()), MB_OK);
+    win::ShowMessageBox(nullptr, text, ProgramBaseName(win::ModulePath()), MB_OK);
 }
 
 // Keeps an initialised library for as long as the run lasts.
@@ -41,20 +41,6 @@ private:
     bool started = false;
 };
 
-class OleScope {
-public:
-    OleScope() : started(SUCCEEDED(::OleInitialize(nullptr))) {}
-    ~OleScope() {
-        if (started) ::OleUninitialize();
-    }
-    OleScope(const OleScope&) = delete;
-    OleScope& operator=(const OleScope&) = delete;
-    bool Started() const { return started; }
-
-private:
-    bool started;
-};
-
 }  // namespace
 
 ConsoleApp::ConsoleApp() = default;
@@ -70,7 +56,7 @@ int ConsoleApp::Run() {
         return 1;
     }
     // The start-up shortcut is made by a shell object.
-    const OleScope ole;
+    const win::OleScope ole;
     if (!ole.Started()) {
         ShowStartFailure("Unable to initialize OLE.\nTerminating application!");
         return 1;

@@ -5,6 +5,7 @@
 #include "console/help_path.h"
 #include "desktop/startup_shortcut.h"
 #include "dialogs/about_box.h"
+#include "dialogs/centred_dialog.h"
 #include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
@@ -77,7 +78,8 @@ void ConsoleDialog::AddSeparator() {
 bool ConsoleDialog::OnInitDialog() {
     ResizableDialog::OnInitDialog();
     InitLayout(true, WS_CLIPCHILDREN | WS_THICKFRAME);
-    CentreOnScreen();
+    // Without an owner the window sits centred on its monitor's work area.
+    dialogs::CentreOverOwner(Handle());
     AddAboutItem();
     SetWindowIcons();
     AttachControls();
@@ -91,21 +93,6 @@ bool ConsoleDialog::OnInitDialog() {
     AddLine(kWelcome, 0, 0, 255);
     AddSeparator();
     return true;
-}
-
-void ConsoleDialog::CentreOnScreen() {
-    RECT window{};
-    ::GetWindowRect(Handle(), &window);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& area = monitor.rcWork;
-    const int width = window.right - window.left;
-    const int height = window.bottom - window.top;
-    const int x = area.left + ((area.right - area.left) - width) / 2;
-    const int y = area.top + ((area.bottom - area.top) - height) / 2;
-    ::SetWindowPos(Handle(), nullptr, x > area.left ? x : area.left, y > area.top ? y : area.top, 0,
-                   0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ConsoleDialog::AddAboutItem() {

@@ -124,7 +124,6 @@ private:
     void MarkLoggedIn();
     void EndProgram();
 
-    void CentreOnScreen();
     void AddAboutItem();
     void SetWindowIcons();
     void AttachControls();

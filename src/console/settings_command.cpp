@@ -2,6 +2,7 @@
 
 #include "desktop/startup_shortcut.h"
 #include "dialogs/settings_dialog.h"
+#include "win/module.h"
 
 namespace pelorin {
 namespace {
@@ -27,7 +28,7 @@ void ConsoleDialog::OnSettings() {
         if (dialog.launchOnStartup != launchOnStartup) {
             launchOnStartup = dialog.launchOnStartup;
             if (launchOnStartup != 0) {
-                const std::string program = GetModulePath();
+                const std::string program = win::ModulePath();
                 if (!program.empty()) CreateShortcut(program, kShortcutName, kShortcutFolder);
             } else {
                 DeleteShortcut(kShortcutName, kShortcutFolder);

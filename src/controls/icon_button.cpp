@@ -4,8 +4,8 @@
 
 #include "controls/hover_tracking.h"
 #include "controls/icon_button_geometry.h"
-#include "controls/win_rect.h"
-#include "controls/window_text.h"
+#include "win/rect.h"
+#include "win/window_text.h"
 
 namespace pelorin::controls {
 namespace {
@@ -100,16 +100,16 @@ void IconButton::Draw(const DRAWITEMSTRUCT& item) {
 
     const auto style = static_cast<unsigned>(::GetWindowLongPtrW(Handle(), GWL_STYLE));
     const Rect iconRect =
-        IconRect(FromRECT(rect), style, static_cast<bool>(icon), iconWidth, iconHeight);
+        IconRect(win::FromRECT(rect), style, static_cast<bool>(icon), iconWidth, iconHeight);
     if (icon) {
         const Rect at = PressedOffset(iconRect, selected);
         ::DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon.Get()), 0, at.left, at.top,
                      iconWidth, iconHeight, DST_ICON | (disabled ? DSS_DISABLED : DSS_NORMAL));
     }
 
-    const std::wstring caption = WindowText(Handle());
-    const Rect bounds = TextBounds(FromRECT(rect), style, iconRect);
-    RECT measured = ToRECT(bounds);
+    const std::wstring caption = win::WideWindowText(Handle());
+    const Rect bounds = TextBounds(win::FromRECT(rect), style, iconRect);
+    RECT measured = win::ToRECT(bounds);
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &measured,
                 DT_CALCRECT | DT_SINGLELINE);
     const Rect text =

@@ -2,8 +2,8 @@
 
 #include "controls/hover_tracking.h"
 #include "controls/link_button_geometry.h"
-#include "controls/win_rect.h"
-#include "controls/window_text.h"
+#include "win/rect.h"
+#include "win/window_text.h"
 #include "win/text.h"
 
 namespace pelorin::controls {
@@ -25,7 +25,7 @@ LinkButton::LinkButton()
                                                    0, LR_DEFAULTCOLOR))) {}
 
 void LinkButton::OnAttach() {
-    caption = win::Narrow(WindowText(Handle()));
+    caption = win::WindowText(Handle());
     const LONG_PTR style = ::GetWindowLongPtrW(Handle(), GWL_STYLE);
     ::SetWindowLongPtrW(Handle(), GWL_STYLE, style | BS_OWNERDRAW);
 }
@@ -80,7 +80,7 @@ bool LinkButton::OnMouseLeave() {
 }
 
 void LinkButton::Draw(const DRAWITEMSTRUCT& item) {
-    const Rect itemRect = FromRECT(item.rcItem);
+    const Rect itemRect = win::FromRECT(item.rcItem);
     // Drawn at the buffer's origin and copied to the item's top-left.
     const Rect r = itemRect.Offset(-itemRect.left, -itemRect.top);
     win::OffscreenBuffer buffer(item.hDC, r.Width(), r.Height());
@@ -92,7 +92,7 @@ void LinkButton::Draw(const DRAWITEMSTRUCT& item) {
         const auto background = reinterpret_cast<HBRUSH>(
             ::SendMessageW(::GetParent(window), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                            reinterpret_cast<LPARAM>(window)));
-        const RECT fill = ToRECT(r);
+        const RECT fill = win::ToRECT(r);
         ::FillRect(dc, &fill, background ? background : ::GetSysColorBrush(COLOR_BTNFACE));
 
         if (icon) {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "controls/win_rect.h"
+#include "win/rect.h"
 
 namespace pelorin::controls {
 namespace {
@@ -18,7 +18,7 @@ std::optional<Rect> ControlRect(HWND dialog, int id) {
     RECT rect{};
     ::GetWindowRect(control, &rect);
     ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-    return FromRECT(rect);
+    return win::FromRECT(rect);
 }
 
 }  // namespace

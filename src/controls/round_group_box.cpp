@@ -3,8 +3,8 @@
 #include <string>
 
 #include "controls/group_box_geometry.h"
-#include "controls/win_rect.h"
-#include "controls/window_text.h"
+#include "win/rect.h"
+#include "win/window_text.h"
 #include "win/handles.h"
 
 namespace pelorin::controls {
@@ -47,7 +47,7 @@ void RoundGroupBox::PaintTo(HDC target) {
     const HWND window = Handle();
     RECT clientRect{};
     ::GetClientRect(window, &clientRect);
-    const Rect client = FromRECT(clientRect);
+    const Rect client = win::FromRECT(clientRect);
     // Declared before the buffer's saved state, so that they are released after it is put back.
     const win::Pen pen(::CreatePen(PS_SOLID, 1, kFrameColour));
     win::OffscreenBuffer buffer(target, client.Width(), client.Height());
@@ -74,16 +74,16 @@ void RoundGroupBox::PaintTo(HDC target) {
     ::RoundRect(dc, frame.left, frame.top, frame.right, frame.bottom, kCornerEllipse,
                 kCornerEllipse);
 
-    const std::wstring caption = WindowText(window);
+    const std::wstring caption = win::WideWindowText(window);
     ::SetTextColor(dc, kCaptionColour);
-    RECT measured = ToRECT(GroupCaptionBounds(client));
+    RECT measured = win::ToRECT(GroupCaptionBounds(client));
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &measured,
                 DT_CALCRECT | DT_SINGLELINE);
     const Rect captionRect =
         GroupCaptionRect(client, measured.right - measured.left, measured.bottom - measured.top);
-    const RECT clear = ToRECT(GroupCaptionClearRect(captionRect));
+    const RECT clear = win::ToRECT(GroupCaptionClearRect(captionRect));
     ::FillRect(dc, &clear, background);
-    RECT textRect = ToRECT(captionRect);
+    RECT textRect = win::ToRECT(captionRect);
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect,
                 DT_SINGLELINE | DT_LEFT | DT_TOP);
 

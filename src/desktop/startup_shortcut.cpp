@@ -1,9 +1,10 @@
 #include "desktop/startup_shortcut.h"
 
 #include "desktop/desktop_paths.h"
+#include "win/com.h"
+#include "win/module.h"
 #include "win/text.h"
 
-#include <objbase.h>
 #include <shobjidl.h>
 
 #include <optional>
@@ -22,33 +23,6 @@ std::optional<std::string> ProgramsFolder() {
     return win::Narrow(buffer);
 }
 
-// Releases a COM interface when the owner goes.
-template <typename Interface>
-class ComPointer {
-public:
-    ComPointer() = default;
-    ~ComPointer() {
-        if (pointer) pointer->Release();
-    }
-    ComPointer(const ComPointer&) = delete;
-    ComPointer& operator=(const ComPointer&) = delete;
-    Interface* operator->() const { return pointer; }
-    Interface** Out() { return &pointer; }
-
-private:
-    Interface* pointer = nullptr;
-};
-
-// CoInitialize for the length of one call; its result is not checked, as any caller that
-// already initialised the library simply gets S_FALSE and balances it here.
-class ComScope {
-public:
-    ComScope() { ::CoInitialize(nullptr); }
-    ~ComScope() { ::CoUninitialize(); }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-};
-
 }  // namespace
 
 FolderPathFunction FindFolderPathFunction() {
@@ -65,12 +39,12 @@ HRESULT CreateShortcut(std::string_view targetPath, std::string_view name,
     const std::optional<std::string> linkPath = JoinShortcutPath(*programs, subfolder, name);
     if (!linkPath) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
 
-    const ComScope com;
-    ComPointer<IShellLinkW> link;
+    const win::ComScope com;
+    win::ComPointer<IShellLinkW> link;
     HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                         IID_IShellLinkW, reinterpret_cast<void**>(link.Out()));
     if (FAILED(result)) return result;
-    ComPointer<IPersistFile> file;
+    win::ComPointer<IPersistFile> file;
     result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Out()));
     if (FAILED(result)) return result;
 
@@ -93,16 +67,8 @@ void DeleteShortcut(std::string_view name, std::string_view subfolder) {
     ::DeleteFileW(win::Widen(*linkPath).c_str());
 }
 
-std::string GetModulePath() {
-    wchar_t buffer[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    // A full buffer means the path was cut: refuse it rather than name another file.
-    if (length == 0 || length >= MAX_PATH) return {};
-    return win::Narrow(std::wstring_view(buffer, length));
-}
-
 std::string GetModuleDirectory() {
-    return ModuleDirectoryOf(GetModulePath());
+    return ModuleDirectoryOf(win::ModulePath());
 }
 
 }  // namespace pelorin

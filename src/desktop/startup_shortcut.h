@@ -26,7 +26,4 @@ void DeleteShortcut(std::string_view name, std::string_view subfolder);
 // when the program's path does not fit in MAX_PATH.
 std::string GetModuleDirectory();
 
-// Full path of the running program; empty when it does not fit in MAX_PATH.
-std::string GetModulePath();
-
 }  // namespace pelorin

@@ -14,16 +14,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"PelorinSystemTray";
 constexpr wchar_t kWindowTitle[] = L"CSystemTray Dummy Window";
 
-bool RegisterTrayClass(HINSTANCE instance, WNDPROC procedure) {
-    WNDCLASSEXW windowClass{};
-    if (::GetClassInfoExW(instance, kClassName, &windowClass)) return true;
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = kClassName;
-    return ::RegisterClassExW(&windowClass) != 0;
-}
-
 }  // namespace
 
 CSystemTray::CSystemTray() = default;
@@ -33,17 +23,12 @@ CSystemTray::~CSystemTray() {
 }
 
 bool CSystemTray::Create(UINT callbackMessage, std::string_view tooltip, HICON icon, UINT id) {
-    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    if (window || !RegisterTrayClass(instance, &CSystemTray::StaticWindowProc)) return false;
-    window = ::CreateWindowExW(0, kClassName, kWindowTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               instance, nullptr);
-    if (!window) return false;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (!CreateTopLevel(kClassName, kWindowTitle, WS_POPUP)) return false;
     // Explorer announces a restart with this message; the icon has to be added again then.
     taskbarCreatedMessage = ::RegisterWindowMessageW(L"TaskbarCreated");
 
     record.cbSize = sizeof(record);
-    record.hWnd = window;
+    record.hWnd = Handle();
     record.uID = id;
     record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     record.uCallbackMessage = callbackMessage;
@@ -59,11 +44,7 @@ bool CSystemTray::Create(UINT callbackMessage, std::string_view tooltip, HICON i
 void CSystemTray::Destroy() {
     record.uFlags = 0;
     ::Shell_NotifyIconW(NIM_DELETE, &record);
-    if (window) {
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        ::DestroyWindow(window);
-        window = nullptr;
-    }
+    DestroyWindow();
 }
 
 LRESULT CSystemTray::OnTrayCallback(WPARAM id, LPARAM event) {
@@ -96,22 +77,17 @@ LRESULT CSystemTray::OnTrayCallback(WPARAM id, LPARAM event) {
     }
 }
 
-LRESULT CSystemTray::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+bool CSystemTray::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (record.uCallbackMessage != 0 && message == record.uCallbackMessage) {
-        return OnTrayCallback(wParam, lParam);
+        result = OnTrayCallback(wParam, lParam);
+        return true;
     }
     if (taskbarCreatedMessage != 0 && message == taskbarCreatedMessage) {
         ::Shell_NotifyIconW(NIM_ADD, &record);
-        return 0;
+        result = 0;
+        return true;
     }
-    return ::DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK CSystemTray::StaticWindowProc(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-    auto* self = reinterpret_cast<CSystemTray*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
-    return self->WindowProc(message, wParam, lParam);
+    return false;
 }
 
 }  // namespace pelorin

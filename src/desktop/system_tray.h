@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/window_base.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -12,12 +14,10 @@ namespace pelorin {
 // messages: a left double click shows the main window and brings it forward, a right-button
 // release opens the menu of the icon's id at the cursor with the main window as its owner.
 // The icon never changes while the program runs; it is removed when the object goes.
-class CSystemTray {
+class CSystemTray : public win::WindowBase {
 public:
     CSystemTray();
-    virtual ~CSystemTray();
-    CSystemTray(const CSystemTray&) = delete;
-    CSystemTray& operator=(const CSystemTray&) = delete;
+    ~CSystemTray() override;
 
     // Makes the hidden window and adds the icon; false when either fails. The tooltip is
     // UTF-8, cut at a character boundary when it does not fit the platform's field.
@@ -32,19 +32,15 @@ public:
     // 0 when the message is not for this icon or the menu cannot be had, otherwise 1.
     virtual LRESULT OnTrayCallback(WPARAM id, LPARAM event);
 
-    HWND Handle() const { return window; }
     const NOTIFYICONDATAW& Record() const { return record; }
 
 protected:
-    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam);
     HWND MainWindow() const { return mainWindow ? mainWindow() : nullptr; }
 
     NOTIFYICONDATAW record{};
-    HWND window = nullptr;
     UINT taskbarCreatedMessage = 0;
     std::function<HWND()> mainWindow;
 };

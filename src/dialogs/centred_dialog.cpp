@@ -1,15 +1,9 @@
 #include "dialogs/centred_dialog.h"
 
 #include "dialogs/placement_rule.h"
+#include "win/rect.h"
 
 namespace pelorin::dialogs {
-namespace {
-
-Rect ToRect(const RECT& r) {
-    return {r.left, r.top, r.right, r.bottom};
-}
-
-}  // namespace
 
 bool CentredDialog::OnInitDialog() {
     CentreOverOwner(Handle());
@@ -34,8 +28,8 @@ void CentreOverOwner(HWND window) {
     RECT own{};
     ::GetWindowRect(window, &own);
 
-    const Point origin = CentredOrigin(ToRect(anchor), own.right - own.left, own.bottom - own.top,
-                                       ToRect(monitor.rcWork));
+    const Point origin = CentredOrigin(win::FromRECT(anchor), own.right - own.left, own.bottom - own.top,
+                                       win::FromRECT(monitor.rcWork));
     ::SetWindowPos(window, nullptr, origin.x, origin.y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

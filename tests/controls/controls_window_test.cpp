@@ -10,7 +10,7 @@
 
 #include "console_window.h"
 #include "controls/group_box_geometry.h"
-#include "controls/win_rect.h"
+#include "win/rect.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
 #include "window_test_support.h"
@@ -240,7 +240,7 @@ GroupPicture ExpectedGroupPicture(HWND box) {
     caption.resize(static_cast<size_t>(::GetWindowTextW(box, caption.data(), 64)));
     RECT measured{};
     ::DrawTextW(dc.Get(), caption.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE);
-    const controls::Rect clientRect = controls::FromRECT(client);
+    const controls::Rect clientRect = win::FromRECT(client);
     return {controls::GroupFrameRect(clientRect, metrics.tmHeight),
             controls::GroupCaptionRect(clientRect, measured.right, measured.bottom)};
 }
@@ -275,7 +275,7 @@ TEST_F(ConsoleWindowTest, GroupBoxDrawsItsRoundedFrameAndBlueCaptionOnTheParents
     EXPECT_NE(canvas.Pixel(frame.left, frame.top), kFrame);
     EXPECT_NE(canvas.Pixel(frame.right - 1, frame.bottom - 1), kFrame);
     // The caption in its blue: the most covered pixel of the (antialiased) text is that colour.
-    const COLORREF ink = DarkestPixel(canvas, controls::ToRECT(caption));
+    const COLORREF ink = DarkestPixel(canvas, win::ToRECT(caption));
     EXPECT_NEAR(GetRValue(ink), 0, 40);
     EXPECT_NEAR(GetGValue(ink), 72, 40);
     EXPECT_NEAR(GetBValue(ink), 213, 40);

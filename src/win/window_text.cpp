@@ -1,16 +1,18 @@
-#pragma once
+#include "win/window_text.h"
 
-#include <windows.h>
+#include "win/text.h"
 
-#include <string>
+namespace pelorin::win {
 
-namespace pelorin::controls {
-
-inline std::wstring WindowText(HWND window) {
+std::wstring WideWindowText(HWND window) {
     std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
     const int copied = ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
     return text;
 }
 
-}  // namespace pelorin::controls
+std::string WindowText(HWND window) {
+    return Narrow(WideWindowText(window));
+}
+
+}  // namespace pelorin::win

@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include "controls/geometry.h"
+#include "core/rect.h"
 
-namespace pelorin::controls {
+namespace pelorin::win {
 
+// The portable rectangle and the API's, field for field.
 inline Rect FromRECT(const RECT& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -14,4 +15,4 @@ inline RECT ToRECT(const Rect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
-}  // namespace pelorin::controls
+}  // namespace pelorin::win
