@@ -24,6 +24,8 @@ namespace pelorin {
 namespace {
 
 using test::ScriptServer;
+using testing::AnswerDialogs;
+using testing::DialogAnswer;
 using testing::PrivateSettingsKey;
 using testing::PumpMessages;
 
@@ -41,38 +43,6 @@ std::string Base64(const std::string& value) {
     Base64Codec codec;
     codec.EncodeString(value.c_str());
     return codec.GetText();
-}
-
-// Answers the modal dialogs an action opens, in order: each step waits for a dialog with its
-// caption and answers it once. Returns how many steps were answered.
-struct DialogStep {
-    std::wstring caption;
-    std::function<void(HWND)> answer;
-};
-
-struct DialogSteps {
-    std::vector<DialogStep> steps;
-    std::size_t next = 0;
-};
-DialogSteps* activeSteps = nullptr;
-
-void CALLBACK AnswerNextDialog(HWND, UINT, UINT_PTR, DWORD) {
-    if (!activeSteps || activeSteps->next >= activeSteps->steps.size()) return;
-    const DialogStep& step = activeSteps->steps[activeSteps->next];
-    const HWND dialog = ::FindWindowW(L"#32770", step.caption.c_str());
-    if (!dialog || !::IsWindowVisible(dialog)) return;
-    ++activeSteps->next;
-    step.answer(dialog);
-}
-
-std::size_t AnswerDialogs(std::vector<DialogStep> steps, const std::function<void()>& action) {
-    DialogSteps state{std::move(steps)};
-    activeSteps = &state;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &AnswerNextDialog);
-    action();
-    ::KillTimer(nullptr, timer);
-    activeSteps = nullptr;
-    return state.next;
 }
 
 // Opens the protected handlers and the port to the tests.

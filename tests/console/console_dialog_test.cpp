@@ -25,6 +25,7 @@ namespace {
 
 using testing::AnswerDialog;
 using testing::PrivateSettingsKey;
+using testing::PumpFor;
 using testing::PumpMessages;
 using testing::TimerRunning;
 
@@ -121,7 +122,7 @@ TEST_F(ConsoleDialogTest, FirstStartWithoutAKey) {
     EXPECT_LE(std::abs((window.top + window.bottom) - (area.top + area.bottom)), 2);
 
     ::ShowWindow(W(), SW_SHOW);
-    EXPECT_TRUE(testing::SaveScreenshot("console-first-start"));
+    EXPECT_FALSE(testing::SaveScreenshot(PELORIN_CONSOLE_SCREENSHOTS, "console-first-start").empty());
 }
 
 TEST_F(ConsoleDialogTest, ReadsTheStoredSettingsAndAnIntervalOfZeroKeepsTheTimerStopped) {
@@ -149,7 +150,7 @@ TEST_F(ConsoleDialogTest, ValuesOfAnotherTypeReadAsTheirDefaults) {
 TEST_F(ConsoleDialogTest, StartInTrayHidesTheWindowAndATrayDoubleClickShowsIt) {
     store.WriteNumber("StartInTray", 1);
     Open();
-    PumpMessages(200);
+    PumpFor(200);
     EXPECT_FALSE(::IsWindowVisible(W()));
     EXPECT_FALSE(::IsIconic(W())) << "hidden, not minimised";
 
@@ -169,11 +170,11 @@ TEST_F(ConsoleDialogTest, EnterAndEscDoNothing) {
         MSG message{W(), WM_KEYDOWN, key, 0, 0, {}};
         message.hwnd = ::GetFocus();
         ::IsDialogMessageW(W(), &message);
-        PumpMessages(50);
+        PumpFor(50);
     }
     Click(IDOK);
     Click(IDCANCEL);
-    PumpMessages(50);
+    PumpFor(50);
     EXPECT_FALSE(console->EndedWith().has_value());
     EXPECT_TRUE(::IsWindowVisible(W()));
     EXPECT_EQ(console->Pane().Model().Entries().size(), 2u) << "no command ran";

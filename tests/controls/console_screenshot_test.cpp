@@ -44,7 +44,7 @@ TEST(ConsoleScreenshot, AllControlsAttached) {
     ::SetWindowPos(window.Handle(), HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     PumpFor(300);
     const std::string normal =
-        SaveWindowPicture(window.Handle(), PELORIN_SCREENSHOT_DIR, "console-controls");
+        SaveWindowScreenshot(window.Handle(), PELORIN_SCREENSHOT_DIR, "console-controls");
     EXPECT_FALSE(normal.empty());
     std::printf("screenshot: %s\n", normal.c_str());
 
@@ -59,7 +59,7 @@ TEST(ConsoleScreenshot, AllControlsAttached) {
     PumpUntil([&] { return window.Button(IDC_SETTINGS).Hovering(); });
     PumpFor(300);
     const std::string wide =
-        SaveWindowPicture(window.Handle(), PELORIN_SCREENSHOT_DIR, "console-controls-wide");
+        SaveWindowScreenshot(window.Handle(), PELORIN_SCREENSHOT_DIR, "console-controls-wide");
     EXPECT_FALSE(wide.empty());
     std::printf("screenshot: %s\n", wide.c_str());
     ::SetCursorPos(1010, 750);

@@ -1,5 +1,6 @@
 #include "desktop/system_tray.h"
 #include "resources/resource_ids.h"
+#include "support/message_pump.h"
 #include "win/text.h"
 
 #include <gtest/gtest.h>
@@ -56,11 +57,6 @@ bool IconPresent(const NOTIFYICONDATAW& record) {
     NOTIFYICONDATAW probe = record;
     probe.uFlags = NIF_TIP;
     return ::Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
-}
-
-void DrainMessages() {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
 }
 
 TEST(SystemTrayTest, CreateAddsTheIconWithAHiddenWindow) {
@@ -214,7 +210,7 @@ TEST(SystemTrayTest, RightReleaseOpensTheExitMenuAtTheCursor) {
     ASSERT_TRUE(tray.Create(kCallback, kTooltip, AppIcon(), IDR_TRAY_MENU));
     tray.SetMainWindow([&console] { return console.Handle(); });
     ::SetCursorPos(300, 250);
-    DrainMessages();
+    testing::PumpMessages();
 
     MenuSeen dismissed;
     std::thread watcher = WatchMenu(dismissed, VK_ESCAPE);
@@ -231,7 +227,7 @@ TEST(SystemTrayTest, RightReleaseOpensTheExitMenuAtTheCursor) {
     // The empty message that lets the next right click through is waiting for the console.
     MSG message;
     EXPECT_TRUE(::PeekMessageW(&message, console.Handle(), WM_NULL, WM_NULL, PM_REMOVE));
-    DrainMessages();
+    testing::PumpMessages();
     EXPECT_TRUE(console.commands.empty()) << "Esc closes the menu without a command";
 
     // Choosing the item sends its command to the console as an ordinary command.
@@ -239,7 +235,7 @@ TEST(SystemTrayTest, RightReleaseOpensTheExitMenuAtTheCursor) {
     watcher = WatchMenu(chosen, VK_RETURN);
     EXPECT_EQ(::SendMessageW(tray.Handle(), kCallback, 142, MAKELPARAM(WM_RBUTTONUP, 0)), 1);
     watcher.join();
-    DrainMessages();
+    testing::PumpMessages();
     ASSERT_TRUE(chosen.seen);
     EXPECT_EQ(console.commands, std::vector<int>{ID_APP_EXIT});
 }

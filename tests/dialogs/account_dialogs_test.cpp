@@ -89,7 +89,7 @@ TYPED_TEST(PasswordPairDialogTest, OpensEmptyCentredOverItsOwnerWithFocusOnOK) {
     }
     EXPECT_EQ(this->Box(TestFixture::B::passwordBox), "");
     EXPECT_EQ(this->Box(TestFixture::B::confirmationBox), "");
-    EXPECT_TRUE(testing::SaveScreenshot(TestFixture::B::kName));
+    EXPECT_FALSE(testing::SaveScreenshot(testing::kScreenshotFolder, TestFixture::B::kName).empty());
 }
 
 TYPED_TEST(PasswordPairDialogTest, EnterRightAfterOpeningDoesNothing) {

@@ -41,7 +41,7 @@ TEST_F(SettingsDialogTest, OpensWithTheValuesAndFocusOnTheFirstCheckBox) {
     EXPECT_EQ(ItemText(D(), IDC_SETTINGS_SERVER_ADDRESS), " mail.example.com 主機 ");
     EXPECT_EQ(testing::FocusedControl(D()), ::GetDlgItem(D(), IDC_SETTINGS_LAUNCH_ON_STARTUP));
     EXPECT_TRUE(testing::CentredOver(D(), owner.Handle()));
-    EXPECT_TRUE(testing::SaveScreenshot("settings"));
+    EXPECT_FALSE(testing::SaveScreenshot(testing::kScreenshotFolder, "settings").empty());
 
     // Enter at once: everything comes back as it went in.
     testing::PressKey(D(), VK_RETURN);
@@ -114,7 +114,7 @@ TEST_F(SettingsDialogTest, AnIntervalThatIsNoIntegerIsRefusedWithTheBoxSelected)
         EXPECT_EQ(dialog.interval, 120);
         EXPECT_EQ(dialog.hostAddress, "mail.example");
         if (pictured) {
-            EXPECT_TRUE(testing::SaveScreenshot("settings_refused_after"));
+            EXPECT_FALSE(testing::SaveScreenshot(testing::kScreenshotFolder, "settings_refused_after").empty());
         }
     }
 }
