@@ -1,50 +1,73 @@
-// The auto-monitor: timer 1 counts down in the status line and probes the server with TEST.
+#include "console/auto_monitor.h"
 
-#include "console/console_dialog.h"
 #include "console/monitor_schedule.h"
-#include "protocol/admin_session.h"
 
 #include <exception>
 
 namespace pelorin {
+namespace {
 
-bool ConsoleDialog::OnTimer(UINT_PTR timerId) {
+constexpr char kProbingText[] = "正在偵測伺服器狀態...";
+
+}  // namespace
+
+AutoMonitor::AutoMonitor(ConsoleWindow& window, CommandRunner& runner,
+                         const ConsoleSettings& settings)
+    : window(window), runner(runner), settings(settings) {}
+
+void AutoMonitor::Start() {
+    if (settings.monitorInterval == 0) return;
+    RestartCount();
+    StartTimer();
+}
+
+// An interval of 0 switches the monitor off: the timer is then never started.
+void AutoMonitor::StartTimer() {
+    if (settings.monitorInterval == 0) return;
+    ::SetTimer(window.Handle(), kMonitorTimerId, kMonitorPeriodMs, nullptr);
+}
+
+void AutoMonitor::StopTimer() {
+    ::KillTimer(window.Handle(), kMonitorTimerId);
+}
+
+void AutoMonitor::RestartCount() {
+    countdown = settings.monitorInterval;
+}
+
+bool AutoMonitor::OnTimer(UINT_PTR timerId) {
     if (timerId != kMonitorTimerId) return true;
-    const MonitorTick tick = AdvanceMonitor(countdown, serverAddress, SessionBusy());
-    statusLine.SetText(tick.statusText);
+    const MonitorTick tick = AdvanceMonitor(countdown, settings.serverAddress, runner.Busy());
+    window.StatusLine().SetText(tick.statusText);
     if (tick.startProbe) {
-        StopMonitorTimer();
+        StopTimer();
         RunProbe();
-        countdown = monitorInterval;
+        RestartCount();
         // Stays stopped when the settings switched the monitor off while the probe waited.
-        StartMonitorTimer();
+        StartTimer();
     }
     return tick.countdownMoved;
 }
 
-void ConsoleDialog::OnStatusLineClicked() {
-    if (SessionBusy()) {
-        AddWarning(kSessionBusyText);
-        return;
-    }
+void AutoMonitor::OnStatusLineClicked() {
+    if (runner.RefuseWhileBusy()) return;
     RunProbe();
 }
 
-void ConsoleDialog::RunProbe() {
-    AddPlain("正在偵測伺服器狀態...");
+void AutoMonitor::RunProbe() {
+    window.Pane().AddPlain(kProbingText);
     try {
-        session = AdminSession::Create(this);
-        if (!session->Run(serverAddress, adminPort, std::string(), "TEST")) {
+        if (!runner.RunProbe()) {
             ::MessageBeep(MB_ICONEXCLAMATION);
-            ::ShowWindow(Handle(), SW_SHOW);
+            window.Show();
         }
-        StopMonitorTimer();
-        countdown = monitorInterval;
+        StopTimer();
+        RestartCount();
         // A click while the monitor is off probes once; it does not switch the monitor on.
-        StartMonitorTimer();
+        StartTimer();
     } catch (const std::exception&) {
-        AddError("連線異常");
-        ::ShowWindow(Handle(), SW_SHOW);
+        window.Pane().AddError(kSessionFailedText);
+        window.Show();
         ::MessageBeep(MB_ICONEXCLAMATION);
     }
 }

@@ -26,6 +26,13 @@ ConsoleSettings SettingsStore::Read() const {
     return read;
 }
 
+void SettingsStore::Write(const ConsoleSettings& written) const {
+    WriteNumber(settings::kStartInTray, written.startInTray);
+    WriteNumber(settings::kLaunchOnStartup, written.launchOnStartup);
+    WriteNumber(settings::kMonitorInterval, written.monitorInterval);
+    WriteString(settings::kServerAddress, written.serverAddress);
+}
+
 std::string SettingsStore::ReadString(std::string_view name, std::string_view fallback) const {
     win::RegistryKey key;
     if (!key.OpenForReading(HKEY_CURRENT_USER, win::Widen(keyPath))) return std::string(fallback);

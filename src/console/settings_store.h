@@ -21,6 +21,8 @@ public:
     const std::string& KeyPath() const { return keyPath; }
 
     ConsoleSettings Read() const;
+    // All four, changed or not: "StartInTray", "LaunchOnStartup", "Interval", "SMTP".
+    void Write(const ConsoleSettings& written) const;
     std::string ReadString(std::string_view name, std::string_view fallback) const;
     std::int32_t ReadNumber(std::string_view name, std::int32_t fallback) const;
     void WriteString(std::string_view name, std::string_view value) const;

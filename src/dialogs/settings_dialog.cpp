@@ -10,7 +10,7 @@
 namespace pelorin::dialogs {
 namespace {
 
-void ShowFlag(HWND dialog, int box, int& flag) {
+void ShowFlag(HWND dialog, int box, std::int32_t& flag) {
     flag = NormaliseFlag(flag);
     ::CheckDlgButton(dialog, box, FlagShowsChecked(flag) ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -24,10 +24,10 @@ int ReadFlag(HWND dialog, int box) {
 SettingsDialog::SettingsDialog() : CentredDialog(IDD_SETTINGS) {}
 
 void SettingsDialog::ShowValues() {
-    ShowFlag(Handle(), IDC_SETTINGS_LAUNCH_ON_STARTUP, launchOnStartup);
-    ShowFlag(Handle(), IDC_SETTINGS_START_IN_TRAY, startInTray);
-    SetItemText(IDC_SETTINGS_INTERVAL, FormatInterval(interval));
-    SetItemText(IDC_SETTINGS_SERVER_ADDRESS, hostAddress);
+    ShowFlag(Handle(), IDC_SETTINGS_LAUNCH_ON_STARTUP, settings.launchOnStartup);
+    ShowFlag(Handle(), IDC_SETTINGS_START_IN_TRAY, settings.startInTray);
+    SetItemText(IDC_SETTINGS_INTERVAL, FormatInterval(settings.monitorInterval));
+    SetItemText(IDC_SETTINGS_SERVER_ADDRESS, settings.serverAddress);
 }
 
 void SettingsDialog::OnOK() {
@@ -37,10 +37,10 @@ void SettingsDialog::OnOK() {
         RefuseInterval();
         return;
     }
-    launchOnStartup = ReadFlag(Handle(), IDC_SETTINGS_LAUNCH_ON_STARTUP);
-    startInTray = ReadFlag(Handle(), IDC_SETTINGS_START_IN_TRAY);
-    interval = *typedInterval;
-    hostAddress = ItemText(IDC_SETTINGS_SERVER_ADDRESS);
+    settings.launchOnStartup = ReadFlag(Handle(), IDC_SETTINGS_LAUNCH_ON_STARTUP);
+    settings.startInTray = ReadFlag(Handle(), IDC_SETTINGS_START_IN_TRAY);
+    settings.monitorInterval = *typedInterval;
+    settings.serverAddress = ItemText(IDC_SETTINGS_SERVER_ADDRESS);
     EndDialog(IDOK);
 }
 

@@ -1,23 +1,18 @@
 #pragma once
 
+#include "core/settings_value.h"
 #include "dialogs/centred_dialog.h"
-
-#include <cstdint>
-#include <string>
 
 namespace pelorin::dialogs {
 
-// "設定": the console's stored settings. The caller sets all four values before running it
-// and reads all four after OK; an interval that is not an integer keeps the dialog open and
-// leaves every value as it was.
+// "設定": the console's stored settings. The caller sets the value before running it and
+// reads it back after OK; an interval that is not an integer keeps the dialog open and
+// leaves the value as it was.
 class SettingsDialog : public CentredDialog {
 public:
     SettingsDialog();
 
-    int startInTray = 0;
-    int launchOnStartup = 0;
-    std::int32_t interval = 0;  // seconds between auto-monitor probes
-    std::string hostAddress;
+    ConsoleSettings settings;
 
 protected:
     void ShowValues() override;

@@ -29,25 +29,19 @@ using testing::PumpFor;
 using testing::PumpMessages;
 using testing::TimerRunning;
 
-// Opens the console class's protected handlers to the tests.
-class TestConsole : public ConsoleDialog {
-public:
-    using ConsoleDialog::ConsoleDialog;
-};
-
 class ConsoleDialogTest : public ::testing::Test {
 protected:
     ConsoleDialogTest()
         : key("PelorinDialogTest-" + std::to_string(::GetCurrentProcessId())), store(key.Path()) {}
 
     void Open() {
-        console = std::make_unique<TestConsole>(store);
+        console = std::make_unique<ConsoleDialog>(store);
         ASSERT_TRUE(console->CreateModeless(nullptr));
         PumpMessages();
     }
     HWND W() const { return console->Handle(); }
     bool MonitorRunning() const {
-        return TimerRunning(W(), ConsoleDialog::kMonitorTimerId, ConsoleDialog::kMonitorPeriodMs);
+        return TimerRunning(W(), AutoMonitor::kMonitorTimerId, AutoMonitor::kMonitorPeriodMs);
     }
     void Click(int id) {
         ::SendMessageW(W(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -65,21 +59,21 @@ protected:
 
     PrivateSettingsKey key;
     SettingsStore store;
-    std::unique_ptr<TestConsole> console;
+    std::unique_ptr<ConsoleDialog> console;
 };
 
 TEST_F(ConsoleDialogTest, FirstStartWithoutAKey) {
     SetStoredPassword("left over");
     Open();
-    EXPECT_EQ(console->serverAddress, "");
-    EXPECT_EQ(console->monitorInterval, 120);
-    EXPECT_EQ(console->startInTray, 0);
-    EXPECT_EQ(console->launchOnStartup, 0);
-    EXPECT_EQ(console->countdown, 120);
+    EXPECT_EQ(console->Settings().serverAddress, "");
+    EXPECT_EQ(console->Settings().monitorInterval, 120);
+    EXPECT_EQ(console->Settings().startInTray, 0);
+    EXPECT_EQ(console->Settings().launchOnStartup, 0);
+    EXPECT_EQ(console->Monitor().Countdown(), 120);
     EXPECT_TRUE(MonitorRunning());
     EXPECT_EQ(GetStoredPassword(), "");
-    EXPECT_EQ(console->session, nullptr);
-    EXPECT_EQ(console->enteredPassword, "");
+    EXPECT_EQ(console->Commands().Session(), nullptr);
+    EXPECT_EQ(console->Commands().EnteredPassword(), "");
     EXPECT_FALSE(key.HasValue("Version")) << "nothing is written at start";
 
     // The pane: the blue welcome line under its stamp, then the separator, selected.
@@ -130,10 +124,10 @@ TEST_F(ConsoleDialogTest, ReadsTheStoredSettingsAndAnIntervalOfZeroKeepsTheTimer
     store.WriteNumber("Interval", 0);
     store.WriteNumber("LaunchOnStartup", 2);
     Open();
-    EXPECT_EQ(console->serverAddress, "127.0.0.25 郵件");
-    EXPECT_EQ(console->monitorInterval, 0);
-    EXPECT_EQ(console->launchOnStartup, 2);
-    EXPECT_EQ(console->countdown, 0);
+    EXPECT_EQ(console->Settings().serverAddress, "127.0.0.25 郵件");
+    EXPECT_EQ(console->Settings().monitorInterval, 0);
+    EXPECT_EQ(console->Settings().launchOnStartup, 2);
+    EXPECT_EQ(console->Monitor().Countdown(), 0);
     EXPECT_FALSE(MonitorRunning());
 }
 
@@ -377,13 +371,13 @@ protected:
 
 TEST_F(SettingsCommandTest, OkWritesAllFourValuesAndRestartsTheCount) {
     Open();
-    console->countdown = 37;
+    console->Monitor().SetCountdown(37);
     ASSERT_TRUE(RunSettings({false, true, " 90 ", "127.0.0.25"}));
-    EXPECT_EQ(console->startInTray, 1);
-    EXPECT_EQ(console->launchOnStartup, 0);
-    EXPECT_EQ(console->monitorInterval, 90);
-    EXPECT_EQ(console->countdown, 90);
-    EXPECT_EQ(console->serverAddress, "127.0.0.25");
+    EXPECT_EQ(console->Settings().startInTray, 1);
+    EXPECT_EQ(console->Settings().launchOnStartup, 0);
+    EXPECT_EQ(console->Settings().monitorInterval, 90);
+    EXPECT_EQ(console->Monitor().Countdown(), 90);
+    EXPECT_EQ(console->Settings().serverAddress, "127.0.0.25");
     EXPECT_EQ(key.Number("StartInTray"), 1);
     EXPECT_EQ(key.Number("LaunchOnStartup"), 0);
     EXPECT_EQ(key.Number("Interval"), 90);
@@ -403,13 +397,13 @@ TEST_F(SettingsCommandTest, OkWritesAllFourValuesAndRestartsTheCount) {
 
 TEST_F(SettingsCommandTest, CancelResumesTheCountWhereItStood) {
     Open();
-    console->countdown = 37;
+    console->Monitor().SetCountdown(37);
     ASSERT_TRUE(RunSettings({true, true, "5", "127.0.0.25", false}));
-    EXPECT_EQ(console->countdown, 37);
-    EXPECT_EQ(console->monitorInterval, 120);
-    EXPECT_EQ(console->startInTray, 0);
-    EXPECT_EQ(console->launchOnStartup, 0);
-    EXPECT_EQ(console->serverAddress, "");
+    EXPECT_EQ(console->Monitor().Countdown(), 37);
+    EXPECT_EQ(console->Settings().monitorInterval, 120);
+    EXPECT_EQ(console->Settings().startInTray, 0);
+    EXPECT_EQ(console->Settings().launchOnStartup, 0);
+    EXPECT_EQ(console->Settings().serverAddress, "");
     EXPECT_TRUE(MonitorRunning());
     EXPECT_FALSE(key.HasValue("Interval"));
     EXPECT_FALSE(LinkExists());
@@ -419,7 +413,7 @@ TEST_F(SettingsCommandTest, IntervalZeroLeavesTheTimerStopped) {
     Open();
     ASSERT_TRUE(MonitorRunning());
     ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "0", std::nullopt}));
-    EXPECT_EQ(console->monitorInterval, 0);
+    EXPECT_EQ(console->Settings().monitorInterval, 0);
     EXPECT_EQ(key.Number("Interval"), 0);
     EXPECT_FALSE(MonitorRunning());
 

@@ -37,7 +37,7 @@ TEST(ConsoleScreenshot, AllControlsAttached) {
     ScreenLock screen;
     ASSERT_TRUE(screen.Held());
     ::SetCursorPos(1010, 750);
-    ConsoleWindow window;
+    ConsoleWindowUnderTest window;
     ASSERT_TRUE(window.CreateModeless(nullptr));
     WriteSampleSession(window.Pane());
     // Topmost: other tests of the same Wine desktop may open windows meanwhile.

@@ -1,63 +1,52 @@
 #include "console_window.h"
 
-#include "resources/resource_ids.h"
+#include <commctrl.h>
 
 namespace pelorin::testing {
+namespace {
 
-ConsoleWindow::ConsoleWindow()
-    : controls::ResizableDialog(IDD_CONSOLE),
-      backgroundBrush(::CreateSolidBrush(RGB(255, 255, 255))) {}
+constexpr UINT_PTR kRecorderId = 0x445257;
 
-ConsoleWindow::~ConsoleWindow() {
+}  // namespace
+
+ConsoleWindowUnderTest::~ConsoleWindowUnderTest() {
+    if (Handle()) ::RemoveWindowSubclass(Handle(), &RecordDraw, kRecorderId);
     Destroy();
 }
 
-CountingIconButton& ConsoleWindow::Button(int controlId) {
-    for (size_t i = 0; i < kConsoleButtonIcons.size(); ++i) {
-        if (kConsoleButtonIcons[i].controlId == controlId) return buttons[i];
-    }
-    return buttons[0];
+int ConsoleWindowUnderTest::Draws(int controlId) const {
+    const auto found = drawn.find(controlId);
+    return found == drawn.end() ? 0 : found->second.draws;
 }
 
-controls::RoundGroupBox& ConsoleWindow::Group(int controlId) {
-    for (size_t i = 0; i < kConsoleFrameIds.size(); ++i) {
-        if (kConsoleFrameIds[i] == controlId) return groups[i];
-    }
-    return groups[0];
+UINT ConsoleWindowUnderTest::LastItemState(int controlId) const {
+    const auto found = drawn.find(controlId);
+    return found == drawn.end() ? 0 : found->second.lastItemState;
 }
 
-bool ConsoleWindow::OnInitDialog() {
-    InitLayout(true, WS_CLIPCHILDREN | WS_THICKFRAME);
-    for (size_t i = 0; i < kConsoleButtonIcons.size(); ++i) {
-        buttons[i].Attach(Handle(), kConsoleButtonIcons[i].controlId);
-        buttons[i].SetIcon(kConsoleButtonIcons[i].iconId, 24, 24);
-    }
-    for (size_t i = 0; i < kConsoleFrameIds.size(); ++i)
-        groups[i].Attach(Handle(), kConsoleFrameIds[i]);
-    statusLine.Attach(Handle(), IDC_STATUS_LINE);
-    statusLine.SetCaptionColor(RGB(128, 128, 128));
-    pane.Attach(Handle(), IDC_PANE);
-    return true;
+bool ConsoleWindowUnderTest::OnInitDialog() {
+    ::SetWindowSubclass(Handle(), &RecordDraw, kRecorderId, reinterpret_cast<DWORD_PTR>(this));
+    return ConsoleWindow::OnInitDialog();
 }
 
-bool ConsoleWindow::OnCommand(int id, int notifyCode, HWND) {
-    // Enter and Esc do nothing in the console; everything else is recorded.
+bool ConsoleWindowUnderTest::OnCommand(int id, int notifyCode, HWND control) {
     lastCommandId = id;
     lastNotifyCode = notifyCode;
-    return true;
+    return ConsoleWindow::OnCommand(id, notifyCode, control);
 }
 
-bool ConsoleWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    switch (message) {
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSTATIC:
-            ::SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
-            result = reinterpret_cast<LRESULT>(backgroundBrush.Get());
-            return true;
-        default:
-            return ResizableDialog::HandleMessage(message, wParam, lParam, result);
+LRESULT CALLBACK ConsoleWindowUnderTest::RecordDraw(HWND window, UINT message, WPARAM wParam,
+                                                    LPARAM lParam, UINT_PTR, DWORD_PTR refData) {
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        DrawRecord& record = reinterpret_cast<ConsoleWindowUnderTest*>(refData)
+                                 ->drawn[static_cast<int>(item->CtlID)];
+        ++record.draws;
+        record.lastItemState = item->itemState;
+    } else if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(window, &RecordDraw, kRecorderId);
     }
+    return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace pelorin::testing

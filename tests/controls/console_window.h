@@ -1,55 +1,26 @@
 #pragma once
 
-// The console's template with every custom control taken over, as the console window sets it
-// up: icons on the buttons, the grey status line, the rounded group boxes, the message pane,
-// the white background and the console's layout table.
+// The console's real window part with every custom control attached, as the program sets it
+// up, plus what the tests look at: the commands it got and the drawing passes of each
+// owner-drawn control.
 
 #include <windows.h>
 
-#include <array>
+#include <map>
 
-#include "console/console_layout.h"
-#include "console/message_pane.h"
-#include "controls/icon_button.h"
-#include "controls/link_button.h"
-#include "controls/resizable_dialog.h"
-#include "controls/round_group_box.h"
-#include "win/handles.h"
+#include "console/console_window.h"
 
 namespace pelorin::testing {
 
-// An icon button that counts its drawing passes and remembers the last item state.
-class CountingIconButton : public controls::IconButton {
+class ConsoleWindowUnderTest : public ConsoleWindow {
 public:
-    void Draw(const DRAWITEMSTRUCT& item) override {
-        ++draws;
-        lastItemState = item.itemState;
-        IconButton::Draw(item);
-    }
-    int draws = 0;
-    UINT lastItemState = 0;
-};
+    ~ConsoleWindowUnderTest() override;
 
-class CountingLinkButton : public controls::LinkButton {
-public:
-    void Draw(const DRAWITEMSTRUCT& item) override {
-        ++draws;
-        LinkButton::Draw(item);
-    }
-    int draws = 0;
-};
+    // Drawing passes the window handed to the control with this id, and the item state of
+    // the last one.
+    int Draws(int controlId) const;
+    UINT LastItemState(int controlId) const;
 
-class ConsoleWindow : public controls::ResizableDialog {
-public:
-    ConsoleWindow();
-    ~ConsoleWindow() override;
-
-    const controls::LayoutEntry* GetLayoutTable() const override { return kConsoleLayoutTable; }
-
-    CountingIconButton& Button(int controlId);
-    controls::RoundGroupBox& Group(int controlId);
-    CountingLinkButton& StatusLine() { return statusLine; }
-    MessagePane& Pane() { return pane; }
     // The last WM_COMMAND: control id and notification code.
     int lastCommandId = 0;
     int lastNotifyCode = -1;
@@ -57,14 +28,16 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, int notifyCode, HWND control) override;
-    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    std::array<CountingIconButton, 9> buttons;
-    std::array<controls::RoundGroupBox, 5> groups;
-    CountingLinkButton statusLine;
-    MessagePane pane;
-    win::Brush backgroundBrush;
+    struct DrawRecord {
+        int draws = 0;
+        UINT lastItemState = 0;
+    };
+    // Sees WM_DRAWITEM before the window hands it to the control.
+    static LRESULT CALLBACK RecordDraw(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR refData);
+    std::map<int, DrawRecord> drawn;
 };
 
 }  // namespace pelorin::testing
