@@ -1,7 +1,7 @@
 // The console's command buttons and its auto-monitor, on the real window against a scripted
 // server on loopback.
 
-#include "console/console_dialog.h"
+#include "console/console_dialog_win32.h"
 #include "console_test_support.h"
 #include "protocol/admin_session.h"
 #include "protocol/base64_codec.h"

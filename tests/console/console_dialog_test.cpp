@@ -1,10 +1,10 @@
 // The real console window, created modeless from template 102 with a private settings key.
 
-#include "console/console_dialog.h"
+#include "console/console_dialog_win32.h"
 #include "console/console_settings.h"
 #include "console_test_support.h"
-#include "desktop/startup_shortcut.h"
-#include "desktop/system_tray.h"
+#include "desktop/startup_shortcut_win32.h"
+#include "desktop/system_tray_win32.h"
 #include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"

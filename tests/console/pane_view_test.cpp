@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/message_pane.h"
+#include "console/message_pane_win32.h"
 #include "resources/resource_ids.h"
 #include "win/dialog.h"
 #include "win/text.h"

@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "console/console_window.h"
+#include "console/console_window_win32.h"
 
 namespace pelorin::testing {
 

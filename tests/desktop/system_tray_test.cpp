@@ -1,4 +1,4 @@
-#include "desktop/system_tray.h"
+#include "desktop/system_tray_win32.h"
 #include "resources/resource_ids.h"
 #include "support/message_pump.h"
 #include "win/text.h"

@@ -3,7 +3,7 @@
 
 #include "dialog_harness.h"
 #include "dialogs/dialog_texts.h"
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings_dialog_win32.h"
 #include "resource_ids.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // empty), the AboutBox, and one real modal run.
 
 #include "dialog_harness.h"
-#include "dialogs/about_box.h"
-#include "dialogs/add_account_dialog.h"
-#include "dialogs/admin_password_dialog.h"
-#include "dialogs/delete_account_dialog.h"
-#include "dialogs/send_log_dialog.h"
+#include "dialogs/about_box_win32.h"
+#include "dialogs/add_account_dialog_win32.h"
+#include "dialogs/admin_password_dialog_win32.h"
+#include "dialogs/delete_account_dialog_win32.h"
+#include "dialogs/send_log_dialog_win32.h"
 #include "resource_ids.h"
 
 #include <gtest/gtest.h>
