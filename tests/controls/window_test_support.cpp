@@ -98,11 +98,4 @@ DRAWITEMSTRUCT ButtonItem(HWND button, HDC dc, UINT itemState) {
     return item;
 }
 
-RECT ChildRect(HWND child) {
-    RECT rect{};
-    ::GetWindowRect(child, &rect);
-    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
 }  // namespace pelorin::testing

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "support/child_rect.h"
 #include "support/message_pump.h"
 #include "support/screen_lock.h"
 #include "support/screenshot.h"
@@ -43,8 +44,5 @@ private:
 
 // Draws an owner-drawn control's item through its Draw hook onto a canvas of the item's size.
 DRAWITEMSTRUCT ButtonItem(HWND button, HDC dc, UINT itemState);
-
-// The window's rectangle relative to its parent's client area.
-RECT ChildRect(HWND child);
 
 }  // namespace pelorin::testing

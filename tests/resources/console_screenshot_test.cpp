@@ -17,7 +17,7 @@
 #error "PELORIN_SCREENSHOT_DIR must name the folder for the screenshot"
 #endif
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 TEST(ConsoleScreenshot, PlainTemplateIsSavedForInspection) {
@@ -25,9 +25,9 @@ TEST(ConsoleScreenshot, PlainTemplateIsSavedForInspection) {
     ASSERT_TRUE(console);
     ::SetWindowPos(console.Get(), HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     ::UpdateWindow(console.Get());
-    testing::PumpFor(500);
+    PumpFor(500);
 
-    const std::string picture = testing::SaveScreenshot(PELORIN_SCREENSHOT_DIR, "console-template");
+    const std::string picture = SaveScreenshot(PELORIN_SCREENSHOT_DIR, "console-template");
     ASSERT_FALSE(picture.empty()) << "the screenshot was not written";
     const std::wstring pictureOnWindows = win::Widen("Z:" + picture);
 
@@ -38,4 +38,4 @@ TEST(ConsoleScreenshot, PlainTemplateIsSavedForInspection) {
 }
 
 }  // namespace
-}  // namespace pelorin::test
+}  // namespace pelorin::testing
