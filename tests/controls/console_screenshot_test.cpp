@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console_window.h"
+#include "console_window_under_test.h"
 #include "resources/resource_ids.h"
 #include "window_test_support.h"
 

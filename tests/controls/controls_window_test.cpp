@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "console_window.h"
+#include "console_window_under_test.h"
 #include "controls/group_box_geometry.h"
 #include "win/rect.h"
 #include "resources/resource_ids.h"

@@ -1,4 +1,4 @@
-#include "console_window.h"
+#include "console_window_under_test.h"
 
 #include <commctrl.h>
 
