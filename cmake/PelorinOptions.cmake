@@ -21,3 +21,26 @@ endif()
 function(pelorin_target_defaults target)
   target_link_libraries(${target} PRIVATE pelorin_options)
 endfunction()
+
+# Release builds of the programs we ship: the .exe is stripped, its debug information goes to
+# <name>.debug beside it, and a debug link in the .exe lets a debugger find it again.
+option(PELORIN_SPLIT_DEBUG "Strip the shipped programs into <name>.debug files" OFF)
+
+# pelorin_split_debug(<target>): does the above after every link of <target> when the option is on.
+function(pelorin_split_debug target)
+  if(NOT PELORIN_SPLIT_DEBUG)
+    return()
+  endif()
+  if(NOT CMAKE_OBJCOPY OR NOT CMAKE_STRIP)
+    message(FATAL_ERROR "PELORIN_SPLIT_DEBUG needs objcopy and strip for this compiler")
+  endif()
+  set(program $<TARGET_FILE:${target}>)
+  set(debug $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${program} ${debug}
+    COMMAND ${CMAKE_STRIP} --strip-all ${program}
+    COMMAND ${CMAKE_COMMAND} -E chdir $<TARGET_FILE_DIR:${target}>
+            ${CMAKE_OBJCOPY} --add-gnu-debuglink=$<TARGET_FILE_BASE_NAME:${target}>.debug ${program}
+    COMMENT "Splitting the debug information of ${target}"
+    VERBATIM)
+endfunction()

@@ -10,6 +10,7 @@ packages=(
   fonts-wqy-microhei fonts-wine locales
   libcrypt-dev
   fp-utils
+  nsis mandoc
   tango-icon-theme librsvg2-bin
   monitoring-plugins-standard
   procps iproute2 python3

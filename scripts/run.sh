@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the reference server and the console, starts the server
-# on 127.0.0.25:25 with a new admin password, and starts Pelorin.exe under Wine against it:
-# on your display when DISPLAY is set (close the console to end the demo), otherwise on a
-# virtual display, where it takes a screenshot and ends.
+# Installs what is missing, builds the reference server, the command-line client and the
+# console, starts the server on 127.0.0.25:25 with a new admin password, and starts
+# Pelorin.exe under Wine against it: on your display when DISPLAY is set (close the console to
+# end the demo), otherwise on a virtual display, where it takes a screenshot and ends.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 
 bash scripts/install-deps.sh || exit 1
-# Only what the demo runs: the server natively, the console for Windows.
+# Only what the demo runs: the server and the command-line client natively, the console for
+# Windows.
 cmake --preset linux-release >/dev/null || exit 1
-cmake --build --preset linux-release --target pelorin-refserver || exit 1
+cmake --build --preset linux-release --target pelorin-refserver pelorin-admin || exit 1
 cmake --preset windows >/dev/null || exit 1
 cmake --build --preset windows --target Pelorin || exit 1
 
 server_bin=$root/build/linux-release/tools/refserver/pelorin-refserver
+admin_bin=$root/build/linux-release/tools/admin/pelorin-admin
 console_exe=$root/build/windows/src/console/Pelorin.exe
 demo=$root/build/demo
 mkdir -p "$demo"
@@ -70,6 +72,7 @@ wine reg add "$settings" /v Interval /t REG_DWORD /d 5 /f >/dev/null 2>&1
 echo "Reference server: 127.0.0.25:25 (log: $demo/refserver-data/refserver.log)"
 echo "Admin password:   $password"
 echo "Console:          $console_exe (Wine prefix build/demo-wine, display $DISPLAY)"
+echo "Command line:     $admin_bin (while the server runs: --server 127.0.0.25 probe)"
 
 wine "$console_exe" >"$demo/console.log" 2>&1 &
 console_pid=$!

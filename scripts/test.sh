@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The whole test run from a clean clone: installs what is missing, configures and builds the
-# linux, windows and win32 presets, then runs the native tests and the Windows tests under Wine.
+# linux and windows presets, makes the release packages of both Windows builds (x86_64 and
+# i686, scripts/package.sh), then runs the native tests, the Windows tests under Wine and the
+# package tests (the x86_64 installer under Wine, the listings of all four packages).
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
@@ -12,7 +14,7 @@ started=$SECONDS
 step "installing what is missing"
 bash "$here/install-deps.sh" || exit 1
 
-for preset in linux windows win32; do
+for preset in linux windows; do
   step "configure and build: $preset"
   cmake --preset "$preset" >/dev/null || exit 1
   cmake --build --preset "$preset" || exit 1
@@ -21,6 +23,16 @@ done
 status=0
 logs=$root/build/test-logs
 mkdir -p "$logs"
+rm -f "$logs/package.log"
+# The i686 build is checked here too: win32-release compiles every program that ships.
+step "packages: windows-release and win32-release into dist/"
+packaged=
+if bash "$here/package.sh"; then
+  packaged=1
+else
+  status=1
+fi
+
 step "tests: linux (native, ASan + UBSan)"
 ctest --preset linux 2>&1 | tee "$logs/linux.log"
 ((PIPESTATUS[0] == 0)) || status=1
@@ -42,6 +54,11 @@ setsid wineserver -p </dev/null >/dev/null 2>&1
 pelorin_wine_warm_up
 ctest --preset windows 2>&1 | tee "$logs/windows.log"
 ((PIPESTATUS[0] == 0)) || status=1
+if [[ -n $packaged ]]; then
+  step "tests: package (the installer under Wine, the packages' listings)"
+  ctest --preset package 2>&1 | tee "$logs/package.log"
+  ((PIPESTATUS[0] == 0)) || status=1
+fi
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
 if [[ -n $xvfb_started && -f "$WINEPREFIX-display" ]]; then
@@ -53,8 +70,8 @@ fi
 step "summary"
 echo "test run took $((SECONDS - started)) s"
 passed=0 failed=0
-for preset in linux windows; do
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/$preset.log" | tail -n 1)
+for preset in linux windows package; do
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/$preset.log" 2>/dev/null | tail -n 1)
   echo "$preset: ${line:-no ctest summary (the run did not finish)}"
   [[ -z $line ]] && { status=1; continue; }
   read -r fails total < <(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/' <<<"$line")

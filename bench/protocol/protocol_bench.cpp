@@ -21,7 +21,7 @@
 namespace {
 
 using pelorin::AdminSession;
-using pelorin::test::ScriptServer;
+using pelorin::testing::ScriptServer;
 
 class DroppingSink : public pelorin::SessionSink {
 public:

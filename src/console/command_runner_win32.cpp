@@ -1,6 +1,5 @@
 #include "console/command_runner_win32.h"
 
-#include "console/admin_command_rules.h"
 #include "dialogs/account_password_dialog_win32.h"
 #include "dialogs/add_account_dialog_win32.h"
 #include "dialogs/admin_password_dialog_win32.h"
@@ -8,6 +7,7 @@
 #include "dialogs/delete_account_dialog_win32.h"
 #include "dialogs/send_log_dialog_win32.h"
 #include "protocol/admin_session.h"
+#include "protocol/admin_vocabulary.h"
 #include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 
@@ -58,21 +58,21 @@ struct CommandEntry {
     int buttonId;
     Password password;
     AskArguments askArguments;  // null: the command has no dialog and no arguments
-    const char* keyword;
+    std::string_view keyword;
     Remember remember;
 };
 
 namespace {
 
 constexpr std::array<CommandEntry, 8> kCommands = {{
-    {IDC_LOGIN, Password::kPromptAlways, nullptr, "NONE", Remember::kTypedPassword},
+    {IDC_LOGIN, Password::kPromptAlways, nullptr, kLoginKeyword, Remember::kTypedPassword},
     {IDC_CHANGE_ADMIN_PASSWORD, Password::kEnsure,
      [](HWND owner, const ConsoleSettings&) {
          return Ask<dialogs::ChangeAdminPasswordDialog>(owner, [](const auto& dialog) {
              return CommandArguments{dialog.newPassword, {}};
          });
      },
-     "APWD", Remember::kNewPassword},
+     kChangeAdminPasswordKeyword, Remember::kNewPassword},
     {IDC_SEND_LOG, Password::kEnsure,
      [](HWND owner, const ConsoleSettings& settings) {
          return Ask<dialogs::SendLogDialog>(owner, [&settings](const auto& dialog) {
@@ -80,30 +80,30 @@ constexpr std::array<CommandEntry, 8> kCommands = {{
                  CompleteRecipient(dialog.recipientAddress, settings.serverAddress), {}};
          });
      },
-     "VLOG", Remember::kNothing},
+     kSendLogKeyword, Remember::kNothing},
     {IDC_ADD_ACCOUNT, Password::kEnsure,
      [](HWND owner, const ConsoleSettings&) {
          return Ask<dialogs::AddAccountDialog>(owner, [](const auto& dialog) {
              return CommandArguments{dialog.accountName, dialog.password};
          });
      },
-     "AUSR", Remember::kNothing},
+     kAddAccountKeyword, Remember::kNothing},
     {IDC_EDIT_ACCOUNT, Password::kEnsure,
      [](HWND owner, const ConsoleSettings&) {
          return Ask<dialogs::AccountPasswordDialog>(owner, [](const auto& dialog) {
              return CommandArguments{dialog.accountName, dialog.confirmation};
          });
      },
-     "EUSR", Remember::kNothing},
+     kEditAccountKeyword, Remember::kNothing},
     {IDC_DELETE_ACCOUNT, Password::kEnsure,
      [](HWND owner, const ConsoleSettings&) {
          return Ask<dialogs::DeleteAccountDialog>(owner, [](const auto& dialog) {
              return CommandArguments{dialog.accountName, {}};
          });
      },
-     "DUSR", Remember::kNothing},
-    {IDC_LIST_ACCOUNTS, Password::kEnsure, nullptr, "QUSR", Remember::kNothing},
-    {IDC_RESTART, Password::kEnsure, nullptr, "RSTA", Remember::kNothing},
+     kDeleteAccountKeyword, Remember::kNothing},
+    {IDC_LIST_ACCOUNTS, Password::kEnsure, nullptr, kListAccountsKeyword, Remember::kNothing},
+    {IDC_RESTART, Password::kEnsure, nullptr, kRestartKeyword, Remember::kNothing},
 }};
 
 }  // namespace
@@ -139,7 +139,9 @@ void CommandRunner::Run(const CommandEntry& command) {
     if (command.remember == Remember::kNewPassword) enteredPassword = arguments.first;
     const std::string password =
         command.password == Password::kPromptAlways ? enteredPassword : GetStoredPassword();
-    if (!StartCommand(password, command.keyword, arguments.first, arguments.second)) return;
+    if (!StartCommand(password, std::string(command.keyword), arguments.first, arguments.second)) {
+        return;
+    }
     // Whatever the server answered: a refusal inside the run is overwritten here.
     if (command.remember != Remember::kNothing) SetStoredPassword(enteredPassword);
     if (command.remember == Remember::kTypedPassword) MarkLoggedIn();
@@ -178,7 +180,8 @@ bool CommandRunner::StartCommand(const std::string& password, const std::string&
 
 bool CommandRunner::RunProbe() {
     session = AdminSession::Create(&sink);
-    return session->Run(settings.serverAddress, adminPort, std::string(), "TEST");
+    return session->Run(settings.serverAddress, adminPort, std::string(),
+                        std::string(kProbeKeyword));
 }
 
 bool CommandRunner::Busy() const {

@@ -2,6 +2,7 @@
 
 #include "console/help_path.h"
 #include "desktop/startup_shortcut_win32.h"
+#include "protocol/admin_vocabulary.h"
 #include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
@@ -30,11 +31,11 @@ void ConsoleDialog::Report(const std::string& text) {
 }
 
 void ConsoleDialog::OnConnected() {
-    AddReply("連線到 SMTP 伺服器");
+    AddReply(kSinkConnectedText);
 }
 
 void ConsoleDialog::OnDisconnected() {
-    AddReply("中斷與 SMTP 伺服器連線");
+    AddReply(kSinkDisconnectedText);
 }
 
 void ConsoleDialog::AddLine(std::string_view text, int red, int green, int blue) {

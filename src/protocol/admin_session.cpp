@@ -4,93 +4,18 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/cp950.h"
+#include "protocol/admin_vocabulary.h"
 #include "protocol/base64_codec.h"
+#include "protocol/line_grammar.h"
 #include "protocol/stored_admin_password.h"
 
 namespace pelorin {
 namespace {
 
 constexpr std::size_t kReceiveChunk = 4096;
-// Lines that carry a password are shown as this instead of their base64 text, which is no
-// disguise at all.
-constexpr char kMaskedLine[] = "********";
-
-constexpr char kCannotCreateSocket[] = "ERR-無法建立通訊端";
-constexpr char kCannotConnect[] = "ERR-無法連線到遠端伺服器";
-constexpr char kCannotSend[] = "ERR-無法傳遞回應，中斷連線";
-constexpr char kGreetingRefused[] = "ERR-無效的回應(伺服器名稱無法解析),期望的回應為220";
-constexpr char kHeloRefused[] = "ERR-無效的回應(無法與伺服器建立連線),期望的回應為220";
-constexpr char kAccountRefused[] = "ERR-無效的回應(帳號錯誤),期望的回應為334";
-constexpr char kCommandNotDone[] = "WARN無效的回應,期望的回應為250";
-constexpr char kFarewellMissing[] = "WARN無效的回應！";
-constexpr char kDone[] = "完成！";
-constexpr char kConnected[] = "連線到 SMTP 伺服器...";
-constexpr char kDisconnected[] = "中斷連線！";
-
-// The names under which a value that cannot be sent is reported.
-constexpr char kAdminPasswordName[] = "管理者密碼";
-constexpr char kKeywordName[] = "指令";
-constexpr char kNewAdminPasswordName[] = "新管理者密碼";
-constexpr char kAccountName[] = "帳號";
-constexpr char kRecipientName[] = "收件人地址";
-constexpr char kAccountPasswordName[] = "帳號密碼";
-
-// Dialogue states; the numbers are the ones the protocol's documentation uses.
-enum State : int {
-    kGreeting = 0,
-    kAfterHelo = 1,
-    kAfterAdmn = 2,
-    kApwdArgument = 6,
-    kAusrAccount = 7,
-    kAusrPassword = 8,
-    kEusrAccount = 9,
-    kEusrPassword = 10,
-    kDusrAccount = 11,
-    kCommandDone = 13,
-    kAfterQuit = 14,
-    kAfterPassword = 15,
-    kVlogRecipient = 16,
-};
-
-bool SameKeyword(std::string_view value, std::string_view keyword) {
-    if (value.size() != keyword.size()) return false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        char c = value[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != keyword[i]) return false;
-    }
-    return true;
-}
-
-// State after the keyword line; an unknown keyword stays where it is.
-int StateAfterKeyword(std::string_view command) {
-    struct Route {
-        const char* keyword;
-        int next;
-    };
-    static constexpr Route kRoutes[] = {
-        {"NONE", kCommandDone}, {"APWD", kApwdArgument},  {"AUSR", kAusrAccount},
-        {"EUSR", kEusrAccount}, {"DUSR", kDusrAccount},   {"QUSR", kCommandDone},
-        {"RSTA", kCommandDone}, {"VLOG", kVlogRecipient},
-    };
-    for (const Route& route : kRoutes) {
-        if (SameKeyword(command, route.keyword)) return route.next;
-    }
-    return kAfterPassword;
-}
-
-// Report texts are format texts: outside text has every "%" doubled.
-std::string DoublePercent(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        out += c;
-        if (c == '%') out += '%';
-    }
-    return out;
-}
 
 // The C library's atoi applied to the first three characters, without its locale.
 int ReplyCode(std::string_view text) {
@@ -142,13 +67,14 @@ private:
 
 }  // namespace
 
-std::shared_ptr<AdminSession> AdminSession::Create(SessionSink* sink,
-                                                   std::uint32_t replyTimeoutMs) {
-    return std::shared_ptr<AdminSession>(new AdminSession(sink, replyTimeoutMs));
+std::shared_ptr<AdminSession> AdminSession::Create(SessionSink* sink, std::uint32_t replyTimeoutMs,
+                                                   const TransportFactory& makeTransport) {
+    return std::shared_ptr<AdminSession>(new AdminSession(sink, replyTimeoutMs, makeTransport));
 }
 
-AdminSession::AdminSession(SessionSink* sinkValue, std::uint32_t replyTimeout)
-    : sink(sinkValue), replyTimeoutMs(replyTimeout), transport(MakeSocketTransport(*this)) {}
+AdminSession::AdminSession(SessionSink* sinkValue, std::uint32_t replyTimeout,
+                           const TransportFactory& makeTransport)
+    : sink(sinkValue), replyTimeoutMs(replyTimeout), transport(makeTransport(*this)) {}
 
 // The transport closes an open socket silently.
 AdminSession::~AdminSession() = default;
@@ -161,13 +87,23 @@ bool AdminSession::Run(const std::string& host, unsigned port, const std::string
     const std::shared_ptr<AdminSession> keepAlive = shared_from_this();
     const RunningFlag runningFlag(running);
 
-    state = kGreeting;
+    state = kGreetingState;
+    outcome = Outcome::kNotRun;
     replyText.clear();
     password = passwordValue;
     command = commandValue;
     firstArg = firstArgValue;
     secondArg = secondArgValue;
-    if (!PrepareWireValues() || !Connect(host, port)) return false;
+    keywordInfo = FindKeyword(command);
+    if (!PrepareWireValues()) {
+        outcome = Outcome::kValueRefused;
+        return false;
+    }
+    if (!Connect(host, port)) {
+        outcome = Outcome::kUnreachable;
+        return false;
+    }
+    outcome = Outcome::kEndedEarly;
     while (Advance(ReadReply())) {
     }
     return true;
@@ -176,12 +112,12 @@ bool AdminSession::Run(const std::string& host, unsigned port, const std::string
 bool AdminSession::Connect(const std::string& host, unsigned port) {
     CloseSocket();
     if (!transport->Create()) {
-        Report(kCannotCreateSocket);
+        Report(kCannotCreateSocketReport);
         return false;
     }
     if (!transport->Connect(host, port)) {
         CloseSocket();
-        Report(kCannotConnect);
+        Report(kCannotConnectReport);
         return false;
     }
     return true;
@@ -192,39 +128,32 @@ bool AdminSession::Connect(const std::string& host, unsigned port) {
 bool AdminSession::PrepareWireValues() {
     wirePassword.clear();
     wireCommand.clear();
-    wireFirstArg.clear();
-    wireSecondArg.clear();
-    if (SameKeyword(command, "TEST")) return true;
-
-    const char* firstName = nullptr;
-    const char* secondName = nullptr;
-    if (SameKeyword(command, "APWD")) {
-        firstName = kNewAdminPasswordName;
-    } else if (SameKeyword(command, "AUSR") || SameKeyword(command, "EUSR")) {
-        firstName = kAccountName;
-        secondName = kAccountPasswordName;
-    } else if (SameKeyword(command, "DUSR")) {
-        firstName = kAccountName;
-    } else if (SameKeyword(command, "VLOG")) {
-        firstName = kRecipientName;
-    }
+    for (std::string& wire : wireArguments) wire.clear();
+    if (keywordInfo != nullptr && keywordInfo->probe) return true;
 
     struct Value {
         const std::string& text;
         std::string& wire;
-        const char* name;
+        std::string_view name;
     };
     const Value values[] = {
         {password, wirePassword, kAdminPasswordName},
         {command, wireCommand, kKeywordName},
-        {firstArg, wireFirstArg, firstName},
-        {secondArg, wireSecondArg, secondName},
+        {firstArg, wireArguments[0], {}},
+        {secondArg, wireArguments[1], {}},
     };
-    for (const Value& value : values) {
-        if (value.name == nullptr) continue;  // not sent by this command
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        const Value& value = values[i];
+        std::string_view name = value.name;
+        if (i >= 2) {
+            // Only the arguments this command sends.
+            const std::size_t index = i - 2;
+            if (keywordInfo == nullptr || index >= keywordInfo->argumentCount) continue;
+            name = keywordInfo->arguments[index].reportName;
+        }
         std::optional<std::string> converted = Utf8ToCp950(value.text);
         if (!converted) {
-            Report(std::string("ERR-") + value.name + "含有 Big5 無法表示的字元，無法傳送");
+            Report(UnsendableValueReport(name));
             return false;
         }
         value.wire = std::move(*converted);
@@ -234,87 +163,93 @@ bool AdminSession::PrepareWireValues() {
 
 bool AdminSession::Advance(int code) {
     switch (state) {
-        case kGreeting:
+        case kGreetingState:
             if (code != 220) break;
-            state = kAfterHelo;
+            state = kAfterHeloState;
             SendLine("HELO %s", LocalHostName().c_str());
             return true;
-        case kAfterHelo:
+        case kAfterHeloState:
             if (code != 250) break;
-            if (SameKeyword(command, "TEST")) {
-                state = kAfterQuit;
+            if (keywordInfo != nullptr && keywordInfo->probe) {
+                state = kAfterQuitState;
                 SendLine("QUIT");
             } else {
-                state = kAfterAdmn;
+                state = kAfterAdmnState;
                 SendLine("ADMN");
             }
             return true;
-        case kAfterAdmn:
+        case kAfterAdmnState:
             if (code != 334) break;
-            state = kAfterPassword;
+            state = kAfterPasswordState;
             SendSecretBase64(wirePassword);
             return true;
-        case kAfterPassword:
+        case kAfterPasswordState:
             if (code != 334) {
                 // The server refused the password: the console asks for it again next time.
                 SetStoredPassword(std::string());
                 break;
             }
-            if (SameKeyword(command, "NONE")) SetStoredPassword(password);
-            state = StateAfterKeyword(command);
+            if (SameKeyword(command, kLoginKeyword)) SetStoredPassword(password);
+            state = keywordInfo != nullptr ? keywordInfo->StateAfterKeyword() : kAfterPasswordState;
             SendBase64(wireCommand);
             return true;
-        case kApwdArgument:
+        case kApwdArgumentState:
+        case kAusrAccountState:
+        case kAusrPasswordState:
+        case kEusrAccountState:
+        case kEusrPasswordState:
+        case kDusrAccountState:
+        case kVlogRecipientState: {
+            const ArgumentInfo* argument =
+                keywordInfo != nullptr ? keywordInfo->ArgumentIn(state) : nullptr;
+            if (argument == nullptr) return false;
             if (code != 334) break;
-            state = kCommandDone;
-            SendSecretBase64(wireFirstArg);
+            SendArgument(static_cast<std::size_t>(argument - keywordInfo->arguments.data()));
             return true;
-        case kAusrAccount:
-        case kEusrAccount:
-            if (code != 334) break;
-            state = state == kAusrAccount ? kAusrPassword : kEusrPassword;
-            SendBase64(wireFirstArg);
-            return true;
-        case kAusrPassword:
-        case kEusrPassword:
-            if (code != 334) break;
-            state = kCommandDone;
-            SendSecretBase64(wireSecondArg);
-            return true;
-        case kDusrAccount:
-        case kVlogRecipient:
-            if (code != 334) break;
-            state = kCommandDone;
-            SendBase64(wireFirstArg);
-            return true;
-        case kCommandDone:
+        }
+        case kCommandDoneState:
             if (code != 250) break;
-            state = kAfterQuit;
+            state = kAfterQuitState;
             SendLine("QUIT");
             return true;
-        case kAfterQuit:
+        case kAfterQuitState:
             // The connection stays open until the server closes it.
-            Report(code == 221 ? kDone : kFarewellMissing);
+            if (code == 221) {
+                outcome = Outcome::kCompleted;
+                Report(kDoneReport);
+            } else {
+                Report(kFarewellMissingReport);
+            }
             return false;
         default:
             return false;
     }
 
     switch (state) {
-        case kGreeting:
-            Report(kGreetingRefused);
+        case kGreetingState:
+            Report(kGreetingRefusedReport);
             break;
-        case kAfterHelo:
-            Report(kHeloRefused);
+        case kAfterHeloState:
+            Report(kHeloRefusedReport);
             break;
-        case kCommandDone:
-            Report(kCommandNotDone);
+        case kCommandDoneState:
+            Report(kCommandNotDoneReport);
             break;
         default:
-            Report(kAccountRefused);
+            Report(kAccountRefusedReport);
             break;
     }
     return false;
+}
+
+// Sets the state after the argument, then sends it, masked in the reports when it is secret.
+void AdminSession::SendArgument(std::size_t index) {
+    state = keywordInfo->StateAfterArgument(index);
+    if (keywordInfo->arguments[index].secret) {
+        SendSecretBase64(wireArguments[index]);
+    } else {
+        SendBase64(wireArguments[index]);
+    }
 }
 
 bool AdminSession::ReadLine(std::string& line) {
@@ -342,7 +277,7 @@ bool AdminSession::ReadRawLine(std::string& raw, std::string& text) {
             if (lf == nullptr) continue;
             ++receivedPos;
             text = Cp950ToUtf8(raw);
-            Report("|||" + DoublePercent(text));
+            Report(std::string(kReplyPrefix) + DoublePercent(text));
             return true;
         }
 
@@ -417,20 +352,20 @@ bool AdminSession::SendBase64(const std::string& value) {
 }
 
 bool AdminSession::SendSecretBase64(const std::string& value) {
-    return SendWireLine(Base64Of(value), kMaskedLine);
+    return SendWireLine(Base64Of(value), std::string(kMaskedLine));
 }
 
 bool AdminSession::SendWireLine(const std::string& line, const std::string& reportText) {
     if (transport->CancelRequested()) CloseSocket();
     if (IsBroken()) {
-        Report(kCannotSend);
+        Report(kCannotSendReport);
         CloseSocket();
         return false;
     }
     const std::string wire = line + "\r\n";
     if (!transport->SendAll(wire.data(), wire.size())) {
         CloseSocket();
-        Report(kCannotSend);
+        Report(kCannotSendReport);
         return false;
     }
     Report(reportText);
@@ -455,14 +390,14 @@ void AdminSession::CloseSocket() {
 void AdminSession::OnSocketConnect() {
     const std::shared_ptr<AdminSession> keepAlive = weak_from_this().lock();
     if (sink != nullptr) sink->OnConnected();
-    Report(kConnected);
+    Report(kConnectedReport);
 }
 
 void AdminSession::OnSocketClose() {
     const std::shared_ptr<AdminSession> keepAlive = weak_from_this().lock();
     CloseSocket();
     if (sink != nullptr) sink->OnDisconnected();
-    Report(kDisconnected);
+    Report(kDisconnectedReport);
 }
 
 void AdminSession::Cancel() {
@@ -474,8 +409,8 @@ void AdminSession::DeliverNotifications(std::uint32_t timeoutMs) {
     transport->DeliverNotifications(timeoutMs);
 }
 
-void AdminSession::Report(const std::string& text) {
-    if (sink != nullptr) sink->Report(text);
+void AdminSession::Report(std::string_view text) {
+    if (sink != nullptr) sink->Report(std::string(text));
 }
 
 }  // namespace pelorin

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include "protocol/socket_transport.h"
 
 namespace pelorin {
+
+struct KeywordInfo;
 
 // One administration command from connect to farewell, over one TCP connection. Strings are
 // UTF-8 in the program and code page 950 on the wire. Lives on the UI thread that created it;
@@ -22,8 +25,22 @@ class AdminSession : public std::enable_shared_from_this<AdminSession>, private 
 public:
     static constexpr std::uint32_t kDefaultReplyTimeoutMs = 10000;
 
+    // Makes the transport a session talks through; the real socket by default, a fake in
+    // tests that feed the dialogue in process.
+    using TransportFactory = std::function<std::unique_ptr<SocketTransport>(TransportEvents&)>;
+
+    // How the last run ended, for owners that act on the outcome rather than on the texts.
+    enum class Outcome {
+        kNotRun,        // nothing done yet, or refused while running
+        kValueRefused,  // a value could not be sent: nothing was connected
+        kUnreachable,   // no socket or no connection
+        kCompleted,     // the dialogue reached its end (221 to QUIT)
+        kEndedEarly,    // connected, and the dialogue stopped at a reply it did not await
+    };
+
     static std::shared_ptr<AdminSession> Create(
-        SessionSink* sink = nullptr, std::uint32_t replyTimeoutMs = kDefaultReplyTimeoutMs);
+        SessionSink* sink = nullptr, std::uint32_t replyTimeoutMs = kDefaultReplyTimeoutMs,
+        const TransportFactory& makeTransport = MakeSocketTransport);
     virtual ~AdminSession();
     AdminSession(const AdminSession&) = delete;
     AdminSession& operator=(const AdminSession&) = delete;
@@ -65,9 +82,11 @@ public:
     std::uint32_t ReplyTimeoutMs() const { return replyTimeoutMs; }
     const std::string& ReplyText() const { return replyText; }
     int State() const { return state; }
+    Outcome LastOutcome() const { return outcome; }
 
 protected:
-    AdminSession(SessionSink* sinkValue, std::uint32_t replyTimeout);
+    AdminSession(SessionSink* sinkValue, std::uint32_t replyTimeout,
+                 const TransportFactory& makeTransport = MakeSocketTransport);
     // The connect step of Run: creates the socket and connects, reporting a failure.
     bool Connect(const std::string& host, unsigned port);
 
@@ -75,7 +94,8 @@ private:
     void OnTransportConnect() override { OnSocketConnect(); }
     void OnTransportClose() override { OnSocketClose(); }
 
-    void Report(const std::string& text);
+    void Report(std::string_view text);
+    void SendArgument(std::size_t index);
     bool PrepareWireValues();
     bool ReadRawLine(std::string& raw, std::string& text);
     bool SendWireLine(const std::string& line, const std::string& reportText);
@@ -86,16 +106,19 @@ private:
     const std::uint32_t replyTimeoutMs;
     std::string replyText;
     int state = 0;
+    Outcome outcome = Outcome::kNotRun;
     std::string password;
     std::string command;
     std::string firstArg;
     std::string secondArg;
+    // The vocabulary's entry for the command; null for a keyword it does not know.
+    const KeywordInfo* keywordInfo = nullptr;
 
     // The values of this run as they go on the wire.
     std::string wirePassword;
     std::string wireCommand;
-    std::string wireFirstArg;
-    std::string wireSecondArg;
+    // The command's arguments in the order they are sent.
+    std::string wireArguments[2];
 
     std::unique_ptr<SocketTransport> transport;
     // Bytes received and not yet consumed by a line; dropped with the socket.

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_fixture.h"
-#include "cli/scripted_listener.h"
+#include "support/script_server.h"
 
 namespace pelorin::cli_test {
 namespace {
@@ -209,7 +209,7 @@ TEST_F(CommandsTest, PelorinServerStandsInForTheServerOption) {
 }
 
 TEST(UnreachableServer, CommandsExitTwoAndProbeIsCritical) {
-    std::string port = std::to_string(ClosedPort());
+    std::string port = std::to_string(testing::UnusedLoopbackPort());
     std::vector<std::string> connection = {"--server", "127.0.0.1", "--port", port};
     auto run = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), connection.begin(), connection.end());

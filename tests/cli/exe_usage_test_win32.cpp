@@ -7,69 +7,18 @@
 
 #include <string>
 
-#include "win/handles.h"
-#include "win/text.h"
+#include "support/windows_child.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-inline void CloseKernelHandle(HANDLE handle) {
-    ::CloseHandle(handle);
-}
-using KernelHandle = pelorin::win::UniqueHandle<HANDLE, &CloseKernelHandle>;
-
-struct ExeResult {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string output;
-};
-
-// The build passes a path of the build machine; under Wine that file system is drive Z:.
-std::wstring ProgramPath() {
-    std::string path = ADMIN_PATH;
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-        for (char& c : path) {
-            if (c == '/') c = '\\';
-        }
-    }
-    return pelorin::win::Widen(path);
-}
+using ExeResult = pelorin::testing::ChildOutput;
 
 ExeResult RunAdmin(const std::wstring& arguments) {
-    ExeResult result;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
-    KernelHandle reader(readEnd);
-    KernelHandle writer(writeEnd);
-    ::SetHandleInformation(reader.Get(), HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = writer.Get();
-    startup.hStdError = writer.Get();
-    std::wstring commandLine = L"\"" + ProgramPath() + L"\" " + arguments;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                          nullptr, nullptr, &startup, &process)) {
-        return result;
-    }
-    KernelHandle processHandle(process.hProcess);
-    KernelHandle threadHandle(process.hThread);
-    writer.Reset();
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(reader.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        result.output.append(buffer, got);
-    }
-    ::WaitForSingleObject(processHandle.Get(), 30000);
-    ::GetExitCodeProcess(processHandle.Get(), &result.exitCode);
-    return result;
+    return pelorin::testing::RunCapturingOutput(
+        L"\"" + pelorin::testing::BuildMachinePath(ADMIN_PATH) + L"\" " + arguments, 30000);
 }
 
 TEST(WindowsProgram, HelpAndUsageErrors) {

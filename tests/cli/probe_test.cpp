@@ -5,7 +5,7 @@
 #include <signal.h>
 
 #include "cli/cli_fixture.h"
-#include "cli/scripted_listener.h"
+#include "support/script_server.h"
 
 namespace pelorin::cli_test {
 namespace {
@@ -56,8 +56,10 @@ TEST_F(ProbeTest, JsonGivesTheStateAndTheSeconds) {
 }
 
 TEST(ProbeDialogue, ASilentOrRefusingServerIsCritical) {
-    ScriptedListener silent("", std::chrono::milliseconds(0));
-    ScriptedListener refusing("421 too busy", std::chrono::milliseconds(0));
+    testing::ScriptServer silent;
+    silent.ForEveryClient().Start();
+    testing::ScriptServer refusing;
+    refusing.SendLine("421 too busy").ForEveryClient().Start();
     ASSERT_NE(silent.Port(), 0u);
     ASSERT_NE(refusing.Port(), 0u);
     for (unsigned port : {silent.Port(), refusing.Port()}) {
@@ -76,7 +78,8 @@ TEST(ProbeDialogue, ASilentOrRefusingServerIsCritical) {
 
 TEST(ProbeDialogue, TheTimeoutOptionIsThePerLineDeadline) {
     // The greeting comes after 1 s: too late for 0.3 s, in time for 3 s.
-    ScriptedListener late("220 late but here", std::chrono::milliseconds(1000));
+    testing::ScriptServer late;
+    late.Silence(1000).SendLine("220 late but here").ForEveryClient().Start();
     ASSERT_NE(late.Port(), 0u);
     auto login = [&](const std::string& timeout) {
         return RunToEnd(ADMIN_PATH,
@@ -119,7 +122,7 @@ TEST_F(ProbeTest, WatchPrintsOneLinePerProbeAndEndsCleanlyOnInterrupt) {
 
 TEST(WatchUnreachable, RingsTheBellForEachFailedProbe) {
     std::vector<std::string> arguments = {
-        "--server", "127.0.0.1", "--port", std::to_string(ClosedPort()), "-i", "1", "watch"};
+        "--server", "127.0.0.1", "--port", std::to_string(testing::UnusedLoopbackPort()), "-i", "1", "watch"};
     LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
     ASSERT_TRUE(watch.ReadUntilContains("SMTP CRITICAL")) << watch.Out();
     watch.Signal(SIGTERM);
@@ -130,7 +133,8 @@ TEST(WatchUnreachable, RingsTheBellForEachFailedProbe) {
 
 TEST(Interrupt, CtrlCEndsARunningCommandWithExit130) {
     // Greets, then never answers HELO: the client waits for the next line.
-    ScriptedListener mute("220 hello", std::chrono::milliseconds(0));
+    testing::ScriptServer mute;
+    mute.SendLine("220 hello").Start();
     LiveChild login(LiveChild::Wiring::kPipes, ADMIN_PATH,
                     {"--server", "127.0.0.1", "--port", std::to_string(mute.Port()), "--timeout",
                      "60", "--password-env", "PW", "login"},

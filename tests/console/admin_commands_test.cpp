@@ -23,7 +23,7 @@
 namespace pelorin {
 namespace {
 
-using test::ScriptServer;
+using testing::ScriptServer;
 using testing::AnswerDialogs;
 using testing::DialogAnswer;
 using testing::PrivateSettingsKey;
@@ -229,7 +229,7 @@ TEST_F(AdminCommandsTest, ACommandClickedWhileASessionRunsIsRefusedWithAWarning)
 }
 
 TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
-    console->Commands().SetAdminPort(test::UnusedLoopbackPort());
+    console->Commands().SetAdminPort(testing::UnusedLoopbackPort());
     ChangeSetting(&ConsoleSettings::monitorInterval, 90);
     console->Monitor().SetCountdown(50);
     ::ShowWindow(W(), SW_HIDE);
@@ -243,7 +243,7 @@ TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
 }
 
 TEST_F(AdminCommandsTest, AProbeClickWhileTheMonitorIsOffLeavesTheTimerStopped) {
-    console->Commands().SetAdminPort(test::UnusedLoopbackPort());
+    console->Commands().SetAdminPort(testing::UnusedLoopbackPort());
     ChangeSetting(&ConsoleSettings::monitorInterval, 0);
     ::KillTimer(W(), AutoMonitor::kMonitorTimerId);
 

@@ -1,4 +1,3 @@
-#include "console/admin_command_rules.h"
 #include "console/monitor_schedule.h"
 
 #include <gtest/gtest.h>
@@ -48,13 +47,6 @@ TEST(AdvanceMonitor, ANegativeCountKeepsFallingAndNeverProbes) {
     EXPECT_EQ(tick.statusText, "距離下次連線測試還有 -5 秒...");
     EXPECT_FALSE(tick.startProbe);
     EXPECT_EQ(countdown, -6);
-}
-
-TEST(CompleteRecipient, AppendsTheServerOnlyWhenThereIsNoAtSign) {
-    EXPECT_EQ(CompleteRecipient("admin", "mail.example"), "admin@mail.example");
-    EXPECT_EQ(CompleteRecipient("admin@other", "mail.example"), "admin@other");
-    EXPECT_EQ(CompleteRecipient("@", "mail.example"), "@");
-    EXPECT_EQ(CompleteRecipient("管理者", "127.0.0.25"), "管理者@127.0.0.25");
 }
 
 }  // namespace

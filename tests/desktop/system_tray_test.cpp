@@ -210,7 +210,11 @@ TEST(SystemTrayTest, RightReleaseOpensTheExitMenuAtTheCursor) {
     ASSERT_TRUE(tray.Create(kCallback, kTooltip, AppIcon(), IDR_TRAY_MENU));
     tray.SetMainWindow([&console] { return console.Handle(); });
     ::SetCursorPos(300, 250);
-    testing::PumpMessages();
+    // Wine moves the pointer through the X server: wait until the move has arrived.
+    testing::PumpUntil([] {
+        POINT cursor{};
+        return ::GetCursorPos(&cursor) && cursor.x == 300 && cursor.y == 250;
+    });
 
     MenuSeen dismissed;
     std::thread watcher = WatchMenu(dismissed, VK_ESCAPE);

@@ -20,6 +20,9 @@
 
 namespace pelorin::test {
 
+using testing::ScriptServer;
+using testing::UnusedLoopbackPort;
+
 // Records every call in order: reports as their text, the two notifications by name. A hook
 // may act on a report (cancel, let go of the session) as an owner would.
 class RecordingSink : public SessionSink {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "server/refserver_fixture.h"
+#include "version/version.h"
 
 namespace pelorin::testing {
 namespace {
@@ -26,6 +27,13 @@ TEST_F(StartupTest, HelpDocumentsEveryFlag) {
                              "--idle-timeout SECONDS", "--max-clients N", "--help"}) {
         EXPECT_THAT(run.output, HasSubstr(flag));
     }
+}
+
+TEST_F(StartupTest, VersionNamesTheProgramWithoutADataFolder) {
+    const ProcessResult run = RunRefServer(Work(), {"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "pelorin-refserver " PELORIN_VERSION_TEXT "\n");
+    EXPECT_FALSE(std::filesystem::exists(DataFolder()));
 }
 
 TEST_F(StartupTest, WrongCommandLinesExitWithCode2) {

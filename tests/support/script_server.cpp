@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 constexpr int kExpectTimeoutMs = 20000;
@@ -168,6 +168,11 @@ ScriptServer& ScriptServer::Reset() {
     return *this;
 }
 
+ScriptServer& ScriptServer::ForEveryClient() {
+    everyClient = true;
+    return *this;
+}
+
 void ScriptServer::Start() {
     if (listener == -1) {
         SetFailure("no listening socket");
@@ -204,19 +209,31 @@ std::string ScriptServer::Failure() const {
 }
 
 void ScriptServer::Serve() {
+    if (!AcceptClient(true)) return;
+    ServeClient();
+    while (everyClient && AcceptClient(false)) ServeClient();
+}
+
+bool ScriptServer::AcceptClient(bool first) {
     while (!stopping && !WaitReadable(listener, kTickMs)) {
     }
     if (stopping) {
-        SetFailure("no client connected");
-        MarkScriptDone();
-        return;
+        if (first) {
+            SetFailure("no client connected");
+            MarkScriptDone();
+        }
+        return false;
     }
+    if (client != -1) CloseNative(client);
     client = static_cast<std::intptr_t>(::accept(AsNative(listener), nullptr, nullptr));
     SetNonBlocking(client);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        clientOpen = true;
-    }
+    pending.clear();
+    std::lock_guard<std::mutex> lock(mutex);
+    clientOpen = true;
+    return true;
+}
+
+void ScriptServer::ServeClient() {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (!PlayStep(steps[i], i)) break;
     }
@@ -350,4 +367,4 @@ std::uint16_t UnusedLoopbackPort() {
     return probe.Port();
 }
 
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

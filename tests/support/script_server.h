@@ -8,12 +8,13 @@
 #include <thread>
 #include <vector>
 
-namespace pelorin::test {
+namespace pelorin::testing {
 
 // A scripted server on 127.0.0.1 with an ephemeral port, on a thread of its own. It accepts
-// one client and plays its script: expect client lines, send bytes (whole lines, parts of
-// lines), stay silent, close or reset. Every byte the client sends is recorded, also after
-// the script has ended, so that tests can check the wire byte for byte.
+// one client (or, after ForEveryClient, each client in turn) and plays its script: expect
+// client lines, send bytes (whole lines, parts of lines), stay silent, close or reset. Every
+// byte the client sends is recorded, also after the script has ended, so that tests can
+// check the wire byte for byte. A client is held open after the script until it closes.
 // On Windows the program must have started Winsock before using it.
 class ScriptServer {
 public:
@@ -30,6 +31,9 @@ public:
     ScriptServer& Silence(int milliseconds);
     ScriptServer& Close();  // orderly: FIN after the unread input is drained
     ScriptServer& Reset();  // abortive: RST
+    // Plays the script again for each client that connects, one client at a time: a stand-in
+    // server for programs that connect more than once.
+    ScriptServer& ForEveryClient();
 
     void Start();
     std::uint16_t Port() const { return port; }
@@ -53,6 +57,8 @@ private:
     };
 
     void Serve();
+    bool AcceptClient(bool first);
+    void ServeClient();
     bool PlayStep(const Step& step, std::size_t index);
     bool ReadLine(std::string& line);
     // Takes in what is there (or waits up to waitMs for something); false once the client has
@@ -63,6 +69,7 @@ private:
     void MarkScriptDone();
 
     std::vector<Step> steps;
+    bool everyClient = false;
     std::intptr_t listener = -1;
     std::intptr_t client = -1;
     std::uint16_t port = 0;
@@ -82,4 +89,4 @@ private:
 // A loopback port with nothing listening on it, for refused connects.
 std::uint16_t UnusedLoopbackPort();
 
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

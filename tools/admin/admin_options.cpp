@@ -211,18 +211,18 @@ private:
             result.error = "unknown command " + positional.front();
             return result;
         }
-        std::size_t wanted = options.command->argumentName.empty() ? 0 : 1;
+        std::size_t wanted = options.command->ArgumentName().empty() ? 0 : 1;
         if (positional.size() - 1 != wanted) {
             result.error = std::string(options.command->name) +
                            (wanted == 0 ? " takes no argument"
                                         : " needs exactly one argument, " +
-                                              std::string(options.command->argumentName));
+                                              std::string(options.command->ArgumentName()));
             return result;
         }
         if (wanted == 1) {
             options.argument = positional[1];
             if (options.argument.empty()) {
-                result.error = std::string(options.command->argumentName) + " is empty";
+                result.error = std::string(options.command->ArgumentName()) + " is empty";
                 return result;
             }
         }

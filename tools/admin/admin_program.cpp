@@ -3,19 +3,16 @@
 #include <optional>
 
 #include "admin_options.h"
-#include "console/admin_command_rules.h"
 #include "core/cp950.h"
 #include "dialogue_runner.h"
 #include "interrupt_watch.h"
 #include "line_printer.h"
 #include "probe_verdict.h"
+#include "protocol/admin_vocabulary.h"
 #include "secret_source.h"
 #include "system_io.h"
 #include "usage_text.h"
-
-#ifndef PELORIN_ADMIN_VERSION
-#define PELORIN_ADMIN_VERSION "0"
-#endif
+#include "version/version.h"
 
 namespace pelorin::admin {
 
@@ -90,15 +87,6 @@ public:
 private:
     // Passwords and arguments into the request; an exit code when they cannot be had.
     std::optional<int> GatherValues(const CommandInfo& command) {
-        std::string argumentLabel = command.argumentName == "RECIPIENT" ? "recipient" : "account";
-        if (!options.argument.empty()) {
-            request.firstArg = command.name == "send-log"
-                                   ? CompleteRecipient(options.argument, options.server)
-                                   : options.argument;
-            if (auto problem = CheckWireValue(request.firstArg, argumentLabel)) {
-                return UsageError(*problem);
-            }
-        }
         SecretChannels channels = TerminalChannels(interrupts);
         auto obtain = [&](const SecretOrigin& origin, const std::string& label,
                           bool confirm) -> std::optional<std::string> {
@@ -113,18 +101,39 @@ private:
             }
             return secret.value;
         };
+        const KeywordInfo& vocabulary = command.Vocabulary();
+        // The plain argument is checked before any password is asked for.
+        std::string arguments[2];
+        for (std::size_t i = 0; i < vocabulary.argumentCount; ++i) {
+            const ArgumentRole role = vocabulary.arguments[i].role;
+            if (role != ArgumentRole::kAccount && role != ArgumentRole::kRecipient) continue;
+            arguments[i] = role == ArgumentRole::kRecipient
+                               ? CompleteRecipient(options.argument, options.server)
+                               : options.argument;
+            const std::string label = role == ArgumentRole::kRecipient ? "recipient" : "account";
+            if (auto problem = CheckWireValue(arguments[i], label)) return UsageError(*problem);
+        }
         std::optional<std::string> admin = obtain(options.adminPassword, "admin password", false);
         if (!admin) return failure;
         request.password = *admin;
-        if (command.secrets == SecretNeed::kAdminAndNewAdmin) {
-            auto fresh = obtain(options.newAdminPassword, "new admin password", true);
-            if (!fresh) return failure;
-            request.firstArg = *fresh;
-        } else if (command.secrets == SecretNeed::kAdminAndAccount) {
-            auto account = obtain(options.accountPassword, "account password", true);
-            if (!account) return failure;
-            request.secondArg = *account;
+        for (std::size_t i = 0; i < vocabulary.argumentCount; ++i) {
+            std::optional<std::string> secret;
+            switch (vocabulary.arguments[i].role) {
+                case ArgumentRole::kNewAdminPassword:
+                    secret = obtain(options.newAdminPassword, "new admin password", true);
+                    break;
+                case ArgumentRole::kAccountPassword:
+                    secret = obtain(options.accountPassword, "account password", true);
+                    break;
+                case ArgumentRole::kAccount:
+                case ArgumentRole::kRecipient:
+                    continue;
+            }
+            if (!secret) return failure;
+            arguments[i] = *secret;
         }
+        request.firstArg = arguments[0];
+        request.secondArg = arguments[1];
         return std::nullopt;
     }
 
@@ -212,7 +221,7 @@ int RunAdminProgram(const std::vector<std::string>& arguments) {
             WriteOut(UsageText());
             return 0;
         case ParsedCommandLine::Action::kVersion:
-            WriteOut(std::string(kProgramName) + " " + PELORIN_ADMIN_VERSION + "\n");
+            WriteOut(std::string(kProgramName) + " " + PELORIN_VERSION_TEXT + "\n");
             return 0;
         case ParsedCommandLine::Action::kUsageError:
             if (IsPlugin(parsed.namedCommand)) {

@@ -7,19 +7,40 @@ namespace pelorin::admin {
 namespace {
 
 constexpr std::array<CommandInfo, 10> kCommands{{
-    {"login", "NONE", "", SecretNeed::kAdmin, false},
-    {"passwd", "APWD", "", SecretNeed::kAdminAndNewAdmin, false},
-    {"add", "AUSR", "ACCOUNT", SecretNeed::kAdminAndAccount, false},
-    {"edit", "EUSR", "ACCOUNT", SecretNeed::kAdminAndAccount, false},
-    {"delete", "DUSR", "ACCOUNT", SecretNeed::kAdmin, false},
-    {"list", "QUSR", "", SecretNeed::kAdmin, false},
-    {"send-log", "VLOG", "RECIPIENT", SecretNeed::kAdmin, false},
-    {"restart", "RSTA", "", SecretNeed::kAdmin, false},
-    {"probe", "TEST", "", SecretNeed::kNone, true},
-    {"watch", "TEST", "", SecretNeed::kNone, true},
+    {"login", kLoginKeyword, false},
+    {"passwd", kChangeAdminPasswordKeyword, false},
+    {"add", kAddAccountKeyword, false},
+    {"edit", kEditAccountKeyword, false},
+    {"delete", kDeleteAccountKeyword, false},
+    {"list", kListAccountsKeyword, false},
+    {"send-log", kSendLogKeyword, false},
+    {"restart", kRestartKeyword, false},
+    {"probe", kProbeKeyword, true},
+    {"watch", kProbeKeyword, true},
 }};
 
 }  // namespace
+
+// Every keyword of the table is in the vocabulary.
+const KeywordInfo& CommandInfo::Vocabulary() const {
+    return *FindKeyword(keyword);
+}
+
+std::string_view CommandInfo::ArgumentName() const {
+    const KeywordInfo& vocabulary = Vocabulary();
+    for (std::size_t i = 0; i < vocabulary.argumentCount; ++i) {
+        switch (vocabulary.arguments[i].role) {
+            case ArgumentRole::kAccount:
+                return "ACCOUNT";
+            case ArgumentRole::kRecipient:
+                return "RECIPIENT";
+            case ArgumentRole::kNewAdminPassword:
+            case ArgumentRole::kAccountPassword:
+                break;
+        }
+    }
+    return {};
+}
 
 const CommandInfo* FindCommand(std::string_view name) {
     for (const CommandInfo& command : kCommands) {

@@ -2,20 +2,22 @@
 
 #include <string_view>
 
+#include "protocol/admin_vocabulary.h"
+
 namespace pelorin::admin {
 
-// Which secrets a command needs besides its plain arguments.
-enum class SecretNeed { kNone, kAdmin, kAdminAndNewAdmin, kAdminAndAccount };
-
-// One command of the command line and the session keyword it runs.
+// One command of the command line and the session keyword it runs. What the keyword carries
+// (and which of it is secret) is the protocol vocabulary's.
 struct CommandInfo {
     std::string_view name;
     std::string_view keyword;
-    // Name of the one plain argument shown in usage texts; empty when there is none.
-    std::string_view argumentName;
-    SecretNeed secrets;
     // probe and watch print monitoring status lines instead of the conversation.
     bool isMonitor;
+
+    const KeywordInfo& Vocabulary() const;
+    // Name of the one plain argument (account or recipient) shown in usage texts; empty when
+    // the command takes none.
+    std::string_view ArgumentName() const;
 };
 
 // nullptr for an unknown name.

@@ -2,21 +2,16 @@
 
 #include <chrono>
 
-#include "console/pane_model.h"
 #include "protocol/admin_session.h"
+#include "protocol/admin_vocabulary.h"
+#include "protocol/line_grammar.h"
 #include "protocol/session_sink.h"
 
 namespace pelorin::admin {
 
 namespace {
 
-// The session's last words of a dialogue that went all the way.
-constexpr std::string_view kCompletedText = "完成！";
-// What the console writes for the two transport notifications.
-constexpr std::string_view kConnectedText = "連線到 SMTP 伺服器";
-constexpr std::string_view kDisconnectedText = "中斷與 SMTP 伺服器連線";
-
-// Reads the reports as the console's pane would, keeps what decides the exit code, and
+// Reads the reports as the console's pane would, keeps the first error and warning, and
 // passes each line on for printing.
 class ReportCollector : public SessionSink {
 public:
@@ -26,7 +21,6 @@ public:
     void Report(const std::string& text) override {
         RoutedLine routed = RouteReport(text);
         std::string shown = DisplayForm(routed.text);
-        if (routed.kind == LineKind::Plain && shown == kCompletedText) result.completed = true;
         if (routed.kind == LineKind::Error && result.firstError.empty()) {
             result.firstError = shown;
         }
@@ -36,10 +30,10 @@ public:
         if (printer) printer->PrintLine(routed.kind, shown);
     }
     void OnConnected() override {
-        if (printer) printer->PrintLine(LineKind::Reply, kConnectedText);
+        if (printer) printer->PrintLine(LineKind::Reply, kSinkConnectedText);
     }
     void OnDisconnected() override {
-        if (printer) printer->PrintLine(LineKind::Reply, kDisconnectedText);
+        if (printer) printer->PrintLine(LineKind::Reply, kSinkDisconnectedText);
     }
 
 private:
@@ -75,6 +69,7 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
                                       request.firstArg, request.secondArg);
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        result.completed = session->LastOutcome() == AdminSession::Outcome::kCompleted;
         if (printer && result.completed && !interrupts.Requested()) {
             session->DeliverNotifications(kCloseWaitMs);
         }

@@ -22,7 +22,7 @@ struct DialogueRequest {
 struct DialogueResult {
     // Run returned true: the server was connected.
     bool reached = false;
-    // The dialogue reached its end ("完成！").
+    // The dialogue reached its end: the session's outcome, not its texts.
     bool completed = false;
     bool interrupted = false;
     // The first error and the first warning, without prefix, in display form.

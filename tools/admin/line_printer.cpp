@@ -94,7 +94,8 @@ std::string_view KindName(LineKind kind) {
     return "Plain";
 }
 
-LinePrinter::LinePrinter(PrintStyle style, Writer writer, PaneClock paneClock, WallClock wallClock)
+LinePrinter::LinePrinter(PrintStyle style, Writer writer, TimeOfDayClock paneClock,
+                         WallClock wallClock)
     : style(style),
       writer(std::move(writer)),
       paneClock(std::move(paneClock)),

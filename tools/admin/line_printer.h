@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/pane_model.h"
+#include "core/time_of_day.h"
+#include "protocol/line_grammar.h"
 #include "probe_verdict.h"
 
 namespace pelorin::admin {
@@ -29,7 +30,7 @@ public:
     using Writer = std::function<void(std::string_view)>;
     using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
-    LinePrinter(PrintStyle style, Writer writer, PaneClock paneClock = LocalTimeOfDay,
+    LinePrinter(PrintStyle style, Writer writer, TimeOfDayClock paneClock = LocalTimeOfDay,
                 WallClock wallClock = std::chrono::system_clock::now);
 
     // text is in display form already.
@@ -43,7 +44,7 @@ private:
 
     PrintStyle style;
     Writer writer;
-    PaneClock paneClock;
+    TimeOfDayClock paneClock;
     WallClock wallClock;
 };
 

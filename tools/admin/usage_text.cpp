@@ -1,9 +1,14 @@
 #include "usage_text.h"
 
+#include <string>
+
+#include "protocol/admin_vocabulary.h"
+
 namespace pelorin::admin {
 
 std::string_view UsageText() {
-    return R"(Usage: pelorin-admin [OPTIONS] COMMAND [ARGUMENT]
+    // The session's last report is quoted from the vocabulary, so the two cannot drift apart.
+    static const std::string text = R"(Usage: pelorin-admin [OPTIONS] COMMAND [ARGUMENT]
 
 Administers a Tarvose mail server over its administration dialogue on TCP, from scripts,
 cron jobs and monitoring systems.
@@ -59,7 +64,8 @@ Other:
   -V, --version           the program's version
 
 Exit status:
-  0   the dialogue completed ("完成！")
+  0   the dialogue completed (")" + std::string(kDoneReport) +
+                                    R"(")
   1   the server answered otherwise (refused password, refused command)
   2   the server could not be reached
   64  wrong usage (unknown option or command, missing argument, unusable password)
@@ -71,6 +77,7 @@ Environment:
   PELORIN_SERVER   the server when --server is not given
   NO_COLOR         when set and not empty, no colours
 )";
+    return text;
 }
 
 }  // namespace pelorin::admin

@@ -13,6 +13,7 @@
 #include "server.h"
 #include "server_log.h"
 #include "signal_pipe.h"
+#include "version/version.h"
 
 namespace {
 
@@ -97,6 +98,10 @@ int main(int argc, char** argv) {
     if (!options) return Fail(kExitUsage, error + " (see --help)");
     if (options->showHelp) {
         std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options->showVersion) {
+        std::fputs("pelorin-refserver " PELORIN_VERSION_TEXT "\n", stdout);
         return 0;
     }
     return Serve(*options);

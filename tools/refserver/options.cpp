@@ -49,6 +49,10 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& argume
             options.showHelp = true;
             continue;
         }
+        if (flag == "--version") {
+            options.showVersion = true;
+            continue;
+        }
         const bool takesValue = flag == "--listen" || flag == "--data" ||
                                 flag == "--admin-password-file" || flag == "--idle-timeout" ||
                                 flag == "--max-clients";
@@ -88,7 +92,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& argume
             }
         }
     }
-    if (!options.showHelp && options.dataFolder.empty()) {
+    if (!options.showHelp && !options.showVersion && options.dataFolder.empty()) {
         error = "--data DIR is required";
         return std::nullopt;
     }
@@ -117,6 +121,7 @@ Options:
   --max-clients N            connections served at once (default 32); others get
                              421 and are closed.
   --help                     this text.
+  --version                  the program's version.
 
 Exit status: 0 after SIGTERM or SIGINT, 1 on a failure while running (port in
 use, damaged data), 2 on a wrong command line or a missing admin password.

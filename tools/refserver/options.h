@@ -14,6 +14,7 @@ struct ServerOptions {
     int idleTimeoutSeconds = 60;
     int maxClients = 32;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 // Parses the command line (without the program name). On a mistake returns nullopt with a

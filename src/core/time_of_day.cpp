@@ -1,0 +1,51 @@
+#include "core/time_of_day.h"
+
+#include <ctime>
+
+namespace pelorin {
+namespace {
+
+void AppendTwoDigits(std::string& out, int value) {
+    out += static_cast<char>('0' + (value / 10) % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+TimeOfDay LocalTimeAt(std::time_t at) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &at);
+#else
+    localtime_r(&at, &local);
+#endif
+    return {local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+}  // namespace
+
+TimeOfDay LocalTimeOfDay() {
+    return LocalTimeAt(std::time(nullptr));
+}
+
+TimeOfDay LocalClock::operator()() {
+    const std::time_t now = std::time(nullptr);
+    if (static_cast<std::int64_t>(now) != second) {
+        time = LocalTimeAt(now);
+        second = static_cast<std::int64_t>(now);
+    }
+    return time;
+}
+
+std::string FormatStamp(int hour, int minute, int second) {
+    std::string stamp;
+    stamp.reserve(11);
+    stamp += '[';
+    AppendTwoDigits(stamp, hour);
+    stamp += ':';
+    AppendTwoDigits(stamp, minute);
+    stamp += ':';
+    AppendTwoDigits(stamp, second);
+    stamp += "] ";
+    return stamp;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,81 @@
+#include "protocol/admin_vocabulary.h"
+
+#include "protocol/line_grammar.h"
+
+namespace pelorin {
+namespace {
+
+constexpr ArgumentInfo kNewAdminPassword{ArgumentRole::kNewAdminPassword, kApwdArgumentState, true,
+                                         "新管理者密碼"};
+
+constexpr KeywordInfo kKeywords[] = {
+    {kLoginKeyword, false, 0, {}},
+    {kChangeAdminPasswordKeyword, false, 1, {{kNewAdminPassword}}},
+    {kAddAccountKeyword,
+     false,
+     2,
+     {{{ArgumentRole::kAccount, kAusrAccountState, false, "帳號"},
+       {ArgumentRole::kAccountPassword, kAusrPasswordState, true, "帳號密碼"}}}},
+    {kEditAccountKeyword,
+     false,
+     2,
+     {{{ArgumentRole::kAccount, kEusrAccountState, false, "帳號"},
+       {ArgumentRole::kAccountPassword, kEusrPasswordState, true, "帳號密碼"}}}},
+    {kDeleteAccountKeyword,
+     false,
+     1,
+     {{{ArgumentRole::kAccount, kDusrAccountState, false, "帳號"}}}},
+    {kListAccountsKeyword, false, 0, {}},
+    {kSendLogKeyword,
+     false,
+     1,
+     {{{ArgumentRole::kRecipient, kVlogRecipientState, false, "收件人地址"}}}},
+    {kRestartKeyword, false, 0, {}},
+    {kProbeKeyword, true, 0, {}},
+};
+
+}  // namespace
+
+DialogueState KeywordInfo::StateAfterKeyword() const {
+    return argumentCount > 0 ? arguments[0].state : kCommandDoneState;
+}
+
+const ArgumentInfo* KeywordInfo::ArgumentIn(int state) const {
+    for (std::size_t i = 0; i < argumentCount; ++i) {
+        if (arguments[i].state == state) return &arguments[i];
+    }
+    return nullptr;
+}
+
+DialogueState KeywordInfo::StateAfterArgument(std::size_t index) const {
+    return index + 1 < argumentCount ? arguments[index + 1].state : kCommandDoneState;
+}
+
+bool SameKeyword(std::string_view value, std::string_view keyword) {
+    if (value.size() != keyword.size()) return false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != keyword[i]) return false;
+    }
+    return true;
+}
+
+const KeywordInfo* FindKeyword(std::string_view keyword) {
+    for (const KeywordInfo& info : kKeywords) {
+        if (SameKeyword(keyword, info.keyword)) return &info;
+    }
+    return nullptr;
+}
+
+std::string CompleteRecipient(const std::string& recipient, const std::string& serverAddress) {
+    if (recipient.find('@') != std::string::npos) return recipient;
+    return recipient + "@" + serverAddress;
+}
+
+std::string UnsendableValueReport(std::string_view valueName) {
+    return std::string(kErrorPrefix) + std::string(valueName) +
+           "含有 Big5 無法表示的字元，無法傳送";
+}
+
+}  // namespace pelorin

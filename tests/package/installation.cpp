@@ -1,0 +1,202 @@
+#include "installation.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <vector>
+
+namespace pelorin::testing {
+namespace {
+
+constexpr wchar_t kConsoleTitle[] = L"Tarvose Mail Server 4.0 - 遠端管理工具";
+constexpr DWORD kPollMs = 100;
+
+std::wstring KnownFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, 0, path))) return {};
+    return path;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchConsole(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<WindowSearch*>(context);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    wchar_t title[64] = {};
+    ::GetWindowTextW(window, title, 64);
+    if (owner == search->processId && std::wstring(title) == kConsoleTitle) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+std::wstring InstallFolder() {
+    return KnownFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Pelorin";
+}
+
+std::wstring StartMenuLink() {
+    return KnownFolder(CSIDL_PROGRAMS) + L"\\Pelorin.lnk";
+}
+
+std::wstring StartupLink() {
+    return KnownFolder(CSIDL_PROGRAMS) + L"\\Startup\\Pelorin.lnk";
+}
+
+bool PathExists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring LinkTarget(const std::wstring& link) {
+    ::CoInitialize(nullptr);
+    std::wstring target;
+    IShellLinkW* shellLink = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IShellLinkW, reinterpret_cast<void**>(&shellLink)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(
+                shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            wchar_t path[MAX_PATH] = {};
+            if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
+                SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0))) {
+                target = path;
+            }
+            file->Release();
+        }
+        shellLink->Release();
+    }
+    ::CoUninitialize();
+    return target;
+}
+
+std::wstring FileVersionText(const std::wstring& program) {
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
+    if (size == 0) return {};
+    std::vector<BYTE> block(size);
+    if (!::GetFileVersionInfoW(program.c_str(), 0, size, block.data())) return {};
+    void* value = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(block.data(), L"\\StringFileInfo\\040404b0\\FileVersion", &value,
+                          &length) ||
+        length == 0)
+        return {};
+    return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
+bool KeyExists(const wchar_t* key) {
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(opened);
+    return true;
+}
+
+std::optional<std::wstring> RegistryText(const wchar_t* key, const wchar_t* name) {
+    DWORD bytes = 0;
+    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
+    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(text.data());
+}
+
+std::optional<DWORD> RegistryNumber(const wchar_t* key, const wchar_t* name) {
+    DWORD value = 0;
+    DWORD bytes = sizeof value;
+    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &bytes) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+void WriteRegistryText(const wchar_t* key, const wchar_t* name, const std::wstring& value) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_SZ, value.c_str(),
+                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+void WriteRegistryNumber(const wchar_t* key, const wchar_t* name, DWORD value) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_DWORD, &value, sizeof value);
+}
+
+std::optional<DWORD> RunAndWait(const std::wstring& commandLine, DWORD timeoutMs) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring line = commandLine;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                          nullptr, &startup, &process))
+        return std::nullopt;
+    std::optional<DWORD> result;
+    if (::WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        ::GetExitCodeProcess(process.hProcess, &code);
+        result = code;
+    } else {
+        ::TerminateProcess(process.hProcess, 99);
+    }
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    return result;
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    for (DWORD waited = 0;; waited += kPollMs) {
+        if (done()) return true;
+        if (waited >= timeoutMs) return false;
+        ::Sleep(kPollMs);
+    }
+}
+
+RunningConsole::RunningConsole(const std::wstring& program) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring line = L"\"" + program + L"\"";
+    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process))
+        process = {};
+}
+
+RunningConsole::~RunningConsole() {
+    if (!process.hProcess) return;
+    if (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+        ::TerminateProcess(process.hProcess, 99);
+        ::WaitForSingleObject(process.hProcess, 10000);
+    }
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+}
+
+HWND RunningConsole::WaitForWindow(DWORD timeoutMs) {
+    if (!process.hProcess) return nullptr;
+    WindowSearch search{process.dwProcessId, nullptr};
+    WaitUntil(
+        [&] {
+            ::EnumWindows(&MatchConsole, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    // Let the window's first messages be handled before anyone talks to it.
+    if (search.found) ::WaitForInputIdle(process.hProcess, 5000);
+    return search.found;
+}
+
+std::optional<DWORD> RunningConsole::WaitForExit(DWORD timeoutMs) {
+    if (!process.hProcess || ::WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0)
+        return std::nullopt;
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    return code;
+}
+
+}  // namespace pelorin::testing

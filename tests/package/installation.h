@@ -1,0 +1,65 @@
+#pragma once
+
+// What the installer leaves on the machine, seen from a test under Wine: folders, links,
+// registry values, and the installed console as a running program.
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pelorin::testing {
+
+inline constexpr wchar_t kUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pelorin";
+inline constexpr wchar_t kProgramKey[] = L"Software\\Brenvale, Inc.\\Pelorin";
+inline constexpr wchar_t kSettingsKey[] = L"Software\\Brenvale, Inc.\\Pelorin\\Settings";
+
+// %LOCALAPPDATA%\Programs\Pelorin
+std::wstring InstallFolder();
+// <Programs>\Pelorin.lnk and the console's own <Programs>\Startup\Pelorin.lnk
+std::wstring StartMenuLink();
+std::wstring StartupLink();
+
+bool PathExists(const std::wstring& path);
+// The link's target, empty when it cannot be read.
+std::wstring LinkTarget(const std::wstring& link);
+
+// The "FileVersion" text of a program's version resource (Traditional Chinese, UTF-16 block),
+// empty when it has none.
+std::wstring FileVersionText(const std::wstring& program);
+
+// HKEY_CURRENT_USER values; nothing when missing or of another type.
+bool KeyExists(const wchar_t* key);
+std::optional<std::wstring> RegistryText(const wchar_t* key, const wchar_t* name);
+std::optional<DWORD> RegistryNumber(const wchar_t* key, const wchar_t* name);
+void WriteRegistryText(const wchar_t* key, const wchar_t* name, const std::wstring& value);
+void WriteRegistryNumber(const wchar_t* key, const wchar_t* name, DWORD value);
+
+// Runs a command line without a console of its own and waits up to timeoutMs; its exit code,
+// or nothing when it could not start or did not end in time (it is then ended).
+std::optional<DWORD> RunAndWait(const std::wstring& commandLine, DWORD timeoutMs);
+
+// Polls `done` every 100 ms until it holds or timeoutMs have passed; whether it held.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs);
+
+// The installed console, started from its program file; ended by force if a test leaves it
+// running.
+class RunningConsole {
+public:
+    explicit RunningConsole(const std::wstring& program);
+    ~RunningConsole();
+    RunningConsole(const RunningConsole&) = delete;
+    RunningConsole& operator=(const RunningConsole&) = delete;
+
+    // The console window once it is there, else nullptr (after waiting up to timeoutMs).
+    HWND WaitForWindow(DWORD timeoutMs);
+    // Its exit code once it has ended, or nothing when it still runs after timeoutMs.
+    std::optional<DWORD> WaitForExit(DWORD timeoutMs);
+
+private:
+    PROCESS_INFORMATION process{};
+};
+
+}  // namespace pelorin::testing

@@ -1,0 +1,62 @@
+#include "support/windows_child.h"
+
+#include "win/handles.h"
+#include "win/text.h"
+
+namespace pelorin::testing {
+namespace {
+
+inline void CloseKernelHandle(HANDLE handle) {
+    ::CloseHandle(handle);
+}
+using KernelHandle = win::UniqueHandle<HANDLE, &CloseKernelHandle>;
+
+}  // namespace
+
+std::wstring BuildMachinePath(std::string_view path) {
+    std::string windowsPath(path);
+    if (!windowsPath.empty() && windowsPath[0] == '/') {
+        windowsPath = "Z:" + windowsPath;
+        for (char& c : windowsPath) {
+            if (c == '/') c = '\\';
+        }
+    }
+    return win::Widen(windowsPath);
+}
+
+ChildOutput RunCapturingOutput(const std::wstring& commandLine, DWORD timeoutMs) {
+    ChildOutput result;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+    KernelHandle reader(readEnd);
+    KernelHandle writer(writeEnd);
+    ::SetHandleInformation(reader.Get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = writer.Get();
+    startup.hStdError = writer.Get();
+    std::wstring line = commandLine;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                          nullptr, &startup, &process)) {
+        return result;
+    }
+    KernelHandle processHandle(process.hProcess);
+    KernelHandle threadHandle(process.hThread);
+    writer.Reset();
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(reader.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        result.output.append(buffer, got);
+    }
+    ::WaitForSingleObject(processHandle.Get(), timeoutMs);
+    ::GetExitCodeProcess(processHandle.Get(), &result.exitCode);
+    return result;
+}
+
+}  // namespace pelorin::testing
