@@ -2,6 +2,7 @@
 #include "resources/resource_ids.h"
 #include "support/message_pump.h"
 #include "win/text.h"
+#include "win/window_base.h"
 
 #include <gtest/gtest.h>
 
@@ -20,33 +21,20 @@ constexpr UINT kCallback = WM_USER + 111;
 constexpr char kTooltip[] = "郵件主機遠端監控服務\n雙擊滑鼠左鍵開啟視窗";
 
 // A hidden top-level window standing in for the console: it records the commands it gets.
-class FakeConsole {
+class FakeConsole : public win::WindowBase {
 public:
     FakeConsole() {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = &FakeConsole::Procedure;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"PelorinFakeConsole";
-        ::RegisterClassW(&windowClass);
-        window = ::CreateWindowExW(0, L"PelorinFakeConsole", L"fake console", WS_OVERLAPPEDWINDOW,
-                                   100, 100, 300, 200, nullptr, nullptr,
-                                   ::GetModuleHandleW(nullptr), nullptr);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        CreateTopLevel(L"PelorinFakeConsole", L"fake console", WS_OVERLAPPEDWINDOW);
+        ::SetWindowPos(Handle(), nullptr, 100, 100, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    ~FakeConsole() { ::DestroyWindow(window); }
-    FakeConsole(const FakeConsole&) = delete;
-    FakeConsole& operator=(const FakeConsole&) = delete;
 
-    HWND Handle() const { return window; }
     std::vector<int> commands;
 
-private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<FakeConsole*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self && message == WM_COMMAND) self->commands.push_back(LOWORD(wParam));
-        return ::DefWindowProcW(window, message, wParam, lParam);
+protected:
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT&) override {
+        if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+        return false;
     }
-    HWND window = nullptr;
 };
 
 HICON AppIcon() {
