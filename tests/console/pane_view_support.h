@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "console/message_pane.h"
+#include "console/message_pane_win32.h"
 #include "win/dialog.h"
 #include "window_test_support.h"
 

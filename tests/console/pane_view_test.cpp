@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/message_pane.h"
+#include "console/message_pane_win32.h"
 #include "pane_view_support.h"
 #include "win/handles.h"
 #include "window_test_support.h"
