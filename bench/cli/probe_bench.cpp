@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/refserver_instance.h"
+#include "support/refserver_process.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
                      checkSmtp.c_str());
         return 1;
     }
-    pelorin::cli_test::RefServerInstance server("bench-admin-password");
+    pelorin::testing::RefServerInstance server("bench-admin-password");
     if (!server.Running()) {
         std::fprintf(stderr, "cli_bench: the reference server did not start\n%s",
                      server.Log().c_str());

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/message_pane.h"
+#include "console/message_pane_win32.h"
 #include "resources/resource_ids.h"
 #include "win/dialog.h"
 #include "win/text.h"

@@ -11,16 +11,12 @@ constexpr unsigned kExpandTabs = 0x40;         // DT_EXPANDTABS
 
 ListItemPlan PlanListItem(const ListItemRecord& record) {
     ListItemPlan plan;
-    if (!record.hasItem) {
-        plan.focusRect = true;
+    if (!record.hasItem || !(record.drawEntire || record.selectChanged)) {
+        plan.focusRect = !record.hasItem || record.focusChanged;
         return plan;
     }
-    if (record.selected && (record.drawEntire || record.selectChanged)) {
-        plan.fill = RowFill::Highlight;
-    } else if (!record.selected && record.selectChanged) {
-        plan.fill = RowFill::ContextBackground;
-    }
-    plan.focusRect = record.focusChanged;
+    plan.fill = record.selected ? RowFill::Highlight : RowFill::ContextBackground;
+    plan.focusRect = record.focused;
     plan.drawText = true;
     if (record.selected) {
         plan.textColour = RowTextColour::HighlightText;

@@ -8,6 +8,7 @@
 
 #include "protocol/resolve_ipv4.h"
 #include "protocol/socket_transport.h"
+#include "win/window_base.h"
 
 namespace pelorin {
 namespace {
@@ -18,23 +19,19 @@ constexpr long kAllSocketEvents = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_C
 // A belt for the waits: a wake-up that never comes costs at most one slice.
 constexpr DWORD kWaitSliceMs = 250;
 
-class Win32SocketTransport final : public SocketTransport {
+class Win32SocketTransport final : public SocketTransport, private win::WindowBase {
 public:
     explicit Win32SocketTransport(TransportEvents& owner) : events(owner) {
         cancelEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        RegisterWindowClass();
         // Message-only: the socket's notifications reach the thread's queue without a
         // visible window.
-        window = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   ::GetModuleHandleW(nullptr), this);
+        CreateMessageOnly(kWindowClass);
+        window = Handle();
     }
 
     ~Win32SocketTransport() override {
         Close();
-        if (window != nullptr) {
-            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            ::DestroyWindow(window);
-        }
+        DestroyWindow();
         if (cancelEvent != nullptr) ::CloseHandle(cancelEvent);
     }
 
@@ -178,28 +175,11 @@ public:
     bool CancelRequested() const override { return cancelled.load(); }
 
 private:
-    static void RegisterWindowClass() {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &Win32SocketTransport::WindowProc;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = kWindowClass;
-        // Registered once per process; later calls fail with ERROR_CLASS_ALREADY_EXISTS.
-        ::RegisterClassExW(&windowClass);
-    }
-
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE) {
-            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        } else if (message == kSocketMessage) {
-            auto* self =
-                reinterpret_cast<Win32SocketTransport*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-            if (self != nullptr) self->OnSocketMessage(wParam, lParam);
-            return 0;
-        }
-        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+        if (message != kSocketMessage) return false;
+        OnSocketMessage(wParam, lParam);
+        result = 0;
+        return true;
     }
 
     void OnSocketMessage(WPARAM wParam, LPARAM lParam) {

@@ -1,11 +1,12 @@
 #include "win/control.h"
 
+#include "win/procedure_guard.h"
+
 #include <commctrl.h>
 
 namespace pelorin::win {
 namespace {
 
-constexpr wchar_t kObjectProperty[] = L"Pelorin.Control";
 constexpr UINT_PTR kSubclassId = 0x50454C;
 
 }  // namespace
@@ -24,7 +25,7 @@ bool Control::AttachWindow(HWND window) {
                              reinterpret_cast<DWORD_PTR>(this))) {
         return false;
     }
-    ::SetPropW(window, kObjectProperty, this);
+    BindObject(window, this);
     hwnd = window;
     OnAttach();
     return true;
@@ -33,12 +34,12 @@ bool Control::AttachWindow(HWND window) {
 void Control::Detach() {
     if (!hwnd) return;
     ::RemoveWindowSubclass(hwnd, &Control::SubclassProc, kSubclassId);
-    ::RemovePropW(hwnd, kObjectProperty);
+    UnbindObject(hwnd);
     hwnd = nullptr;
 }
 
 Control* Control::FromHandle(HWND window) {
-    return window ? static_cast<Control*>(::GetPropW(window, kObjectProperty)) : nullptr;
+    return ObjectFromHandle<Control>(window);
 }
 
 bool Control::HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) {
@@ -56,9 +57,14 @@ LRESULT CALLBACK Control::SubclassProc(HWND window, UINT message, WPARAM wParam,
         self->Detach();
         return ::DefSubclassProc(window, message, wParam, lParam);
     }
-    LRESULT result = 0;
-    if (self->HandleMessage(message, wParam, lParam, result)) return result;
-    return ::DefSubclassProc(window, message, wParam, lParam);
+    return GuardProcedure(
+        "subclass procedure",
+        [&] {
+            LRESULT result = 0;
+            if (self->HandleMessage(message, wParam, lParam, result)) return result;
+            return ::DefSubclassProc(window, message, wParam, lParam);
+        },
+        [&] { return ::DefSubclassProc(window, message, wParam, lParam); });
 }
 
 }  // namespace pelorin::win

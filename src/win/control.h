@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/window_object.h"
+
 #include <windows.h>
 
 namespace pelorin::win {
@@ -7,12 +9,10 @@ namespace pelorin::win {
 // A C++ object that takes over an existing child window (typically a control of a dialog
 // template) by subclassing it. The dialog hands WM_DRAWITEM and WM_MEASUREITEM of that
 // window to Draw and Measure, so an owner-drawn control carries its own drawing.
-class Control {
+class Control : public WindowObject {
 public:
     Control() = default;
-    virtual ~Control();
-    Control(const Control&) = delete;
-    Control& operator=(const Control&) = delete;
+    ~Control() override;
 
     // Takes over the dialog's child with this id; false when there is no such child.
     bool Attach(HWND dialog, int controlId);

@@ -1,7 +1,9 @@
 #include "win/dialog.h"
 
 #include "win/control.h"
+#include "win/procedure_guard.h"
 #include "win/text.h"
+#include "win/window_text.h"
 
 namespace pelorin::win {
 
@@ -34,11 +36,7 @@ void Dialog::Destroy() {
 
 std::string Dialog::ItemText(int id) const {
     const HWND item = Item(id);
-    if (!item) return {};
-    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(item)) + 1, L'\0');
-    const int copied = ::GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-    return Narrow(text);
+    return item ? WindowText(item) : std::string();
 }
 
 void Dialog::SetItemText(int id, std::string_view utf8) const {
@@ -69,17 +67,20 @@ bool Dialog::HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) {
 INT_PTR CALLBACK Dialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* self = reinterpret_cast<Dialog*>(lParam);
-        ::SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+        BindObject(window, self);
         self->hwnd = window;
     }
-    auto* self = reinterpret_cast<Dialog*>(::GetWindowLongPtrW(window, DWLP_USER));
+    auto* self = ObjectFromHandle<Dialog>(window);
     if (!self) return FALSE;
     if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(window, DWLP_USER, 0);
+        UnbindObject(window);
         self->hwnd = nullptr;
         return FALSE;
     }
-    return self->Dispatch(message, wParam, lParam);
+    // FALSE hands the message to the dialog manager's default processing.
+    return GuardProcedure(
+        "dialog procedure", [&] { return self->Dispatch(message, wParam, lParam); },
+        [] { return INT_PTR{FALSE}; });
 }
 
 INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/window_object.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -9,15 +11,13 @@
 namespace pelorin::win {
 
 // A dialog built from a template of the program's resources. The object pointer travels in
-// the create call's lParam and is kept in DWLP_USER; it is cleared when the window goes, so
-// no handler ever runs on a half-destroyed object. Owner-draw messages are handed to the
+// the create call's lParam and is bound to the window (WindowObject) until the window goes,
+// so no handler ever runs on a half-destroyed object. Owner-draw messages are handed to the
 // control object that took over the child window (see Control).
-class Dialog {
+class Dialog : public WindowObject {
 public:
     explicit Dialog(int templateId);
-    virtual ~Dialog();
-    Dialog(const Dialog&) = delete;
-    Dialog& operator=(const Dialog&) = delete;
+    ~Dialog() override;
 
     // Runs the dialog modally; returns the value given to EndDialog (-1 when it could not be made).
     INT_PTR RunModal(HWND owner);

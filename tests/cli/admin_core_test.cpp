@@ -273,13 +273,5 @@ TEST(Reasons, ServerTextIsMadeSafe) {
     EXPECT_EQ(SafeText("完成！ \xc2\xa0"), "完成！ \xc2\xa0");
 }
 
-TEST(Secrets, OnlyOneTrailingNewlineIsDropped) {
-    EXPECT_EQ(WithoutTrailingNewline("pw\n"), "pw");
-    EXPECT_EQ(WithoutTrailingNewline("pw\r\n"), "pw");
-    EXPECT_EQ(WithoutTrailingNewline("pw\n\n"), "pw\n");
-    EXPECT_EQ(WithoutTrailingNewline("pw\r"), "pw\r");
-    EXPECT_EQ(WithoutTrailingNewline(" pw "), " pw ");
-}
-
 }  // namespace
 }  // namespace pelorin::admin

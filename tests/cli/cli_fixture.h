@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/child_process.h"
-#include "cli/refserver_instance.h"
+#include "support/refserver_process.h"
 
 namespace pelorin::cli_test {
 
@@ -43,8 +43,8 @@ protected:
     std::string AdminPasswordFile(const std::string& password = kAdminPassword);
     std::string AccountPasswordFile(const std::string& password = kAccountPassword);
 
-    RefServerInstance server{kAdminPassword};
-    TempFolder files;
+    testing::RefServerInstance server{kAdminPassword};
+    testing::TempFolder files;
     std::string transcript;
     int fileCount = 0;
 };

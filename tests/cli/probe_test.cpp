@@ -200,7 +200,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
-    TempFolder folder;
+    testing::TempFolder folder;
     std::filesystem::path metrics = folder.Path() / "pelorin.prom";
     unsigned port = testing::UnusedLoopbackPort();
     LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH,

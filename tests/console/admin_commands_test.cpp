@@ -1,7 +1,7 @@
 // The console's command buttons and its auto-monitor, on the real window against a scripted
 // server on loopback.
 
-#include "console/console_dialog.h"
+#include "console/console_dialog_win32.h"
 #include "console_test_support.h"
 #include "protocol/admin_session.h"
 #include "protocol/base64_codec.h"
@@ -24,6 +24,8 @@ namespace pelorin {
 namespace {
 
 using testing::ScriptServer;
+using testing::AnswerDialogs;
+using testing::DialogAnswer;
 using testing::PrivateSettingsKey;
 using testing::PumpMessages;
 
@@ -43,45 +45,6 @@ std::string Base64(const std::string& value) {
     return codec.GetText();
 }
 
-// Answers the modal dialogs an action opens, in order: each step waits for a dialog with its
-// caption and answers it once. Returns how many steps were answered.
-struct DialogStep {
-    std::wstring caption;
-    std::function<void(HWND)> answer;
-};
-
-struct DialogSteps {
-    std::vector<DialogStep> steps;
-    std::size_t next = 0;
-};
-DialogSteps* activeSteps = nullptr;
-
-void CALLBACK AnswerNextDialog(HWND, UINT, UINT_PTR, DWORD) {
-    if (!activeSteps || activeSteps->next >= activeSteps->steps.size()) return;
-    const DialogStep& step = activeSteps->steps[activeSteps->next];
-    const HWND dialog = ::FindWindowW(L"#32770", step.caption.c_str());
-    if (!dialog || !::IsWindowVisible(dialog)) return;
-    ++activeSteps->next;
-    step.answer(dialog);
-}
-
-std::size_t AnswerDialogs(std::vector<DialogStep> steps, const std::function<void()>& action) {
-    DialogSteps state{std::move(steps)};
-    activeSteps = &state;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &AnswerNextDialog);
-    action();
-    ::KillTimer(nullptr, timer);
-    activeSteps = nullptr;
-    return state.next;
-}
-
-// Opens the protected handlers and the port to the tests.
-class TestConsole : public ConsoleDialog {
-public:
-    using ConsoleDialog::adminPort;
-    using ConsoleDialog::ConsoleDialog;
-};
-
 // The server side of one administration command up to the farewell.
 ScriptServer& AdminConversation(ScriptServer& server, const std::string& password,
                                 const std::string& keyword, const std::vector<std::string>& args,
@@ -99,21 +62,28 @@ protected:
     AdminCommandsTest()
         : key("PelorinCommandsTest-" + std::to_string(::GetCurrentProcessId())), store(key.Path()) {
         SetStoredPassword("");
-        console = std::make_unique<TestConsole>(store);
+        console = std::make_unique<ConsoleDialog>(store);
         EXPECT_TRUE(console->CreateModeless(nullptr));
         PumpMessages();
-        console->serverAddress = "127.0.0.1";
+        ChangeSetting(&ConsoleSettings::serverAddress, "127.0.0.1");
     }
     ~AdminCommandsTest() override { SetStoredPassword(""); }
 
     void Serve(ScriptServer& server) {
         server.Start();
         ASSERT_TRUE(server.IsListening());
-        console->adminPort = server.Port();
+        console->Commands().SetAdminPort(server.Port());
     }
     void Click(int id) {
         ::SendMessageW(W(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(W(), id)));
+    }
+    // Puts a changed setting in force without storing it.
+    template <typename T, typename V>
+    void ChangeSetting(T ConsoleSettings::*field, V value) {
+        ConsoleSettings changed = console->Settings();
+        changed.*field = value;
+        console->UseSettings(changed);
     }
     HWND W() const { return console->Handle(); }
     std::vector<std::string> PaneLines() const {
@@ -140,7 +110,7 @@ protected:
 
     PrivateSettingsKey key;
     SettingsStore store;
-    std::unique_ptr<TestConsole> console;
+    std::unique_ptr<ConsoleDialog> console;
 };
 
 TEST_F(AdminCommandsTest, BrowseWithAStoredPasswordRunsAtOnceAndMasksThePassword) {
@@ -164,7 +134,7 @@ TEST_F(AdminCommandsTest, WithoutAStoredPasswordCancelInThePromptSendsNothing) {
     const auto answered = AnswerDialogs({{L"管理者密碼", Cancel}, {L"新增帳號", Cancel}},
                                         [&] { Click(IDC_ADD_ACCOUNT); });
     EXPECT_EQ(answered, 1u) << "the prompt opens, the account dialog does not";
-    EXPECT_EQ(console->session, nullptr);
+    EXPECT_EQ(console->Commands().Session(), nullptr);
     EXPECT_EQ(GetStoredPassword(), "");
 }
 
@@ -181,7 +151,7 @@ TEST_F(AdminCommandsTest, LoginAlwaysPromptsAndRemembersThePassword) {
     ASSERT_TRUE(server.WaitForScript(5000));
     EXPECT_EQ(server.Failure(), "");
     EXPECT_EQ(GetStoredPassword(), "typed");
-    EXPECT_EQ(console->enteredPassword, "typed");
+    EXPECT_EQ(console->Commands().EnteredPassword(), "typed");
     wchar_t caption[64] = {};
     ::GetDlgItemTextW(W(), IDC_LOGIN, caption, 64);
     EXPECT_EQ(win::Narrow(caption), "重新登入");
@@ -243,25 +213,25 @@ TEST_F(AdminCommandsTest, ACommandClickedWhileASessionRunsIsRefusedWithAWarning)
     server.SendLine("220 ready").ExpectAnyLine().Silence(800);
     server.SendLine("250 hello").Expect("QUIT").SendLine("221 bye").Close();
     Serve(server);
-    console->serverAddress = "127.0.0.1";
+    ChangeSetting(&ConsoleSettings::serverAddress, "127.0.0.1");
     std::shared_ptr<AdminSession> probe;
 
     // The second click arrives while the probe waits for the server's 250.
     ::PostMessageW(W(), WM_COMMAND, MAKEWPARAM(IDC_LIST_ACCOUNTS, BN_CLICKED), 0);
     Click(IDC_STATUS_LINE);
-    probe = console->session;
+    probe = console->Commands().Session();
 
     ASSERT_TRUE(server.WaitForScript(5000));
     EXPECT_EQ(server.Failure(), "");
     EXPECT_TRUE(PaneHas("前一個工作仍在與伺服器連線，請稍候再試"));
-    EXPECT_EQ(console->session, probe) << "the running session was not replaced";
+    EXPECT_EQ(console->Commands().Session(), probe) << "the running session was not replaced";
     EXPECT_EQ(server.Received().find("ADMN"), std::string::npos);
 }
 
 TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
-    console->adminPort = testing::UnusedLoopbackPort();
-    console->monitorInterval = 90;
-    console->countdown = 50;
+    console->Commands().SetAdminPort(testing::UnusedLoopbackPort());
+    ChangeSetting(&ConsoleSettings::monitorInterval, 90);
+    console->Monitor().SetCountdown(50);
     ::ShowWindow(W(), SW_HIDE);
 
     Click(IDC_STATUS_LINE);
@@ -269,19 +239,19 @@ TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
     EXPECT_TRUE(PaneHas("正在偵測伺服器狀態..."));
     EXPECT_TRUE(PaneHas("無法連線到遠端伺服器"));
     EXPECT_TRUE(::IsWindowVisible(W()));
-    EXPECT_EQ(console->countdown, 90) << "a probe restarts the count from the full interval";
+    EXPECT_EQ(console->Monitor().Countdown(), 90) << "a probe restarts the count from the full interval";
 }
 
 TEST_F(AdminCommandsTest, AProbeClickWhileTheMonitorIsOffLeavesTheTimerStopped) {
-    console->adminPort = testing::UnusedLoopbackPort();
-    console->monitorInterval = 0;
-    ::KillTimer(W(), ConsoleDialog::kMonitorTimerId);
+    console->Commands().SetAdminPort(testing::UnusedLoopbackPort());
+    ChangeSetting(&ConsoleSettings::monitorInterval, 0);
+    ::KillTimer(W(), AutoMonitor::kMonitorTimerId);
 
     Click(IDC_STATUS_LINE);
 
     EXPECT_TRUE(PaneHas("無法連線到遠端伺服器"));
-    EXPECT_FALSE(testing::TimerRunning(W(), ConsoleDialog::kMonitorTimerId,
-                                       ConsoleDialog::kMonitorPeriodMs));
+    EXPECT_FALSE(testing::TimerRunning(W(), AutoMonitor::kMonitorTimerId,
+                                       AutoMonitor::kMonitorPeriodMs));
 }
 
 TEST_F(AdminCommandsTest, TheTickAfterTheCountRunsOutProbesWithTest) {
@@ -289,30 +259,30 @@ TEST_F(AdminCommandsTest, TheTickAfterTheCountRunsOutProbesWithTest) {
     server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello");
     server.Expect("QUIT").SendLine("221 bye").Close();
     Serve(server);
-    console->monitorInterval = 30;
-    console->countdown = 1;
+    ChangeSetting(&ConsoleSettings::monitorInterval, 30);
+    console->Monitor().SetCountdown(1);
 
-    ::SendMessageW(W(), WM_TIMER, ConsoleDialog::kMonitorTimerId, 0);
-    EXPECT_EQ(console->countdown, 0);
+    ::SendMessageW(W(), WM_TIMER, AutoMonitor::kMonitorTimerId, 0);
+    EXPECT_EQ(console->Monitor().Countdown(), 0);
     EXPECT_EQ(server.Received(), "") << "the tick that shows 1 does not probe yet";
-    ::SendMessageW(W(), WM_TIMER, ConsoleDialog::kMonitorTimerId, 0);
+    ::SendMessageW(W(), WM_TIMER, AutoMonitor::kMonitorTimerId, 0);
 
     ASSERT_TRUE(server.WaitForScript(5000));
     EXPECT_EQ(server.Failure(), "");
     EXPECT_EQ(server.Received().find("ADMN"), std::string::npos);
     EXPECT_TRUE(PaneHas("完成！"));
-    EXPECT_EQ(console->countdown, 30);
+    EXPECT_EQ(console->Monitor().Countdown(), 30);
 }
 
 TEST_F(AdminCommandsTest, WithoutAServerTheTickOnlySaysSo) {
-    console->serverAddress = "";
-    console->countdown = 0;
-    ::SendMessageW(W(), WM_TIMER, ConsoleDialog::kMonitorTimerId, 0);
+    ChangeSetting(&ConsoleSettings::serverAddress, "");
+    console->Monitor().SetCountdown(0);
+    ::SendMessageW(W(), WM_TIMER, AutoMonitor::kMonitorTimerId, 0);
     wchar_t text[128] = {};
     ::GetDlgItemTextW(W(), IDC_STATUS_LINE, text, 128);
     EXPECT_EQ(win::Narrow(text), "未指定郵件主機位址...");
-    EXPECT_EQ(console->session, nullptr);
-    EXPECT_EQ(console->countdown, 0);
+    EXPECT_EQ(console->Commands().Session(), nullptr);
+    EXPECT_EQ(console->Monitor().Countdown(), 0);
 }
 
 }  // namespace

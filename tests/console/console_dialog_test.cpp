@@ -1,10 +1,10 @@
 // The real console window, created modeless from template 102 with a private settings key.
 
-#include "console/console_dialog.h"
+#include "console/console_dialog_win32.h"
 #include "console/console_settings.h"
 #include "console_test_support.h"
-#include "desktop/startup_shortcut.h"
-#include "desktop/system_tray.h"
+#include "desktop/startup_shortcut_win32.h"
+#include "desktop/system_tray_win32.h"
 #include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
@@ -25,14 +25,9 @@ namespace {
 
 using testing::AnswerDialog;
 using testing::PrivateSettingsKey;
+using testing::PumpFor;
 using testing::PumpMessages;
 using testing::TimerRunning;
-
-// Opens the console class's protected handlers to the tests.
-class TestConsole : public ConsoleDialog {
-public:
-    using ConsoleDialog::ConsoleDialog;
-};
 
 class ConsoleDialogTest : public ::testing::Test {
 protected:
@@ -40,13 +35,13 @@ protected:
         : key("PelorinDialogTest-" + std::to_string(::GetCurrentProcessId())), store(key.Path()) {}
 
     void Open() {
-        console = std::make_unique<TestConsole>(store);
+        console = std::make_unique<ConsoleDialog>(store);
         ASSERT_TRUE(console->CreateModeless(nullptr));
         PumpMessages();
     }
     HWND W() const { return console->Handle(); }
     bool MonitorRunning() const {
-        return TimerRunning(W(), ConsoleDialog::kMonitorTimerId, ConsoleDialog::kMonitorPeriodMs);
+        return TimerRunning(W(), AutoMonitor::kMonitorTimerId, AutoMonitor::kMonitorPeriodMs);
     }
     void Click(int id) {
         ::SendMessageW(W(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -64,21 +59,21 @@ protected:
 
     PrivateSettingsKey key;
     SettingsStore store;
-    std::unique_ptr<TestConsole> console;
+    std::unique_ptr<ConsoleDialog> console;
 };
 
 TEST_F(ConsoleDialogTest, FirstStartWithoutAKey) {
     SetStoredPassword("left over");
     Open();
-    EXPECT_EQ(console->serverAddress, "");
-    EXPECT_EQ(console->monitorInterval, 120);
-    EXPECT_EQ(console->startInTray, 0);
-    EXPECT_EQ(console->launchOnStartup, 0);
-    EXPECT_EQ(console->countdown, 120);
+    EXPECT_EQ(console->Settings().serverAddress, "");
+    EXPECT_EQ(console->Settings().monitorInterval, 120);
+    EXPECT_EQ(console->Settings().startInTray, 0);
+    EXPECT_EQ(console->Settings().launchOnStartup, 0);
+    EXPECT_EQ(console->Monitor().Countdown(), 120);
     EXPECT_TRUE(MonitorRunning());
     EXPECT_EQ(GetStoredPassword(), "");
-    EXPECT_EQ(console->session, nullptr);
-    EXPECT_EQ(console->enteredPassword, "");
+    EXPECT_EQ(console->Commands().Session(), nullptr);
+    EXPECT_EQ(console->Commands().EnteredPassword(), "");
     EXPECT_FALSE(key.HasValue("Version")) << "nothing is written at start";
 
     // The pane: the blue welcome line under its stamp, then the separator, selected.
@@ -121,7 +116,7 @@ TEST_F(ConsoleDialogTest, FirstStartWithoutAKey) {
     EXPECT_LE(std::abs((window.top + window.bottom) - (area.top + area.bottom)), 2);
 
     ::ShowWindow(W(), SW_SHOW);
-    EXPECT_TRUE(testing::SaveScreenshot("console-first-start"));
+    EXPECT_FALSE(testing::SaveScreenshot(PELORIN_CONSOLE_SCREENSHOTS, "console-first-start").empty());
 }
 
 TEST_F(ConsoleDialogTest, ReadsTheStoredSettingsAndAnIntervalOfZeroKeepsTheTimerStopped) {
@@ -129,10 +124,10 @@ TEST_F(ConsoleDialogTest, ReadsTheStoredSettingsAndAnIntervalOfZeroKeepsTheTimer
     store.WriteNumber("Interval", 0);
     store.WriteNumber("LaunchOnStartup", 2);
     Open();
-    EXPECT_EQ(console->serverAddress, "127.0.0.25 郵件");
-    EXPECT_EQ(console->monitorInterval, 0);
-    EXPECT_EQ(console->launchOnStartup, 2);
-    EXPECT_EQ(console->countdown, 0);
+    EXPECT_EQ(console->Settings().serverAddress, "127.0.0.25 郵件");
+    EXPECT_EQ(console->Settings().monitorInterval, 0);
+    EXPECT_EQ(console->Settings().launchOnStartup, 2);
+    EXPECT_EQ(console->Monitor().Countdown(), 0);
     EXPECT_FALSE(MonitorRunning());
 }
 
@@ -149,7 +144,7 @@ TEST_F(ConsoleDialogTest, ValuesOfAnotherTypeReadAsTheirDefaults) {
 TEST_F(ConsoleDialogTest, StartInTrayHidesTheWindowAndATrayDoubleClickShowsIt) {
     store.WriteNumber("StartInTray", 1);
     Open();
-    PumpMessages(200);
+    PumpFor(200);
     EXPECT_FALSE(::IsWindowVisible(W()));
     EXPECT_FALSE(::IsIconic(W())) << "hidden, not minimised";
 
@@ -169,11 +164,11 @@ TEST_F(ConsoleDialogTest, EnterAndEscDoNothing) {
         MSG message{W(), WM_KEYDOWN, key, 0, 0, {}};
         message.hwnd = ::GetFocus();
         ::IsDialogMessageW(W(), &message);
-        PumpMessages(50);
+        PumpFor(50);
     }
     Click(IDOK);
     Click(IDCANCEL);
-    PumpMessages(50);
+    PumpFor(50);
     EXPECT_FALSE(console->EndedWith().has_value());
     EXPECT_TRUE(::IsWindowVisible(W()));
     EXPECT_EQ(console->Pane().Model().Entries().size(), 2u) << "no command ran";
@@ -376,13 +371,13 @@ protected:
 
 TEST_F(SettingsCommandTest, OkWritesAllFourValuesAndRestartsTheCount) {
     Open();
-    console->countdown = 37;
+    console->Monitor().SetCountdown(37);
     ASSERT_TRUE(RunSettings({false, true, " 90 ", "127.0.0.25"}));
-    EXPECT_EQ(console->startInTray, 1);
-    EXPECT_EQ(console->launchOnStartup, 0);
-    EXPECT_EQ(console->monitorInterval, 90);
-    EXPECT_EQ(console->countdown, 90);
-    EXPECT_EQ(console->serverAddress, "127.0.0.25");
+    EXPECT_EQ(console->Settings().startInTray, 1);
+    EXPECT_EQ(console->Settings().launchOnStartup, 0);
+    EXPECT_EQ(console->Settings().monitorInterval, 90);
+    EXPECT_EQ(console->Monitor().Countdown(), 90);
+    EXPECT_EQ(console->Settings().serverAddress, "127.0.0.25");
     EXPECT_EQ(key.Number("StartInTray"), 1);
     EXPECT_EQ(key.Number("LaunchOnStartup"), 0);
     EXPECT_EQ(key.Number("Interval"), 90);
@@ -402,13 +397,13 @@ TEST_F(SettingsCommandTest, OkWritesAllFourValuesAndRestartsTheCount) {
 
 TEST_F(SettingsCommandTest, CancelResumesTheCountWhereItStood) {
     Open();
-    console->countdown = 37;
+    console->Monitor().SetCountdown(37);
     ASSERT_TRUE(RunSettings({true, true, "5", "127.0.0.25", false}));
-    EXPECT_EQ(console->countdown, 37);
-    EXPECT_EQ(console->monitorInterval, 120);
-    EXPECT_EQ(console->startInTray, 0);
-    EXPECT_EQ(console->launchOnStartup, 0);
-    EXPECT_EQ(console->serverAddress, "");
+    EXPECT_EQ(console->Monitor().Countdown(), 37);
+    EXPECT_EQ(console->Settings().monitorInterval, 120);
+    EXPECT_EQ(console->Settings().startInTray, 0);
+    EXPECT_EQ(console->Settings().launchOnStartup, 0);
+    EXPECT_EQ(console->Settings().serverAddress, "");
     EXPECT_TRUE(MonitorRunning());
     EXPECT_FALSE(key.HasValue("Interval"));
     EXPECT_FALSE(LinkExists());
@@ -418,7 +413,7 @@ TEST_F(SettingsCommandTest, IntervalZeroLeavesTheTimerStopped) {
     Open();
     ASSERT_TRUE(MonitorRunning());
     ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "0", std::nullopt}));
-    EXPECT_EQ(console->monitorInterval, 0);
+    EXPECT_EQ(console->Settings().monitorInterval, 0);
     EXPECT_EQ(key.Number("Interval"), 0);
     EXPECT_FALSE(MonitorRunning());
 

@@ -123,7 +123,7 @@ TEST_F(ConsoleProgramTest, FirstStartShowsTheWelcomeAndTheCloseBoxWritesVersion)
         status = text;
     }
     EXPECT_EQ(status, L"未指定郵件主機位址...");
-    EXPECT_TRUE(testing::SaveScreenshot("console-program"));
+    EXPECT_FALSE(testing::SaveScreenshot(PELORIN_CONSOLE_SCREENSHOTS, "console-program").empty());
 
     ::PostMessageW(found.console, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForExit(), 0);

@@ -1,12 +1,16 @@
 #pragma once
 
-// Helpers of the console's Windows tests: a private settings key, answering a modal dialog
-// from the test's own thread, timers, message pumping and screenshots.
+// Helpers of the console's Windows tests: a private settings key, timers and the test's own
+// folder. The desk shared with the other window tests (pump, modal answers, screenshots) is
+// in tests/support.
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
+
+#include "support/message_pump.h"
+#include "support/modal_answerer.h"
+#include "support/screenshot.h"
 
 namespace pelorin::testing {
 
@@ -33,19 +37,8 @@ private:
     std::string path;
 };
 
-// Runs `answer` on the first window of dialog class with this caption that appears while
-// `action` runs (the action opens a modal dialog; its loop runs our thread timer). Returns
-// whether the dialog was seen.
-bool AnswerDialog(const std::wstring& caption, const std::function<void(HWND)>& answer,
-                  const std::function<void()>& action);
-
 // Whether timer `id` of the window runs, leaving it as it was.
 bool TimerRunning(HWND window, UINT_PTR id, UINT period);
-
-void PumpMessages(int milliseconds = 0);
-
-// import -window root into <build>/screenshots/<name>.png; true when the file is there.
-bool SaveScreenshot(const std::string& name);
 
 // The folder of the running test program, with its trailing backslash.
 std::wstring TestDirectory();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console_window.h"
+#include "console_window_under_test.h"
 #include "resources/resource_ids.h"
 #include "window_test_support.h"
 
@@ -37,14 +37,14 @@ TEST(ConsoleScreenshot, AllControlsAttached) {
     ScreenLock screen;
     ASSERT_TRUE(screen.Held());
     ::SetCursorPos(1010, 750);
-    ConsoleWindow window;
+    ConsoleWindowUnderTest window;
     ASSERT_TRUE(window.CreateModeless(nullptr));
     WriteSampleSession(window.Pane());
     // Topmost: other tests of the same Wine desktop may open windows meanwhile.
     ::SetWindowPos(window.Handle(), HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     PumpFor(300);
     const std::string normal =
-        SaveWindowPicture(window.Handle(), PELORIN_SCREENSHOT_DIR, "console-controls");
+        SaveWindowScreenshot(window.Handle(), PELORIN_SCREENSHOT_DIR, "console-controls");
     EXPECT_FALSE(normal.empty());
     std::printf("screenshot: %s\n", normal.c_str());
 
@@ -59,7 +59,7 @@ TEST(ConsoleScreenshot, AllControlsAttached) {
     PumpUntil([&] { return window.Button(IDC_SETTINGS).Hovering(); });
     PumpFor(300);
     const std::string wide =
-        SaveWindowPicture(window.Handle(), PELORIN_SCREENSHOT_DIR, "console-controls-wide");
+        SaveWindowScreenshot(window.Handle(), PELORIN_SCREENSHOT_DIR, "console-controls-wide");
     EXPECT_FALSE(wide.empty());
     std::printf("screenshot: %s\n", wide.c_str());
     ::SetCursorPos(1010, 750);

@@ -136,67 +136,81 @@ TEST(LinkTextRect, FortyPixelsInAndCentredByTheFontHeight) {
     EXPECT_EQ(LinkTextRect({0, 0, 300, 15}, 0, 18), (Rect{40, -1, 340, 14}));
 }
 
-TEST(PlanListItem, FillFocusAndTextColourByTheDrawRecord) {
+TEST(PlanListItem, EveryRowDrawnIsPaintedWholeAndFocusAloneOnlyTogglesTheRectangle) {
     struct Case {
         std::string name;
-        ListItemRecord record;
+        ListItemRecord record;  // hasItem, selected, disabled, focused, entire, select, focus
         RowFill fill;
         bool focusRect;
+        bool drawText;
         RowTextColour text;
     };
     const std::vector<Case> cases = {
         {"selected, drawn whole",
-         {true, true, false, true, false, false},
+         {true, true, false, false, true, false, false},
          RowFill::Highlight,
          false,
-         RowTextColour::HighlightText},
-        {"selected just now",
-         {true, true, false, false, true, false},
-         RowFill::Highlight,
-         false,
-         RowTextColour::HighlightText},
-        {"unselected, drawn whole",
-         {true, false, false, true, false, false},
-         RowFill::None,
-         false,
-         RowTextColour::ItemColour},
-        {"selection lost",
-         {true, false, false, false, true, false},
-         RowFill::ContextBackground,
-         false,
-         RowTextColour::ItemColour},
-        {"unselected and disabled",
-         {true, false, true, true, false, false},
-         RowFill::None,
-         false,
-         RowTextColour::GrayText},
-        {"selected and disabled",
-         {true, true, true, true, false, false},
-         RowFill::Highlight,
-         false,
-         RowTextColour::HighlightText},
-        {"focus only, selected",
-         {true, true, false, false, false, true},
-         RowFill::None,
          true,
          RowTextColour::HighlightText},
+        {"selected just now, with the focus",
+         {true, true, false, true, false, true, false},
+         RowFill::Highlight,
+         true,
+         true,
+         RowTextColour::HighlightText},
+        {"unselected, drawn whole: filled all the same",
+         {true, false, false, false, true, false, false},
+         RowFill::ContextBackground,
+         false,
+         true,
+         RowTextColour::ItemColour},
+        {"unselected, drawn whole with the focus",
+         {true, false, false, true, true, false, false},
+         RowFill::ContextBackground,
+         true,
+         true,
+         RowTextColour::ItemColour},
+        {"selection lost",
+         {true, false, false, false, false, true, false},
+         RowFill::ContextBackground,
+         false,
+         true,
+         RowTextColour::ItemColour},
+        {"unselected and disabled",
+         {true, false, true, false, true, false, false},
+         RowFill::ContextBackground,
+         false,
+         true,
+         RowTextColour::GrayText},
+        {"selected and disabled",
+         {true, true, true, false, true, false, false},
+         RowFill::Highlight,
+         false,
+         true,
+         RowTextColour::HighlightText},
+        {"focus only, selected: the rectangle alone",
+         {true, true, false, true, false, false, true},
+         RowFill::None,
+         true,
+         false,
+         RowTextColour::ItemColour},
+        {"empty list: the focus rectangle alone",
+         {false, false, false, true, false, false, true},
+         RowFill::None,
+         true,
+         false,
+         RowTextColour::ItemColour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ListItemPlan plan = PlanListItem(c.record);
         EXPECT_EQ(plan.fill, c.fill);
         EXPECT_EQ(plan.focusRect, c.focusRect);
-        EXPECT_TRUE(plan.drawText);
-        EXPECT_EQ(plan.textColour, c.text);
+        EXPECT_EQ(plan.drawText, c.drawText);
+        if (plan.drawText) {
+            EXPECT_EQ(plan.textColour, c.text);
+        }
     }
-
-    ListItemRecord empty;
-    empty.hasItem = false;
-    empty.focusChanged = true;
-    const ListItemPlan plan = PlanListItem(empty);
-    EXPECT_TRUE(plan.focusRect);
-    EXPECT_FALSE(plan.drawText);
-    EXPECT_EQ(plan.fill, RowFill::None);
 }
 
 TEST(ListTextFormat, TabsExpandOnlyWithTabStops) {

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "console_window.h"
+#include "console_window_under_test.h"
 #include "controls/group_box_geometry.h"
-#include "controls/win_rect.h"
+#include "win/rect.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
 #include "window_test_support.h"
@@ -46,7 +46,7 @@ protected:
     }
 
     ScreenLock screen;  // first member: taken before the window exists, released after it
-    ConsoleWindow window;
+    ConsoleWindowUnderTest window;
 };
 
 POINT CentreOf(HWND control) {
@@ -63,7 +63,7 @@ TEST_F(ConsoleWindowTest, IconButtonIsOwnerDrawnWithItsIconAndStillClicks) {
     EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW));
     EXPECT_EQ(style & 0xD40, 0xD40u) << "BS_ICON | BS_LEFT | BS_VCENTER";
     EXPECT_TRUE(window.Button(IDC_LOGIN).HasIcon());
-    EXPECT_GT(window.Button(IDC_LOGIN).draws, 0);
+    EXPECT_GT(window.Draws(IDC_LOGIN), 0);
 
     ::SendMessageW(login, BM_CLICK, 0, 0);
     EXPECT_EQ(window.lastCommandId, IDC_LOGIN);
@@ -71,30 +71,30 @@ TEST_F(ConsoleWindowTest, IconButtonIsOwnerDrawnWithItsIconAndStillClicks) {
 }
 
 TEST_F(ConsoleWindowTest, IconButtonHoverIsSetAndClearedWithOneRepaintEach) {
-    CountingIconButton& button = window.Button(IDC_SETTINGS);
+    controls::IconButton& button = window.Button(IDC_SETTINGS);
     const POINT centre = CentreOf(button.Handle());
-    const int before = button.draws;
+    const int before = window.Draws(IDC_SETTINGS);
 
     ::SetCursorPos(centre.x, centre.y);
     ASSERT_TRUE(PumpUntil([&] { return button.Hovering(); })) << "no mouse move reached it";
     PumpFor(100);
-    EXPECT_EQ(button.draws, before + 1);
+    EXPECT_EQ(window.Draws(IDC_SETTINGS), before + 1);
 
     // Moving inside the hovered button repaints nothing.
     ::SetCursorPos(centre.x + 5, centre.y + 2);
     PumpFor(150);
     EXPECT_TRUE(button.Hovering());
-    EXPECT_EQ(button.draws, before + 1);
+    EXPECT_EQ(window.Draws(IDC_SETTINGS), before + 1);
 
     // Leaving: the one leave notification the first move asked for.
     ::SetCursorPos(kFarAway.x, kFarAway.y);
     ASSERT_TRUE(PumpUntil([&] { return !button.Hovering(); })) << "no leave notification";
     PumpFor(100);
-    EXPECT_EQ(button.draws, before + 2);
+    EXPECT_EQ(window.Draws(IDC_SETTINGS), before + 2);
 }
 
 TEST_F(ConsoleWindowTest, DisabledWinsOverHover) {
-    CountingIconButton& button = window.Button(IDC_SETTINGS);
+    controls::IconButton& button = window.Button(IDC_SETTINGS);
     const HWND handle = button.Handle();
     RECT client{};
     ::GetClientRect(handle, &client);
@@ -110,11 +110,11 @@ TEST_F(ConsoleWindowTest, DisabledWinsOverHover) {
     button.Draw(ButtonItem(handle, disabledHot.Dc(), ODS_DISABLED));
 
     // Disabling a hovered button repaints it with the disabled state.
-    const int before = button.draws;
+    const int before = window.Draws(IDC_SETTINGS);
     ::EnableWindow(handle, FALSE);
     ::UpdateWindow(handle);
-    EXPECT_GT(button.draws, before);
-    EXPECT_TRUE(button.lastItemState & ODS_DISABLED);
+    EXPECT_GT(window.Draws(IDC_SETTINGS), before);
+    EXPECT_TRUE(window.LastItemState(IDC_SETTINGS) & ODS_DISABLED);
     EXPECT_TRUE(button.Hovering());
 
     ::SendMessageW(handle, WM_MOUSELEAVE, 0, 0);
@@ -130,7 +130,7 @@ TEST_F(ConsoleWindowTest, DisabledWinsOverHover) {
 }
 
 TEST_F(ConsoleWindowTest, WithoutAVisualStyleTheClassicPushFrameIsDrawn) {
-    CountingIconButton& button = window.Button(IDC_SETTINGS);
+    controls::IconButton& button = window.Button(IDC_SETTINGS);
     const HWND handle = button.Handle();
     RECT client{};
     ::GetClientRect(handle, &client);
@@ -167,7 +167,7 @@ TEST_F(ConsoleWindowTest, WithoutAVisualStyleTheClassicPushFrameIsDrawn) {
 }
 
 TEST_F(ConsoleWindowTest, AnIconThatCannotBeLoadedLeavesTheButtonWithoutOne) {
-    CountingIconButton& button = window.Button(IDC_ADD_ACCOUNT);
+    controls::IconButton& button = window.Button(IDC_ADD_ACCOUNT);
     const HWND handle = button.Handle();
     RECT client{};
     ::GetClientRect(handle, &client);
@@ -196,13 +196,13 @@ TEST_F(ConsoleWindowTest, AnIconThatCannotBeLoadedLeavesTheButtonWithoutOne) {
 }
 
 TEST_F(ConsoleWindowTest, TheHiddenRestartButtonPaintsOnlyOnceShown) {
-    CountingIconButton& restart = window.Button(IDC_RESTART);
+    controls::IconButton& restart = window.Button(IDC_RESTART);
     PumpFor(50);
     EXPECT_FALSE(::IsWindowVisible(restart.Handle()));
-    EXPECT_EQ(restart.draws, 0);
+    EXPECT_EQ(window.Draws(IDC_RESTART), 0);
     ::ShowWindow(restart.Handle(), SW_SHOW);
     ::UpdateWindow(restart.Handle());
-    EXPECT_GT(restart.draws, 0);
+    EXPECT_GT(window.Draws(IDC_RESTART), 0);
 }
 
 // ---- Rounded group box -------------------------------------------------------------------
@@ -240,7 +240,7 @@ GroupPicture ExpectedGroupPicture(HWND box) {
     caption.resize(static_cast<size_t>(::GetWindowTextW(box, caption.data(), 64)));
     RECT measured{};
     ::DrawTextW(dc.Get(), caption.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE);
-    const controls::Rect clientRect = controls::FromRECT(client);
+    const controls::Rect clientRect = win::FromRECT(client);
     return {controls::GroupFrameRect(clientRect, metrics.tmHeight),
             controls::GroupCaptionRect(clientRect, measured.right, measured.bottom)};
 }
@@ -275,7 +275,7 @@ TEST_F(ConsoleWindowTest, GroupBoxDrawsItsRoundedFrameAndBlueCaptionOnTheParents
     EXPECT_NE(canvas.Pixel(frame.left, frame.top), kFrame);
     EXPECT_NE(canvas.Pixel(frame.right - 1, frame.bottom - 1), kFrame);
     // The caption in its blue: the most covered pixel of the (antialiased) text is that colour.
-    const COLORREF ink = DarkestPixel(canvas, controls::ToRECT(caption));
+    const COLORREF ink = DarkestPixel(canvas, win::ToRECT(caption));
     EXPECT_NEAR(GetRValue(ink), 0, 40);
     EXPECT_NEAR(GetGValue(ink), 72, 40);
     EXPECT_NEAR(GetBValue(ink), 213, 40);
@@ -369,13 +369,16 @@ TEST_F(ConsoleWindowTest, AnUnselectedRowIsOneLineInItsColourFromTheLeftEdgeTabs
     Canvas canvas(client.right, client.bottom, kMagenta);
     ::SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
 
-    // What the row must look like: the entry's text in the list's font and the entry's colour,
+    // What the row must look like: filled whole with the context's background (nothing of the
+    // magenta under it left), then the entry's text in the list's font and the entry's colour,
     // at the row's left edge, one line centred vertically, tabs not expanded.
     wchar_t text[256] = {};
     ::SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
     const int width = row.right - row.left;
     const int height = row.bottom - row.top;
-    Canvas expected(width, height, kMagenta);
+    const COLORREF fill = canvas.Pixel(row.right - 1, row.top);
+    EXPECT_NE(fill, kMagenta) << "the row is not filled";
+    Canvas expected(width, height, fill);
     {
         win::ScopedSelect font(expected.Dc(),
                                reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)));
@@ -401,7 +404,7 @@ TEST_F(ConsoleWindowTest, AnUnselectedRowIsOneLineInItsColourFromTheLeftEdgeTabs
 // ---- Link button -------------------------------------------------------------------------
 
 TEST_F(ConsoleWindowTest, LinkButtonTakesItsCaptionAndDrawsItGreyFortyPixelsIn) {
-    CountingLinkButton& link = window.StatusLine();
+    controls::LinkButton& link = window.StatusLine();
     const HWND handle = link.Handle();
     EXPECT_EQ(::GetWindowLongPtrW(handle, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
     EXPECT_EQ(link.Caption(),
@@ -424,10 +427,10 @@ TEST_F(ConsoleWindowTest, LinkButtonTakesItsCaptionAndDrawsItGreyFortyPixelsIn) 
     EXPECT_LT(greyed.Count(grey), plain.Count(grey) / 2) << "the embossed look, not the colour";
 
     PumpMessages();
-    const int drawsBefore = link.draws;
+    const int drawsBefore = window.Draws(IDC_STATUS_LINE);
     link.SetText("\xe4\xb8\x8b\xe6\xac\xa1\xe5\x81\xb5\xe6\xb8\xac 30");
     PumpMessages();
-    EXPECT_GT(link.draws, drawsBefore) << "the text change repaints the button";
+    EXPECT_GT(window.Draws(IDC_STATUS_LINE), drawsBefore) << "the text change repaints the button";
     EXPECT_EQ(link.Caption(), "\xe4\xb8\x8b\xe6\xac\xa1\xe5\x81\xb5\xe6\xb8\xac 30");
     EXPECT_EQ(window.ItemText(IDC_STATUS_LINE), link.Caption());
     Canvas changed(client.right, client.bottom, kMagenta);
@@ -436,7 +439,7 @@ TEST_F(ConsoleWindowTest, LinkButtonTakesItsCaptionAndDrawsItGreyFortyPixelsIn) 
 }
 
 TEST_F(ConsoleWindowTest, LinkButtonUnderlinesWhileHoveredWithOneRepaintEach) {
-    CountingLinkButton& link = window.StatusLine();
+    controls::LinkButton& link = window.StatusLine();
     const HWND handle = link.Handle();
     RECT client{};
     ::GetClientRect(handle, &client);
@@ -444,21 +447,21 @@ TEST_F(ConsoleWindowTest, LinkButtonUnderlinesWhileHoveredWithOneRepaintEach) {
     Canvas underlined(client.right, client.bottom, kMagenta);
     link.Draw(ButtonItem(handle, plain.Dc(), 0));
 
-    const int before = link.draws;
+    const int before = window.Draws(IDC_STATUS_LINE);
     ::SendMessageW(handle, WM_MOUSEMOVE, 0, MAKELPARAM(50, 5));
     EXPECT_TRUE(link.Hovering());
-    EXPECT_EQ(link.draws, before + 1);
+    EXPECT_EQ(window.Draws(IDC_STATUS_LINE), before + 1);
     ::SendMessageW(handle, WM_MOUSEMOVE, 0, MAKELPARAM(60, 6));
-    EXPECT_EQ(link.draws, before + 1);
+    EXPECT_EQ(window.Draws(IDC_STATUS_LINE), before + 1);
     link.Draw(ButtonItem(handle, underlined.Dc(), 0));
     EXPECT_GT(underlined.Count(RGB(128, 128, 128)), plain.Count(RGB(128, 128, 128)) + 20);
 
     EXPECT_EQ(::SendMessageW(handle, WM_MOUSELEAVE, 0, 0), 1);
     EXPECT_FALSE(link.Hovering());
-    const int afterLeave = link.draws;
-    EXPECT_EQ(afterLeave, before + 3);  // the leave's repaint, after the direct Draw above
+    const int afterLeave = window.Draws(IDC_STATUS_LINE);
+    EXPECT_EQ(afterLeave, before + 2);  // the leave's repaint (direct Draw calls are not the window's)
     ::SendMessageW(handle, WM_MOUSELEAVE, 0, 0);
-    EXPECT_EQ(link.draws, afterLeave);
+    EXPECT_EQ(window.Draws(IDC_STATUS_LINE), afterLeave);
 }
 
 TEST_F(ConsoleWindowTest, LinkButtonShowsTheHandCursor) {

@@ -7,44 +7,6 @@
 
 namespace pelorin::testing {
 
-ScreenLock::ScreenLock() : mutex(::CreateMutexW(nullptr, FALSE, L"Pelorin.ScreenTests")) {
-    if (!mutex) return;
-    // An owner that died still hands the mutex on (WAIT_ABANDONED).
-    const DWORD waited = ::WaitForSingleObject(mutex, 90000);
-    held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-}
-
-ScreenLock::~ScreenLock() {
-    if (held) ::ReleaseMutex(mutex);
-    if (mutex) ::CloseHandle(mutex);
-}
-
-void PumpMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        PumpMessages();
-        if (condition()) return true;
-        if (::GetTickCount() - start > timeoutMs) return condition();
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD milliseconds) {
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < milliseconds) {
-        PumpMessages();
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 namespace {
 
 HBITMAP MakeDib(int width, int height, const std::uint32_t** bits) {
@@ -134,48 +96,6 @@ DRAWITEMSTRUCT ButtonItem(HWND button, HDC dc, UINT itemState) {
     item.hDC = dc;
     ::GetClientRect(button, &item.rcItem);
     return item;
-}
-
-RECT ChildRect(HWND child) {
-    RECT rect{};
-    ::GetWindowRect(child, &rect);
-    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-std::string SaveWindowPicture(HWND window, const std::string& folder, const std::string& name) {
-    RECT rect{};
-    ::GetWindowRect(window, &rect);
-    const std::string path = folder + "/" + name + ".png";
-    ::CreateDirectoryW(win::Widen("Z:" + folder).c_str(), nullptr);
-    ::DeleteFileW(win::Widen("Z:" + path).c_str());
-    // Wine starts a program of the machine it runs on by its path under Z:.
-    std::wstring command = win::Widen(
-        "Z:/usr/bin/import -window root -crop " + std::to_string(rect.right - rect.left) + "x" +
-        std::to_string(rect.bottom - rect.top) + "+" + std::to_string(rect.left) + "+" +
-        std::to_string(rect.top) + " +repage " + path);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process)) {
-        return {};
-    }
-    ::WaitForSingleObject(process.hProcess, 20000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    // The handle of a program started this way may signal before the picture is written.
-    const std::wstring onWindows = win::Widen("Z:" + path);
-    const bool written = PumpUntil(
-        [&] {
-            WIN32_FILE_ATTRIBUTE_DATA data{};
-            return ::GetFileAttributesExW(onWindows.c_str(), GetFileExInfoStandard, &data) &&
-                   data.nFileSizeLow > 1000;
-        },
-        10000);
-    // Let import finish writing before anyone reads the file.
-    if (written) PumpFor(200);
-    return written ? path : std::string();
 }
 
 }  // namespace pelorin::testing

@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers for the tests that drive real windows under Wine: a message pump, a 32-bit canvas
-// whose pixels can be read back, and a screenshot of the Wine desktop.
+// Helpers of the controls' window tests: a 32-bit canvas whose pixels can be read back and
+// the owner-draw item of a button. The desk they share with the other window tests (the
+// desktop lock, the pump, screenshots) is in tests/support.
 
 #include <windows.h>
 
@@ -9,32 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "support/child_rect.h"
+#include "support/message_pump.h"
+#include "support/screen_lock.h"
+#include "support/screenshot.h"
 #include "win/handles.h"
 
 namespace pelorin::testing {
-
-// Tests that put windows on the shared Wine desktop, move the pointer or read pixels back hold
-// this lock (a named mutex, seen by every process of the prefix), so that two of them running
-// at once under ctest -j do not cover each other's windows or move each other's pointer.
-class ScreenLock {
-public:
-    ScreenLock();
-    ~ScreenLock();
-    ScreenLock(const ScreenLock&) = delete;
-    ScreenLock& operator=(const ScreenLock&) = delete;
-    bool Held() const { return held; }
-
-private:
-    HANDLE mutex;
-    bool held = false;
-};
-
-// Handles everything queued for the thread, paint included.
-void PumpMessages();
-// Pumps until the condition holds or the time is up; returns the condition's last value.
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 2000);
-// Pumps for a while (lets Wine deliver pointer and paint events).
-void PumpFor(DWORD milliseconds);
 
 // A top-down 32-bit DIB selected into a memory DC, filled with a colour at creation.
 class Canvas {
@@ -62,12 +44,5 @@ private:
 
 // Draws an owner-drawn control's item through its Draw hook onto a canvas of the item's size.
 DRAWITEMSTRUCT ButtonItem(HWND button, HDC dc, UINT itemState);
-
-// The window's rectangle relative to its parent's client area.
-RECT ChildRect(HWND child);
-
-// Saves the part of the Wine desktop under `window` (frame included) as <folder>/<name>.png,
-// through ImageMagick's import. Returns the Linux path, empty on failure.
-std::string SaveWindowPicture(HWND window, const std::string& folder, const std::string& name);
 
 }  // namespace pelorin::testing

@@ -1,6 +1,6 @@
 // Prints GetModuleDirectory() of wherever this program is started from (the shortcut
 // tests copy it to a drive root first).
-#include "desktop/startup_shortcut.h"
+#include "desktop/startup_shortcut_win32.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "desktop/startup_shortcut.h"
+#include "desktop/startup_shortcut_win32.h"
 #include "win/text.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
-#include "desktop/system_tray.h"
+#include "desktop/system_tray_win32.h"
 #include "resources/resource_ids.h"
+#include "support/message_pump.h"
 #include "win/text.h"
+#include "win/window_base.h"
 
 #include <gtest/gtest.h>
 
@@ -19,33 +21,20 @@ constexpr UINT kCallback = WM_USER + 111;
 constexpr char kTooltip[] = "郵件主機遠端監控服務\n雙擊滑鼠左鍵開啟視窗";
 
 // A hidden top-level window standing in for the console: it records the commands it gets.
-class FakeConsole {
+class FakeConsole : public win::WindowBase {
 public:
     FakeConsole() {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = &FakeConsole::Procedure;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"PelorinFakeConsole";
-        ::RegisterClassW(&windowClass);
-        window = ::CreateWindowExW(0, L"PelorinFakeConsole", L"fake console", WS_OVERLAPPEDWINDOW,
-                                   100, 100, 300, 200, nullptr, nullptr,
-                                   ::GetModuleHandleW(nullptr), nullptr);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        CreateTopLevel(L"PelorinFakeConsole", L"fake console", WS_OVERLAPPEDWINDOW);
+        ::SetWindowPos(Handle(), nullptr, 100, 100, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    ~FakeConsole() { ::DestroyWindow(window); }
-    FakeConsole(const FakeConsole&) = delete;
-    FakeConsole& operator=(const FakeConsole&) = delete;
 
-    HWND Handle() const { return window; }
     std::vector<int> commands;
 
-private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<FakeConsole*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self && message == WM_COMMAND) self->commands.push_back(LOWORD(wParam));
-        return ::DefWindowProcW(window, message, wParam, lParam);
+protected:
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT&) override {
+        if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+        return false;
     }
-    HWND window = nullptr;
 };
 
 HICON AppIcon() {
@@ -56,11 +45,6 @@ bool IconPresent(const NOTIFYICONDATAW& record) {
     NOTIFYICONDATAW probe = record;
     probe.uFlags = NIF_TIP;
     return ::Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
-}
-
-void DrainMessages() {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
 }
 
 TEST(SystemTrayTest, CreateAddsTheIconWithAHiddenWindow) {
@@ -214,7 +198,11 @@ TEST(SystemTrayTest, RightReleaseOpensTheExitMenuAtTheCursor) {
     ASSERT_TRUE(tray.Create(kCallback, kTooltip, AppIcon(), IDR_TRAY_MENU));
     tray.SetMainWindow([&console] { return console.Handle(); });
     ::SetCursorPos(300, 250);
-    DrainMessages();
+    // Wine moves the pointer through the X server: wait until the move has arrived.
+    testing::PumpUntil([] {
+        POINT cursor{};
+        return ::GetCursorPos(&cursor) && cursor.x == 300 && cursor.y == 250;
+    });
 
     MenuSeen dismissed;
     std::thread watcher = WatchMenu(dismissed, VK_ESCAPE);
@@ -231,7 +219,7 @@ TEST(SystemTrayTest, RightReleaseOpensTheExitMenuAtTheCursor) {
     // The empty message that lets the next right click through is waiting for the console.
     MSG message;
     EXPECT_TRUE(::PeekMessageW(&message, console.Handle(), WM_NULL, WM_NULL, PM_REMOVE));
-    DrainMessages();
+    testing::PumpMessages();
     EXPECT_TRUE(console.commands.empty()) << "Esc closes the menu without a command";
 
     // Choosing the item sends its command to the console as an ordinary command.
@@ -239,7 +227,7 @@ TEST(SystemTrayTest, RightReleaseOpensTheExitMenuAtTheCursor) {
     watcher = WatchMenu(chosen, VK_RETURN);
     EXPECT_EQ(::SendMessageW(tray.Handle(), kCallback, 142, MAKELPARAM(WM_RBUTTONUP, 0)), 1);
     watcher.join();
-    DrainMessages();
+    testing::PumpMessages();
     ASSERT_TRUE(chosen.seen);
     EXPECT_EQ(console.commands, std::vector<int>{ID_APP_EXIT});
 }

@@ -3,9 +3,9 @@
 // message and what the caller gets back.
 
 #include "dialog_harness.h"
-#include "dialogs/account_password_dialog.h"
-#include "dialogs/add_account_dialog.h"
-#include "dialogs/change_admin_password_dialog.h"
+#include "dialogs/account_password_dialog_win32.h"
+#include "dialogs/add_account_dialog_win32.h"
+#include "dialogs/change_admin_password_dialog_win32.h"
 #include "dialogs/dialog_texts.h"
 #include "resource_ids.h"
 
@@ -89,7 +89,7 @@ TYPED_TEST(PasswordPairDialogTest, OpensEmptyCentredOverItsOwnerWithFocusOnOK) {
     }
     EXPECT_EQ(this->Box(TestFixture::B::passwordBox), "");
     EXPECT_EQ(this->Box(TestFixture::B::confirmationBox), "");
-    EXPECT_TRUE(testing::SaveScreenshot(TestFixture::B::kName));
+    EXPECT_FALSE(testing::SaveScreenshot(testing::kScreenshotFolder, TestFixture::B::kName).empty());
 }
 
 TYPED_TEST(PasswordPairDialogTest, EnterRightAfterOpeningDoesNothing) {

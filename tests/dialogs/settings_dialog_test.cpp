@@ -3,7 +3,7 @@
 
 #include "dialog_harness.h"
 #include "dialogs/dialog_texts.h"
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings_dialog_win32.h"
 #include "resource_ids.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +23,10 @@ protected:
     void SetUp() override {}
     void Open(int startInTray, int launchOnStartup, std::int32_t interval,
               const std::string& host) {
-        dialog.startInTray = startInTray;
-        dialog.launchOnStartup = launchOnStartup;
-        dialog.interval = interval;
-        dialog.hostAddress = host;
+        dialog.settings.startInTray = startInTray;
+        dialog.settings.launchOnStartup = launchOnStartup;
+        dialog.settings.monitorInterval = interval;
+        dialog.settings.serverAddress = host;
         OpenDialogTest::Open();
     }
     HWND D() const { return dialog.Handle(); }
@@ -41,15 +41,15 @@ TEST_F(SettingsDialogTest, OpensWithTheValuesAndFocusOnTheFirstCheckBox) {
     EXPECT_EQ(ItemText(D(), IDC_SETTINGS_SERVER_ADDRESS), " mail.example.com 主機 ");
     EXPECT_EQ(testing::FocusedControl(D()), ::GetDlgItem(D(), IDC_SETTINGS_LAUNCH_ON_STARTUP));
     EXPECT_TRUE(testing::CentredOver(D(), owner.Handle()));
-    EXPECT_TRUE(testing::SaveScreenshot("settings"));
+    EXPECT_FALSE(testing::SaveScreenshot(testing::kScreenshotFolder, "settings").empty());
 
     // Enter at once: everything comes back as it went in.
     testing::PressKey(D(), VK_RETURN);
     EXPECT_EQ(dialog.EndedWith(), IDOK);
-    EXPECT_EQ(dialog.startInTray, 1);
-    EXPECT_EQ(dialog.launchOnStartup, 0);
-    EXPECT_EQ(dialog.interval, -5);
-    EXPECT_EQ(dialog.hostAddress, " mail.example.com 主機 ");
+    EXPECT_EQ(dialog.settings.startInTray, 1);
+    EXPECT_EQ(dialog.settings.launchOnStartup, 0);
+    EXPECT_EQ(dialog.settings.monitorInterval, -5);
+    EXPECT_EQ(dialog.settings.serverAddress, " mail.example.com 主機 ");
 }
 
 TEST_F(SettingsDialogTest, FlagsOutsideZeroToTwoOpenUncheckedAndTwoOpensChecked) {
@@ -58,8 +58,8 @@ TEST_F(SettingsDialogTest, FlagsOutsideZeroToTwoOpenUncheckedAndTwoOpensChecked)
     EXPECT_EQ(Check(IDC_SETTINGS_LAUNCH_ON_STARTUP), BST_CHECKED);
     Click(D(), IDOK);
     EXPECT_EQ(dialog.EndedWith(), IDOK);
-    EXPECT_EQ(dialog.startInTray, 0);
-    EXPECT_EQ(dialog.launchOnStartup, 1);
+    EXPECT_EQ(dialog.settings.startInTray, 0);
+    EXPECT_EQ(dialog.settings.launchOnStartup, 1);
 }
 
 TEST_F(SettingsDialogTest, OKReadsTheBoxesAsChanged) {
@@ -71,10 +71,10 @@ TEST_F(SettingsDialogTest, OKReadsTheBoxesAsChanged) {
     Click(D(), IDOK);
     EXPECT_EQ(dialog.EndedWith(), IDOK);
     EXPECT_TRUE(watcher.Seen().empty());
-    EXPECT_EQ(dialog.startInTray, 1);
-    EXPECT_EQ(dialog.launchOnStartup, 0);
-    EXPECT_EQ(dialog.interval, 2147483647);
-    EXPECT_EQ(dialog.hostAddress, "");
+    EXPECT_EQ(dialog.settings.startInTray, 1);
+    EXPECT_EQ(dialog.settings.launchOnStartup, 0);
+    EXPECT_EQ(dialog.settings.monitorInterval, 2147483647);
+    EXPECT_EQ(dialog.settings.serverAddress, "");
 }
 
 TEST_F(SettingsDialogTest, AnIntervalThatIsNoIntegerIsRefusedWithTheBoxSelected) {
@@ -109,12 +109,12 @@ TEST_F(SettingsDialogTest, AnIntervalThatIsNoIntegerIsRefusedWithTheBoxSelected)
         EXPECT_EQ(end, static_cast<DWORD>(::GetWindowTextLengthW(intervalBox)));
         EXPECT_EQ(ItemText(D(), IDC_SETTINGS_INTERVAL), typed);
 
-        EXPECT_EQ(dialog.startInTray, 0);
-        EXPECT_EQ(dialog.launchOnStartup, 0);
-        EXPECT_EQ(dialog.interval, 120);
-        EXPECT_EQ(dialog.hostAddress, "mail.example");
+        EXPECT_EQ(dialog.settings.startInTray, 0);
+        EXPECT_EQ(dialog.settings.launchOnStartup, 0);
+        EXPECT_EQ(dialog.settings.monitorInterval, 120);
+        EXPECT_EQ(dialog.settings.serverAddress, "mail.example");
         if (pictured) {
-            EXPECT_TRUE(testing::SaveScreenshot("settings_refused_after"));
+            EXPECT_FALSE(testing::SaveScreenshot(testing::kScreenshotFolder, "settings_refused_after").empty());
         }
     }
 }

@@ -2,11 +2,11 @@
 // empty), the AboutBox, and one real modal run.
 
 #include "dialog_harness.h"
-#include "dialogs/about_box.h"
-#include "dialogs/add_account_dialog.h"
-#include "dialogs/admin_password_dialog.h"
-#include "dialogs/delete_account_dialog.h"
-#include "dialogs/send_log_dialog.h"
+#include "dialogs/about_box_win32.h"
+#include "dialogs/add_account_dialog_win32.h"
+#include "dialogs/admin_password_dialog_win32.h"
+#include "dialogs/delete_account_dialog_win32.h"
+#include "dialogs/send_log_dialog_win32.h"
 #include "resource_ids.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ TYPED_TEST(SingleEntryDialogTest, OpensEmptyCentredWithFocusOnOKAndEnterDoesNoth
     EXPECT_EQ(testing::FocusedControl(d), ::GetDlgItem(d, IDOK));
     EXPECT_TRUE(testing::CentredOver(d, this->owner.Handle()));
     EXPECT_EQ(ItemText(d, TestFixture::E::box), "");
-    EXPECT_TRUE(testing::SaveScreenshot(TestFixture::E::kName));
+    EXPECT_FALSE(testing::SaveScreenshot(testing::kScreenshotFolder, TestFixture::E::kName).empty());
 
     testing::PressKey(d, VK_RETURN);
     EXPECT_FALSE(this->dialog.EndedWith().has_value());
@@ -96,7 +96,7 @@ TYPED_TEST(SingleEntryDialogTest, AltOPressesOK) {
     const HWND d = this->dialog.Handle();
     SetItemText(d, E::box, "x");
     ::PostMessageW(d, WM_SYSCHAR, L'o', 1 << 29);
-    testing::Pump(d);
+    testing::PumpMessages(d);
     EXPECT_EQ(this->dialog.EndedWith(), IDOK);
     EXPECT_EQ(E::Value(this->dialog), "x");
 }
@@ -105,7 +105,7 @@ TYPED_TEST(SingleEntryDialogTest, AltCAndTheCloseBoxCancelAndHandNothingOver) {
     using E = typename TestFixture::E;
     SetItemText(this->dialog.Handle(), E::box, "x");
     ::PostMessageW(this->dialog.Handle(), WM_SYSCHAR, L'c', 1 << 29);
-    testing::Pump(this->dialog.Handle());
+    testing::PumpMessages(this->dialog.Handle());
     EXPECT_EQ(this->dialog.EndedWith(), IDCANCEL);
     EXPECT_EQ(E::Value(this->dialog), "");
 
@@ -114,7 +114,7 @@ TYPED_TEST(SingleEntryDialogTest, AltCAndTheCloseBoxCancelAndHandNothingOver) {
     testing::ShowAsModal(closed.Handle());
     SetItemText(closed.Handle(), E::box, "x");
     ::SendMessageW(closed.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    testing::Pump(closed.Handle());
+    testing::PumpMessages(closed.Handle());
     EXPECT_EQ(closed.EndedWith(), IDCANCEL);
     EXPECT_EQ(E::Value(closed), "");
 }
@@ -126,7 +126,7 @@ TEST(AboutBox, OpensCentredWithFocusOnItsOnlyButton) {
     testing::ShowAsModal(about.Handle());
     EXPECT_EQ(testing::FocusedControl(about.Handle()), ::GetDlgItem(about.Handle(), IDOK));
     EXPECT_TRUE(testing::CentredOver(about.Handle(), owner.Handle()));
-    EXPECT_TRUE(testing::SaveScreenshot("about"));
+    EXPECT_FALSE(testing::SaveScreenshot(testing::kScreenshotFolder, "about").empty());
     testing::PressKey(about.Handle(), VK_RETURN);
     EXPECT_EQ(about.EndedWith(), IDOK);
 }

@@ -3,7 +3,7 @@
 // uninstall while the console runs; the listings of both ZIPs. 32-bit programs cannot run
 // here, so the i686 packages are only looked at.
 
-#include "desktop/startup_shortcut.h"
+#include "desktop/startup_shortcut_win32.h"
 #include "installation.h"
 #include "resources/resource_ids.h"
 #include "support/windows_child.h"

@@ -14,7 +14,7 @@
 #include "win/handles.h"
 #include "win/text.h"
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 using win::Widen;
@@ -209,4 +209,4 @@ TEST(VersionResource, NamesMakerProductAndVersion) {
 }
 
 }  // namespace
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

@@ -13,7 +13,7 @@
 #include "win/handles.h"
 #include "win/text.h"
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 using win::Widen;
@@ -427,4 +427,4 @@ INSTANTIATE_TEST_SUITE_P(Templates, DialogTemplateTest, ::testing::ValuesIn(Tabl
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 // Walks a resource's bytes; reading past the end fails the test instead of the process.
@@ -201,11 +201,4 @@ RECT MapDialogUnits(HWND dialog, int x, int y, int width, int height) {
     return {scaled.left, scaled.top, scaled.left + scaled.right, scaled.top + scaled.bottom};
 }
 
-RECT ChildRect(HWND child) {
-    RECT rect{};
-    ::GetWindowRect(child, &rect);
-    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

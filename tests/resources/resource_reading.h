@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "support/child_rect.h"
 #include "win/handles.h"
 
-namespace pelorin::test {
+namespace pelorin::testing {
 
 // The raw bytes of one resource of this program; empty when it does not exist.
 std::span<const std::byte> ResourceBytes(int id, LPCWSTR type);
@@ -54,7 +55,5 @@ win::Window CreatePlainDialog(int id);
 
 // Dialog units to pixels for a dialog window, as a rectangle relative to its client area.
 RECT MapDialogUnits(HWND dialog, int x, int y, int width, int height);
-// A child's rectangle relative to its dialog's client area.
-RECT ChildRect(HWND child);
 
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

@@ -35,10 +35,18 @@ void LineClient::Shutdown() {
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
-bool LineClient::Connect(const std::string& host, unsigned short port) {
+bool LineClient::Connect(const std::string& host, unsigned short port, const std::string& from) {
     Close();
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
+    if (!from.empty()) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, from.c_str(), &source.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            return false;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

@@ -27,7 +27,8 @@ public:
     LineClient(LineClient&& other) noexcept;
     ~LineClient();
 
-    bool Connect(const std::string& host, unsigned short port);
+    // From the loopback address `from` when given (another client machine, as the server sees it).
+    bool Connect(const std::string& host, unsigned short port, const std::string& from = "");
     bool Send(std::string_view bytes);
     bool SendLine(std::string_view line) { return Send(std::string(line) + "\r\n"); }
     // One line without CR LF; nullopt on the deadline or when the connection ends.

@@ -24,7 +24,9 @@ void RefServerTest::TearDown() {
 }
 
 void RefServerTest::WritePasswordFile(const std::string& content) const {
-    std::ofstream(PasswordFile(), std::ios::binary | std::ios::trunc) << content;
+    { std::ofstream(PasswordFile(), std::ios::binary | std::ios::trunc) << content; }
+    std::filesystem::permissions(
+        PasswordFile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 bool RefServerTest::StartServer(const std::vector<std::string>& extra) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "server/line_client.h"
-#include "server/refserver_process.h"
+#include "support/refserver_process.h"
 
 namespace pelorin::testing {
 

@@ -23,8 +23,9 @@ using StartupTest = RefServerTest;
 TEST_F(StartupTest, HelpDocumentsEveryFlag) {
     const ProcessResult run = RunRefServer(Work(), {"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* flag : {"--listen ADDR:PORT", "--data DIR", "--admin-password-file FILE",
-                             "--idle-timeout SECONDS", "--max-clients N", "--help"}) {
+    for (const char* flag :
+         {"--listen ADDR:PORT", "--data DIR", "--admin-password-file FILE",
+          "--idle-timeout SECONDS", "--login-timeout SECONDS", "--max-clients N", "--help"}) {
         EXPECT_THAT(run.output, HasSubstr(flag));
     }
 }
@@ -46,6 +47,7 @@ TEST_F(StartupTest, WrongCommandLinesExitWithCode2) {
         {"--data", data, "--listen", "127.0.0.1:70000"},
         {"--data", data, "--max-clients", "0"},
         {"--data", data, "--idle-timeout", "soon"},
+        {"--data", data, "--login-timeout", "0"},
     };
     for (const auto& line : lines) {
         const ProcessResult run = RunRefServer(Work(), line);
@@ -72,7 +74,8 @@ TEST_F(StartupTest, ANewDataFolderWithoutAnAdminPasswordIsRefused) {
     }
 }
 
-TEST_F(StartupTest, ThePasswordFileLosesOnlyOneTrailingNewline) {
+// As pelorin-admin reads it: one trailing LF or CR LF goes, nothing else.
+TEST_F(StartupTest, ThePasswordFileLosesOnlyOneTrailingLineEnd) {
     struct Case {
         std::string content;
         std::string password;
@@ -81,7 +84,9 @@ TEST_F(StartupTest, ThePasswordFileLosesOnlyOneTrailingNewline) {
         {"plain", "plain"},
         {"one newline\n", "one newline"},
         {"two newlines\n\n", "two newlines\n"},
-        {"crlf\r\n", "crlf\r"},
+        {"crlf\r\n", "crlf"},
+        {"crlf twice\r\n\r\n", "crlf twice\r\n"},
+        {"lone cr\r", "lone cr\r"},
         {" blanks kept \n", " blanks kept "},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/password_file.h"
+
 namespace pelorin::admin {
 
 namespace {
@@ -41,14 +43,6 @@ SecretResult FromTerminal(const SecretRequest& request, const SecretChannels& ch
 
 }  // namespace
 
-std::string WithoutTrailingNewline(std::string content) {
-    if (!content.empty() && content.back() == '\n') {
-        content.pop_back();
-        if (!content.empty() && content.back() == '\r') content.pop_back();
-    }
-    return content;
-}
-
 SecretResult ObtainSecret(const SecretRequest& request, const SecretChannels& channels,
                           const Messages& texts) {
     switch (request.origin.kind) {
@@ -58,7 +52,7 @@ SecretResult ObtainSecret(const SecretRequest& request, const SecretChannels& ch
                 return Refused(
                     texts(Text::kSecretFileUnreadable, {request.label, request.origin.source}));
             }
-            return Accepted(WithoutTrailingNewline(std::move(content)), request, texts);
+            return Accepted(PasswordFromFileContent(std::move(content)), request, texts);
         }
         case SecretOrigin::Kind::kEnvironment: {
             std::optional<std::string> value = channels.environment(request.origin.source);

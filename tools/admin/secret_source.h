@@ -33,9 +33,6 @@ struct SecretResult {
     std::string error;
 };
 
-// A password file's content is used whole, except one trailing newline (LF or CR LF).
-std::string WithoutTrailingNewline(std::string content);
-
 // Fetches one password from its file, variable or the terminal. Refuses an empty password,
 // as the console's dialogs do.
 SecretResult ObtainSecret(const SecretRequest& request, const SecretChannels& channels,

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "atomic_file.h"
 #include "password_hash.h"
 
 namespace pelorin::refserver {
@@ -42,12 +41,11 @@ bool IsStorablePassword(std::string_view password) {
     return !password.empty() && password.find('\0') == std::string_view::npos;
 }
 
-AccountStore::AccountStore(std::filesystem::path folder)
-    : filePath(std::move(folder) / kFileName) {}
+AccountStore::AccountStore(const DataFolder& dataFolder, FolderSync sync)
+    : folder(dataFolder), syncFolder(std::move(sync)) {}
 
 bool AccountStore::FileExists() const {
-    std::error_code ignored;
-    return std::filesystem::exists(filePath, ignored);
+    return folder.Has(kFileName);
 }
 
 bool AccountStore::Create(std::string_view adminPassword, std::string& error) {
@@ -60,17 +58,16 @@ bool AccountStore::Create(std::string_view adminPassword, std::string& error) {
         error = "libcrypt could not hash the admin password";
         return false;
     }
-    if (!Save(*hash, {}, error)) return false;
-    adminHash = std::move(*hash);
-    accountHashes.clear();
-    return true;
+    if (Commit(std::move(*hash), {}, error) == Result::kDone) return true;
+    error = "cannot create the store: " + error;
+    return false;
 }
 
 bool AccountStore::Load(std::string& error) {
     std::string text;
-    if (!ReadWholeFile(filePath, text, error)) return false;
+    if (!ReadWholeFile(folder, kFileName, text, error)) return false;
     const auto corrupt = [&](const std::string& why) {
-        error = filePath.string() + " is damaged: " + why;
+        error = FilePath().string() + " is damaged: " + why;
         return false;
     };
     if (text.empty() || text.back() != '\n') return corrupt("it does not end with a line end");
@@ -115,9 +112,7 @@ AccountStore::Result AccountStore::SetAdminPassword(std::string_view password, s
     if (!IsStorablePassword(password)) return Result::kBadPassword;
     auto hash = HashPassword(password);
     if (!hash) return Result::kBadPassword;
-    if (!Save(*hash, accountHashes, error)) return Result::kNotSaved;
-    adminHash = std::move(*hash);
-    return Result::kDone;
+    return Commit(std::move(*hash), accountHashes, error);
 }
 
 AccountStore::Result AccountStore::AddAccount(std::string_view name, std::string_view password,
@@ -129,9 +124,7 @@ AccountStore::Result AccountStore::AddAccount(std::string_view name, std::string
     if (!hash) return Result::kBadPassword;
     HashByName changed = accountHashes;
     changed.emplace(name, std::move(*hash));
-    if (!Save(adminHash, changed, error)) return Result::kNotSaved;
-    accountHashes = std::move(changed);
-    return Result::kDone;
+    return Commit(adminHash, std::move(changed), error);
 }
 
 AccountStore::Result AccountStore::SetAccountPassword(std::string_view name,
@@ -144,9 +137,7 @@ AccountStore::Result AccountStore::SetAccountPassword(std::string_view name,
     if (!hash) return Result::kBadPassword;
     HashByName changed = accountHashes;
     changed.find(name)->second = std::move(*hash);
-    if (!Save(adminHash, changed, error)) return Result::kNotSaved;
-    accountHashes = std::move(changed);
-    return Result::kDone;
+    return Commit(adminHash, std::move(changed), error);
 }
 
 AccountStore::Result AccountStore::DeleteAccount(std::string_view name, std::string& error) {
@@ -155,9 +146,7 @@ AccountStore::Result AccountStore::DeleteAccount(std::string_view name, std::str
     if (found == accountHashes.end()) return Result::kMissing;
     HashByName changed = accountHashes;
     changed.erase(std::string(name));
-    if (!Save(adminHash, changed, error)) return Result::kNotSaved;
-    accountHashes = std::move(changed);
-    return Result::kDone;
+    return Commit(adminHash, std::move(changed), error);
 }
 
 std::vector<std::string> AccountStore::AccountNames() const {
@@ -167,9 +156,14 @@ std::vector<std::string> AccountStore::AccountNames() const {
     return names;
 }
 
-bool AccountStore::Save(const std::string& admin, const HashByName& accounts,
-                        std::string& error) const {
-    return WriteFileAtomically(filePath, Serialize(admin, accounts), error);
+AccountStore::Result AccountStore::Commit(std::string admin, HashByName accounts,
+                                          std::string& error) {
+    const WriteOutcome outcome =
+        WriteFileAtomically(folder, kFileName, Serialize(admin, accounts), error, syncFolder);
+    if (outcome == WriteOutcome::kNotWritten) return Result::kNotSaved;
+    adminHash = std::move(admin);
+    accountHashes = std::move(accounts);
+    return outcome == WriteOutcome::kWritten ? Result::kDone : Result::kUnconfirmed;
 }
 
 }  // namespace pelorin::refserver

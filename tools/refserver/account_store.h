@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "atomic_file.h"
+#include "data_folder.h"
+
 namespace pelorin::refserver {
 
 // Account names arrive as code page 950 bytes and are kept as such: not empty, at most
@@ -19,16 +22,18 @@ bool IsStorablePassword(std::string_view password);
 
 // The admin password hash and the mail accounts, kept in one file of the data folder. Every
 // change is written to disk atomically before it takes effect in memory, so whatever a caller
-// has been told succeeded survives a crash.
+// has been told succeeded survives a crash. Memory always follows the file: a change whose
+// rename happened but whose folder sync failed (kUnconfirmed) is in memory too.
 class AccountStore {
 public:
-    enum class Result { kDone, kExists, kMissing, kBadName, kBadPassword, kNotSaved };
+    enum class Result { kDone, kExists, kMissing, kBadName, kBadPassword, kNotSaved, kUnconfirmed };
 
     static constexpr char kFileName[] = "refserver.db";
 
-    explicit AccountStore(std::filesystem::path folder);
+    // `folder` outlives the store; `syncFolder` is replaced only by tests.
+    explicit AccountStore(const DataFolder& folder, FolderSync syncFolder = SyncFolderToDisk);
 
-    const std::filesystem::path& FilePath() const { return filePath; }
+    std::filesystem::path FilePath() const { return folder.PathOf(kFileName); }
     bool FileExists() const;
 
     // Writes a new store holding only the admin password.
@@ -48,9 +53,11 @@ public:
 private:
     using HashByName = std::map<std::string, std::string, std::less<>>;
 
-    bool Save(const std::string& admin, const HashByName& accounts, std::string& error) const;
+    // Writes the new content and, once it is on disk, takes it into memory.
+    Result Commit(std::string admin, HashByName accounts, std::string& error);
 
-    std::filesystem::path filePath;
+    const DataFolder& folder;
+    FolderSync syncFolder;
     std::string adminHash;
     HashByName accountHashes;
 };

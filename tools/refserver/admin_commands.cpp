@@ -59,6 +59,10 @@ CommandResult Refusal(AccountStore::Result result, const std::string& logText,
         case AccountStore::Result::kBadPassword:
             return Done("554 Password refused: empty or holds a NUL byte",
                         logText + " (bad password)");
+        case AccountStore::Result::kUnconfirmed:
+            // The store on disk has changed: saying "nothing changed" would be false.
+            return Done("451 Local error: the change was made but the disk did not confirm it",
+                        logText + " (made, unconfirmed: " + error + ")");
         case AccountStore::Result::kNotSaved:
         case AccountStore::Result::kDone:
             break;
@@ -83,11 +87,19 @@ CommandResult MailLog(const std::string& recipient, ServerServices& services) {
         return Done("553 Invalid recipient address", logText + " (bad address)");
     }
     std::string error;
-    const auto file = services.mailer.Send(recipient, services.log.Tail(kMailedLogBytes), error);
-    if (file.empty()) {
-        return Done("451 Local error: the log could not be written", logText + " (" + error + ")");
+    const MailResult mailed =
+        services.mailer.Send(recipient, services.log.Tail(kMailedLogBytes), error);
+    switch (mailed.outcome) {
+        case WriteOutcome::kNotWritten:
+            return Done("451 Local error: the log could not be written",
+                        logText + " (" + error + ")");
+        case WriteOutcome::kUnconfirmed:
+            return Done("451 Local error: the log was written but the disk did not confirm it",
+                        logText + " file=" + mailed.fileName + " (unconfirmed: " + error + ")");
+        case WriteOutcome::kWritten:
+            break;
     }
-    return Done("250 Log mailed to " + recipient, logText + " file=" + file.filename().string());
+    return Done("250 Log mailed to " + recipient, logText + " file=" + mailed.fileName);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "admin_dialogue.h"
 
-#include <utility>
-
 #include "log_text.h"
 #include "strict_base64.h"
 
@@ -22,15 +20,15 @@ std::string VerbOf(std::string_view line) {
 
 }  // namespace
 
-AdminDialogue::AdminDialogue(ServerServices& serverServices, std::string peerName)
-    : services(serverServices), peer(std::move(peerName)) {}
+AdminDialogue::AdminDialogue(ServerServices& serverServices, ConnectionLog& connectionLog)
+    : services(serverServices), log(connectionLog) {}
 
 std::string AdminDialogue::Greeting() {
     return "220 pelorin-refserver ready\r\n";
 }
 
 LineOutcome AdminDialogue::Reply(std::string_view reply, std::string_view logText) {
-    services.log.Write(peer, std::string(logText) + ": " + std::string(reply.substr(0, 3)));
+    log.Write(std::string(logText) + ": " + std::string(reply.substr(0, 3)));
     LineOutcome outcome;
     outcome.reply = std::string(reply) + "\r\n";
     return outcome;
@@ -80,7 +78,12 @@ LineOutcome AdminDialogue::HandlePlainLine(std::string_view line) {
 LineOutcome AdminDialogue::HandlePassword(std::string_view password) {
     if (services.store.AdminPasswordMatches(password)) {
         stage = Stage::kKeyword;
-        return Reply("334 Command", "admin password accepted");
+        loggedIn = true;
+        log.MarkLoggedIn();
+        log.WriteAlways("admin password accepted: 334");
+        LineOutcome outcome;
+        outcome.reply = "334 Command\r\n";
+        return outcome;
     }
     stage = Stage::kIntroduced;
     if (++failedLogins < kMaxFailedLogins) {
@@ -121,7 +124,7 @@ LineOutcome AdminDialogue::RunPendingCommand() {
     CommandResult result = RunCommand(keyword, arguments, services);
     // Arguments may hold passwords: do not keep them past the command.
     arguments.clear();
-    services.log.Write(peer, result.logText);
+    log.WriteAlways(result.logText);
     LineOutcome outcome;
     outcome.reply = std::move(result.reply);
     outcome.restart = result.restart;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "admin_commands.h"
+#include "log_rate_limit.h"
 
 namespace pelorin::refserver {
 
@@ -23,10 +24,13 @@ struct LineOutcome {
 // the point where ADMN may start the next one.
 class AdminDialogue {
 public:
-    AdminDialogue(ServerServices& services, std::string peer);
+    // `log` is the connection's and outlives the dialogue.
+    AdminDialogue(ServerServices& services, ConnectionLog& log);
 
     static std::string Greeting();
     LineOutcome HandleLine(std::string_view line);
+    // True once the admin password has been accepted on this connection.
+    bool LoggedIn() const { return loggedIn; }
 
 private:
     enum class Stage { kGreeted, kIntroduced, kPassword, kKeyword, kArguments };
@@ -39,11 +43,12 @@ private:
     LineOutcome Reply(std::string_view reply, std::string_view logText);
 
     ServerServices& services;
-    std::string peer;
+    ConnectionLog& log;
     Stage stage = Stage::kGreeted;
     Keyword keyword = Keyword::kNone;
     std::vector<std::string> arguments;
     int failedLogins = 0;
+    bool loggedIn = false;
 };
 
 }  // namespace pelorin::refserver

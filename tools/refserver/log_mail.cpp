@@ -4,8 +4,7 @@
 
 #include <ctime>
 #include <string>
-
-#include "atomic_file.h"
+#include <utility>
 
 namespace pelorin::refserver {
 namespace {
@@ -69,17 +68,13 @@ bool IsValidRecipient(std::string_view address) {
     return at != std::string_view::npos && at > 0 && at + 1 < address.size();
 }
 
-LogMailer::LogMailer(std::filesystem::path dataFolder)
-    : outbox(std::move(dataFolder) / kOutboxName) {}
+LogMailer::LogMailer(const DataFolder& folder, FolderSync sync)
+    : dataFolder(folder), syncFolder(std::move(sync)) {}
 
-std::filesystem::path LogMailer::Send(std::string_view recipient, std::string_view logText,
-                                      std::string& error) {
-    std::error_code made;
-    std::filesystem::create_directories(outbox, made);
-    if (made) {
-        error = "cannot create " + outbox.string() + ": " + made.message();
-        return {};
-    }
+MailResult LogMailer::Send(std::string_view recipient, std::string_view logText,
+                           std::string& error) {
+    const auto outbox = dataFolder.SubFolder(kOutboxName, error);
+    if (!outbox) return {};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     std::tm utc{};
@@ -102,9 +97,10 @@ std::filesystem::path LogMailer::Send(std::string_view recipient, std::string_vi
     message += "\r\n";
     message += BodyOf(logText);
 
-    const std::filesystem::path file = outbox / (unique + ".eml");
-    if (!WriteFileAtomically(file, message, error)) return {};
-    return file;
+    MailResult result;
+    result.fileName = unique + ".eml";
+    result.outcome = WriteFileAtomically(*outbox, result.fileName, message, error, syncFolder);
+    return result;
 }
 
 }  // namespace pelorin::refserver

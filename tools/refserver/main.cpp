@@ -1,13 +1,18 @@
 // pelorin-refserver: a reference administration server that the console, its tests and the
 // demo talk to. See README.md beside this file, or --help.
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "account_store.h"
 #include "admin_commands.h"
 #include "atomic_file.h"
+#include "core/password_file.h"
+#include "data_folder.h"
 #include "log_mail.h"
 #include "options.h"
 #include "server.h"
@@ -27,30 +32,21 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
-// Makes a new data folder with its first admin password; exit code, 0 when it worked.
-int CreateDataFolder(const ServerOptions& options, AccountStore& store) {
+// The first admin password, from the file the command line names; exit code, 0 when read.
+int ReadFirstPassword(const ServerOptions& options, std::string& password) {
     if (options.adminPasswordFile.empty()) {
         return Fail(kExitUsage, "the data folder " + options.dataFolder +
                                     " holds no data yet: give its first admin password with "
                                     "--admin-password-file FILE");
     }
-    std::string password;
+    std::string content;
     std::string error;
-    if (!ReadWholeFile(options.adminPasswordFile, password, error)) return Fail(kExitUsage, error);
-    if (!password.empty() && password.back() == '\n') password.pop_back();
+    if (!ReadWholeFile(options.adminPasswordFile, content, error)) return Fail(kExitUsage, error);
+    password = pelorin::PasswordFromFileContent(std::move(content));
     if (!IsStorablePassword(password)) {
         return Fail(kExitUsage, "the admin password in " + options.adminPasswordFile +
                                     " is empty or holds a NUL byte");
     }
-    std::error_code made;
-    const std::filesystem::path folder = options.dataFolder;
-    const bool fresh = !std::filesystem::exists(folder, made);
-    std::filesystem::create_directories(folder, made);
-    if (made)
-        return Fail(kExitFailure, "cannot create " + options.dataFolder + ": " + made.message());
-    // The folder holds password hashes: only its owner may look inside.
-    if (fresh) std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
-    if (!store.Create(password, error)) return Fail(kExitFailure, error);
     return 0;
 }
 
@@ -59,16 +55,29 @@ int Serve(const ServerOptions& options) {
     std::string error;
     if (!signals.Install(error)) return Fail(kExitFailure, error);
 
-    AccountStore store(options.dataFolder);
+    // A missing folder is made only once there is a password to put in it.
+    std::string firstPassword;
+    const bool folderExisted = DataFolder::PathExists(options.dataFolder);
+    if (!folderExisted) {
+        if (const int code = ReadFirstPassword(options, firstPassword); code != 0) return code;
+    }
+    auto folder = DataFolder::Open(options.dataFolder, !folderExisted, error);
+    if (!folder) return Fail(kExitFailure, "data folder refused: " + error);
+
+    AccountStore store(*folder);
     const bool created = !store.FileExists();
     if (created) {
-        if (const int code = CreateDataFolder(options, store); code != 0) return code;
+        if (folderExisted) {
+            if (const int code = ReadFirstPassword(options, firstPassword); code != 0) return code;
+        }
+        if (!store.Create(firstPassword, error)) return Fail(kExitFailure, error);
     } else if (!store.Load(error)) {
         return Fail(kExitFailure, error);
     }
+    explicit_bzero(firstPassword.data(), firstPassword.size());
 
     ServerLog log;
-    if (!log.Open(options.dataFolder, error)) return Fail(kExitFailure, error);
+    if (!log.Open(*folder, error)) return Fail(kExitFailure, error);
     if (created) {
         log.Write("-", "data folder " + options.dataFolder + " created");
     } else {
@@ -79,7 +88,7 @@ int Serve(const ServerOptions& options) {
         }
     }
 
-    LogMailer mailer(options.dataFolder);
+    LogMailer mailer(*folder);
     ServerServices services{store, log, mailer};
     Server server(options, services);
     if (!server.Start(error)) {
@@ -89,9 +98,18 @@ int Serve(const ServerOptions& options) {
     return server.Run(signals.ReadFd());
 }
 
+// A descriptor 0, 1 or 2 that was closed at start would be handed to the next file the server
+// opens, and log lines meant for standard error would land in it: fill them with /dev/null.
+void KeepStandardStreamsOpen() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && ::open("/dev/null", O_RDWR) < 0) return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepStandardStreamsOpen();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
     const auto options = ParseOptions(arguments, error);

@@ -55,7 +55,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& argume
         }
         const bool takesValue = flag == "--listen" || flag == "--data" ||
                                 flag == "--admin-password-file" || flag == "--idle-timeout" ||
-                                flag == "--max-clients";
+                                flag == "--login-timeout" || flag == "--max-clients";
         if (!takesValue) {
             error = "unknown option " + arguments[i];
             return std::nullopt;
@@ -85,6 +85,11 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& argume
                 error = "--idle-timeout wants a whole number of seconds above 0, not " + value;
                 return std::nullopt;
             }
+        } else if (flag == "--login-timeout") {
+            if (!ParsePositive(value, options.loginTimeoutSeconds)) {
+                error = "--login-timeout wants a whole number of seconds above 0, not " + value;
+                return std::nullopt;
+            }
         } else if (flag == "--max-clients") {
             if (!ParsePositive(value, options.maxClients)) {
                 error = "--max-clients wants a whole number above 0, not " + value;
@@ -110,21 +115,31 @@ Options:
   --listen ADDR:PORT         address to listen on (default 127.0.0.1:25). Any
                              address works, e.g. 127.0.0.25:25; port 0 picks a
                              free port, which the log names. [ADDR]:PORT for IPv6.
-  --data DIR                 data folder (required); created when missing. Holds
-                             refserver.db (admin password and accounts, hashed),
-                             refserver.log and outbox/ (mailed logs as .eml files).
+  --data DIR                 data folder (required); created with mode 0700 when
+                             missing. Refused (exit 1) when it is a symbolic link,
+                             belongs to another user or can be written by group
+                             or others. Holds refserver.db (admin password and
+                             accounts, hashed), refserver.log (and .log.1) and
+                             outbox/ (mailed logs as .eml files).
   --admin-password-file FILE the admin password: the file's content, less one
-                             trailing newline. Read only when DIR has no data yet;
-                             a new data folder without it is refused (exit 2).
+                             trailing LF or CR LF. Read only when DIR has no data
+                             yet; a new data folder without it is refused (exit 2).
   --idle-timeout SECONDS     close a connection that sends no complete line for
                              this long (default 60).
-  --max-clients N            connections served at once (default 32); others get
-                             421 and are closed.
+  --login-timeout SECONDS    close a connection that has not given the admin
+                             password this long after connecting, whatever it
+                             sends (default 30).
+  --max-clients N            connections served at once (default 32); when all
+                             are taken, a newcomer replaces the one that has
+                             waited longest (over 5 s) without logging in, or
+                             gets 421 and is closed. One address may hold at most
+                             8 connections that have not logged in.
   --help                     this text.
   --version                  the program's version.
 
 Exit status: 0 after SIGTERM or SIGINT, 1 on a failure while running (port in
-use, damaged data), 2 on a wrong command line or a missing admin password.
+use, damaged data, a refused data folder), 2 on a wrong command line or a
+missing admin password.
 
 The dialogue (lines end in CR LF; values travel as base64 of code page 950):
   on connect                 220 pelorin-refserver ready
@@ -157,12 +172,20 @@ The dialogue (lines end in CR LF; values travel as base64 of code page 950):
   refused values             553 Invalid account name (empty, a control byte,
                                  or over 64 bytes)
                              554 Password refused: empty or holds a NUL byte
-                             451 Local error: ... (nothing was changed)
+                             451 Local error: the change could not be saved
+                                 (nothing was changed)
+                             451 Local error: the change was made but the disk
+                                 did not confirm it (in effect now; a crash
+                                 may lose it)
   bad input                  500 Unknown command
                              501 Invalid base64 line
                              500 Line too long (over 4096 bytes; then closed)
                              421 Idle time-out, closing connection
+                             421 Login time-out, closing connection
                              421 Too many connections, try again later
+                             421 Too many connections from your address, ...
+                             421 Too many connections, closing the oldest one
+                                 not logged in (to the one that gave way)
                              421 Server restarting / 421 Server shutting down
 )";
 }

@@ -28,12 +28,22 @@ bool WouldBlock(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
+// "ADDR" of "ADDR:PORT" or "[ADDR]:PORT".
+std::string AddressOf(const std::string& peer) {
+    return peer.substr(0, peer.rfind(':'));
+}
+
 }  // namespace
 
 Server::Server(const ServerOptions& serverOptions, ServerServices& serverServices)
     : options(serverOptions),
       services(serverServices),
-      listener(serverOptions.listenHost, serverOptions.listenPort) {}
+      listener(serverOptions.listenHost, serverOptions.listenPort),
+      sharedLog(LogRateLimit::ForAllClients(Clock::now())) {}
+
+Server::Clock::time_point Server::LoginDeadline(const Connection& connection) const {
+    return connection.accepted + std::chrono::seconds(options.loginTimeoutSeconds);
+}
 
 Server::~Server() = default;
 
@@ -116,31 +126,78 @@ void Server::AcceptAll() {
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (WouldBlock(errno) || errno == ECONNABORTED) return;
-            services.log.Write("-", std::string("accept failed: ") + std::strerror(errno));
+            LogShared("-", std::string("accept failed: ") + std::strerror(errno));
             acceptPausedUntil = Clock::now() + kAcceptPause;
             return;
         }
         UniqueFd socket(fd);
         const std::string peer = NumericName(&address, length);
-        if (connections.size() >= static_cast<std::size_t>(options.maxClients)) {
-            static constexpr char kBusy[] = "421 Too many connections, try again later\r\n";
+        const auto now = Clock::now();
+        if (const std::string refusal = Admit(AddressOf(peer), now); !refusal.empty()) {
+            const std::string line = refusal + "\r\n";
             [[maybe_unused]] const ssize_t sent =
-                ::send(fd, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                ::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             ::shutdown(fd, SHUT_RDWR);
-            services.log.Write(peer, "refused: too many connections: 421");
+            LogShared(peer, "refused: " + refusal.substr(4) + ": 421");
             continue;
         }
         auto connection = std::make_unique<Connection>();
         connection->id = nextConnectionId++;
         connection->socket = std::move(socket);
         connection->peer = peer;
-        connection->dialogue = std::make_unique<AdminDialogue>(services, peer);
-        connection->lastLine = Clock::now();
+        connection->address = AddressOf(peer);
+        connection->log = std::make_unique<ConnectionLog>(services.log, sharedLog, peer);
+        connection->dialogue = std::make_unique<AdminDialogue>(services, *connection->log);
+        connection->accepted = now;
+        connection->lastLine = now;
         connection->output = AdminDialogue::Greeting();
-        services.log.Write(peer, "connected: 220");
+        connection->log->Write("connected: 220");
         SendOutput(*connection);
         connections.push_back(std::move(connection));
     }
+}
+
+bool Server::WaitsForLogin(const Connection& connection) {
+    return connection.phase == Phase::kOpen && !connection.dialogue->LoggedIn();
+}
+
+std::string Server::Admit(const std::string& address, Clock::time_point now) {
+    const auto fromAddress =
+        std::count_if(connections.begin(), connections.end(),
+                      [&](const auto& c) { return WaitsForLogin(*c) && c->address == address; });
+    if (fromAddress >= static_cast<long>(kMaxWaitingPerAddress) && !Displace(&address, now)) {
+        return "421 Too many connections from your address, try again later";
+    }
+    // Closing connections count too: each holds a descriptor until it is gone.
+    const auto held = std::count_if(connections.begin(), connections.end(),
+                                    [](const auto& c) { return c->phase != Phase::kDead; });
+    if (held >= options.maxClients && !Displace(nullptr, now)) {
+        return "421 Too many connections, try again later";
+    }
+    return {};
+}
+
+bool Server::Displace(const std::string* address, Clock::time_point now) {
+    Connection* oldest = nullptr;
+    for (const auto& connection : connections) {
+        if (!WaitsForLogin(*connection) || now - connection->accepted < options.displaceAfter) {
+            continue;
+        }
+        if (address != nullptr && connection->address != *address) continue;
+        if (oldest == nullptr || connection->accepted < oldest->accepted) oldest = connection.get();
+    }
+    if (oldest == nullptr) return false;
+    static constexpr char kDisplaced[] =
+        "421 Too many connections, closing the oldest one not logged in\r\n";
+    [[maybe_unused]] const ssize_t sent = ::send(
+        oldest->socket.Get(), kDisplaced, sizeof kDisplaced - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    oldest->log->Write("displaced by a newer client: 421");
+    MarkDead(*oldest, "displaced while not logged in");
+    return true;
+}
+
+void Server::LogShared(const std::string& peer, const std::string& text) {
+    WriteUnderSharedLimit(services.log, sharedLog, peer, text);
 }
 
 bool Server::HasPendingLine(const Connection& connection) const {
@@ -233,7 +290,7 @@ void Server::BeginClosing(Connection& connection, const std::string& reply,
     if (connection.phase != Phase::kOpen) return;
     if (!reply.empty()) {
         connection.output += reply + "\r\n";
-        services.log.Write(connection.peer, reason + ": " + reply.substr(0, 3));
+        connection.log->Write(reason + ": " + reply.substr(0, 3));
     }
     connection.phase = Phase::kClosing;
     connection.closeReason = reason;
@@ -244,13 +301,18 @@ void Server::BeginClosing(Connection& connection, const std::string& reply,
 void Server::MarkDead(Connection& connection, const std::string& reason) {
     if (connection.phase == Phase::kDead) return;
     connection.phase = Phase::kDead;
-    services.log.Write(connection.peer, "disconnected: " + reason);
+    connection.log->WriteLast("disconnected: " + reason);
 }
 
 void Server::CheckTimers(Connection& connection, Clock::time_point now) {
     switch (connection.phase) {
         case Phase::kOpen:
-            if (now - connection.lastLine >= std::chrono::seconds(options.idleTimeoutSeconds)) {
+            if (!connection.dialogue->LoggedIn() && now >= LoginDeadline(connection)) {
+                // Whatever it sends: lines keep the idle timer going, not this one.
+                BeginClosing(connection, "421 Login time-out, closing connection",
+                             "login time-out");
+            } else if (now - connection.lastLine >=
+                       std::chrono::seconds(options.idleTimeoutSeconds)) {
                 BeginClosing(connection, "421 Idle time-out, closing connection", "idle time-out");
             }
             break;
@@ -275,6 +337,8 @@ int Server::PollTimeoutMs(Clock::time_point now) const {
             if ((HasPendingLine(*connection) && canHandle) || connection->peerClosed) return 0;
             next = std::min(
                 next, connection->lastLine + std::chrono::seconds(options.idleTimeoutSeconds));
+            if (!connection->dialogue->LoggedIn())
+                next = std::min(next, LoginDeadline(*connection));
         } else if (connection->phase != Phase::kDead) {
             next = std::min(next, connection->drainDeadline);
         }

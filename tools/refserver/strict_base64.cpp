@@ -1,9 +1,5 @@
 #include "strict_base64.h"
 
-#include <cstdint>
-
-#include "protocol/base64_codec.h"
-
 namespace pelorin::refserver {
 namespace {
 
@@ -36,12 +32,24 @@ bool IsCanonical(std::string_view text) {
 
 }  // namespace
 
+// Decoded here rather than with the client's codec, so that a fault in that codec cannot hide
+// on both ends of a conversation.
 std::optional<std::string> DecodeStrictBase64(std::string_view text) {
     if (!IsCanonical(text)) return std::nullopt;
-    if (text.empty()) return std::string();
-    Base64Codec codec;
-    codec.Decode(text.data(), static_cast<std::uint32_t>(text.size()));
-    return std::string(reinterpret_cast<const char*>(codec.GetBinary()), codec.BinaryLength());
+    std::string bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    unsigned bits = 0;
+    int bitCount = 0;
+    for (const char c : text) {
+        if (c == '=') break;
+        bits = (bits << 6) | static_cast<unsigned>(SextetOf(c));
+        bitCount += 6;
+        if (bitCount >= 8) {
+            bitCount -= 8;
+            bytes += static_cast<char>((bits >> bitCount) & 0xFF);
+        }
+    }
+    return bytes;
 }
 
 }  // namespace pelorin::refserver

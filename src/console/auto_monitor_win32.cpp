@@ -1,0 +1,75 @@
+#include "console/auto_monitor_win32.h"
+
+#include "console/monitor_schedule.h"
+
+#include <exception>
+
+namespace pelorin {
+namespace {
+
+constexpr char kProbingText[] = "正在偵測伺服器狀態...";
+
+}  // namespace
+
+AutoMonitor::AutoMonitor(ConsoleWindow& window, CommandRunner& runner,
+                         const ConsoleSettings& settings)
+    : window(window), runner(runner), settings(settings) {}
+
+void AutoMonitor::Start() {
+    if (settings.monitorInterval == 0) return;
+    RestartCount();
+    StartTimer();
+}
+
+// An interval of 0 switches the monitor off: the timer is then never started.
+void AutoMonitor::StartTimer() {
+    if (settings.monitorInterval == 0) return;
+    ::SetTimer(window.Handle(), kMonitorTimerId, kMonitorPeriodMs, nullptr);
+}
+
+void AutoMonitor::StopTimer() {
+    ::KillTimer(window.Handle(), kMonitorTimerId);
+}
+
+void AutoMonitor::RestartCount() {
+    countdown = settings.monitorInterval;
+}
+
+bool AutoMonitor::OnTimer(UINT_PTR timerId) {
+    if (timerId != kMonitorTimerId) return true;
+    const MonitorTick tick = AdvanceMonitor(countdown, settings.serverAddress, runner.Busy());
+    window.StatusLine().SetText(tick.statusText);
+    if (tick.startProbe) {
+        StopTimer();
+        RunProbe();
+        RestartCount();
+        // Stays stopped when the settings switched the monitor off while the probe waited.
+        StartTimer();
+    }
+    return tick.countdownMoved;
+}
+
+void AutoMonitor::OnStatusLineClicked() {
+    if (runner.RefuseWhileBusy()) return;
+    RunProbe();
+}
+
+void AutoMonitor::RunProbe() {
+    window.Pane().AddPlain(kProbingText);
+    try {
+        if (!runner.RunProbe()) {
+            ::MessageBeep(MB_ICONEXCLAMATION);
+            window.Show();
+        }
+        StopTimer();
+        RestartCount();
+        // A click while the monitor is off probes once; it does not switch the monitor on.
+        StartTimer();
+    } catch (const std::exception&) {
+        window.Pane().AddError(kSessionFailedText);
+        window.Show();
+        ::MessageBeep(MB_ICONEXCLAMATION);
+    }
+}
+
+}  // namespace pelorin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "console/command_runner_win32.h"
+#include "console/console_window_win32.h"
+#include "core/settings_value.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace pelorin {
+
+// The auto-monitor: timer 1 of the console window ticks every second, counts down in the
+// status line and probes the server with TEST when the count runs out; a click on the status
+// line probes at once. An interval of 0 switches it off.
+class AutoMonitor {
+public:
+    static constexpr UINT_PTR kMonitorTimerId = 1;
+    static constexpr UINT kMonitorPeriodMs = 1000;
+
+    AutoMonitor(ConsoleWindow& window, CommandRunner& runner, const ConsoleSettings& settings);
+
+    // The count starts from the full interval and the timer runs, unless the interval is 0.
+    void Start();
+    // Starts timer 1 (restarting its period) unless the interval is 0.
+    void StartTimer();
+    void StopTimer();
+    // The count starts again from the full interval (the interval changed).
+    void RestartCount();
+
+    // A tick of any timer of the window: false when it must not get the platform's default
+    // processing (no server set).
+    bool OnTimer(UINT_PTR timerId);
+    void OnStatusLineClicked();
+    void RunProbe();
+
+    std::int32_t Countdown() const { return countdown; }
+    void SetCountdown(std::int32_t seconds) { countdown = seconds; }
+
+private:
+    ConsoleWindow& window;
+    CommandRunner& runner;
+    const ConsoleSettings& settings;
+    std::int32_t countdown = 0;  // seconds left until the next probe
+};
+
+}  // namespace pelorin

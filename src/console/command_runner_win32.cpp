@@ -1,0 +1,201 @@
+#include "console/command_runner_win32.h"
+
+#include "dialogs/account_password_dialog_win32.h"
+#include "dialogs/add_account_dialog_win32.h"
+#include "dialogs/admin_password_dialog_win32.h"
+#include "dialogs/change_admin_password_dialog_win32.h"
+#include "dialogs/delete_account_dialog_win32.h"
+#include "dialogs/send_log_dialog_win32.h"
+#include "protocol/admin_session.h"
+#include "protocol/admin_vocabulary.h"
+#include "protocol/stored_admin_password.h"
+#include "resources/resource_ids.h"
+
+#include <array>
+#include <exception>
+#include <optional>
+
+namespace pelorin {
+namespace {
+
+constexpr char kSessionBusyText[] = "前一個工作仍在與伺服器連線，請稍候再試";
+constexpr char kLoggedInCaption[] = "重新登入";
+
+// What a command's dialog gives back: up to two arguments; nothing when it was cancelled.
+struct CommandArguments {
+    std::string first;
+    std::string second;
+};
+using AskArguments = std::optional<CommandArguments> (*)(HWND owner,
+                                                         const ConsoleSettings& settings);
+
+// Opens dialog D modally and reads the arguments from it on OK.
+template <typename D, typename Read>
+std::optional<CommandArguments> Ask(HWND owner, Read read) {
+    D dialog;
+    if (dialog.RunModal(owner) != IDOK) return std::nullopt;
+    return read(dialog);
+}
+
+// Which admin password a command runs with.
+enum class Password {
+    kPromptAlways,  // the prompt always opens; the typed password is used
+    kEnsure,        // the stored one, prompting only when none is known
+};
+
+// What a command that ran remembers afterwards.
+enum class Remember {
+    kNothing,
+    kTypedPassword,  // the password typed into the prompt; the login button says so
+    kNewPassword,    // its first argument, the new admin password
+};
+
+}  // namespace
+
+// One command button: the admin password it runs with, the dialog that asks for its
+// arguments, its keyword and what it remembers once it ran.
+struct CommandEntry {
+    int buttonId;
+    Password password;
+    AskArguments askArguments;  // null: the command has no dialog and no arguments
+    std::string_view keyword;
+    Remember remember;
+};
+
+namespace {
+
+constexpr std::array<CommandEntry, 8> kCommands = {{
+    {IDC_LOGIN, Password::kPromptAlways, nullptr, kLoginKeyword, Remember::kTypedPassword},
+    {IDC_CHANGE_ADMIN_PASSWORD, Password::kEnsure,
+     [](HWND owner, const ConsoleSettings&) {
+         return Ask<dialogs::ChangeAdminPasswordDialog>(owner, [](const auto& dialog) {
+             return CommandArguments{dialog.newPassword, {}};
+         });
+     },
+     kChangeAdminPasswordKeyword, Remember::kNewPassword},
+    {IDC_SEND_LOG, Password::kEnsure,
+     [](HWND owner, const ConsoleSettings& settings) {
+         return Ask<dialogs::SendLogDialog>(owner, [&settings](const auto& dialog) {
+             return CommandArguments{
+                 CompleteRecipient(dialog.recipientAddress, settings.serverAddress), {}};
+         });
+     },
+     kSendLogKeyword, Remember::kNothing},
+    {IDC_ADD_ACCOUNT, Password::kEnsure,
+     [](HWND owner, const ConsoleSettings&) {
+         return Ask<dialogs::AddAccountDialog>(owner, [](const auto& dialog) {
+             return CommandArguments{dialog.accountName, dialog.password};
+         });
+     },
+     kAddAccountKeyword, Remember::kNothing},
+    {IDC_EDIT_ACCOUNT, Password::kEnsure,
+     [](HWND owner, const ConsoleSettings&) {
+         return Ask<dialogs::AccountPasswordDialog>(owner, [](const auto& dialog) {
+             return CommandArguments{dialog.accountName, dialog.confirmation};
+         });
+     },
+     kEditAccountKeyword, Remember::kNothing},
+    {IDC_DELETE_ACCOUNT, Password::kEnsure,
+     [](HWND owner, const ConsoleSettings&) {
+         return Ask<dialogs::DeleteAccountDialog>(owner, [](const auto& dialog) {
+             return CommandArguments{dialog.accountName, {}};
+         });
+     },
+     kDeleteAccountKeyword, Remember::kNothing},
+    {IDC_LIST_ACCOUNTS, Password::kEnsure, nullptr, kListAccountsKeyword, Remember::kNothing},
+    {IDC_RESTART, Password::kEnsure, nullptr, kRestartKeyword, Remember::kNothing},
+}};
+
+}  // namespace
+
+CommandRunner::CommandRunner(ConsoleWindow& window, SessionSink& sink,
+                             const ConsoleSettings& settings)
+    : window(window), sink(sink), settings(settings) {}
+
+CommandRunner::~CommandRunner() = default;
+
+bool CommandRunner::OnButton(int buttonId) {
+    for (const CommandEntry& command : kCommands) {
+        if (command.buttonId != buttonId) continue;
+        // Starting a command replaces the session; the one still inside its Run must finish
+        // first.
+        if (!RefuseWhileBusy()) Run(command);
+        return true;
+    }
+    return false;
+}
+
+void CommandRunner::Run(const CommandEntry& command) {
+    if (command.password == Password::kPromptAlways ? !PromptForPassword()
+                                                    : !EnsureAdminPassword()) {
+        return;
+    }
+    CommandArguments arguments;
+    if (command.askArguments) {
+        std::optional<CommandArguments> asked = command.askArguments(window.Handle(), settings);
+        if (!asked) return;
+        arguments = std::move(*asked);
+    }
+    if (command.remember == Remember::kNewPassword) enteredPassword = arguments.first;
+    const std::string password =
+        command.password == Password::kPromptAlways ? enteredPassword : GetStoredPassword();
+    if (!StartCommand(password, std::string(command.keyword), arguments.first, arguments.second)) {
+        return;
+    }
+    // Whatever the server answered: a refusal inside the run is overwritten here.
+    if (command.remember != Remember::kNothing) SetStoredPassword(enteredPassword);
+    if (command.remember == Remember::kTypedPassword) MarkLoggedIn();
+}
+
+bool CommandRunner::PromptForPassword() {
+    dialogs::AdminPasswordDialog prompt;
+    if (prompt.RunModal(window.Handle()) != IDOK) return false;
+    enteredPassword = prompt.password;
+    return true;
+}
+
+bool CommandRunner::EnsureAdminPassword() {
+    if (!GetStoredPassword().empty()) return true;
+    if (!PromptForPassword()) return false;
+    SetStoredPassword(enteredPassword);
+    MarkLoggedIn();
+    return true;
+}
+
+void CommandRunner::MarkLoggedIn() {
+    window.SetItemText(IDC_LOGIN, kLoggedInCaption);
+}
+
+bool CommandRunner::StartCommand(const std::string& password, const std::string& keyword,
+                                 const std::string& firstArg, const std::string& secondArg) {
+    try {
+        session = AdminSession::Create(&sink);
+        session->Run(settings.serverAddress, adminPort, password, keyword, firstArg, secondArg);
+        return true;
+    } catch (const std::exception&) {
+        window.Pane().AddWarning(kSessionFailedText);
+        return false;
+    }
+}
+
+bool CommandRunner::RunProbe() {
+    session = AdminSession::Create(&sink);
+    return session->Run(settings.serverAddress, adminPort, std::string(),
+                        std::string(kProbeKeyword));
+}
+
+bool CommandRunner::Busy() const {
+    return session && session->IsRunning();
+}
+
+bool CommandRunner::RefuseWhileBusy() {
+    if (!Busy()) return false;
+    window.Pane().AddWarning(kSessionBusyText);
+    return true;
+}
+
+void CommandRunner::CancelRunning() {
+    if (Busy()) session->Cancel();
+}
+
+}  // namespace pelorin

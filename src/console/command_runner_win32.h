@@ -1,0 +1,67 @@
+#pragma once
+
+#include "console/console_window_win32.h"
+#include "core/settings_value.h"
+#include "protocol/session_sink.h"
+
+#include <memory>
+#include <string>
+
+namespace pelorin {
+
+class AdminSession;
+struct CommandEntry;
+
+// Written to the pane when a session cannot be created or run at all.
+inline constexpr char kSessionFailedText[] = "連線異常";
+
+// Runs the administration commands of the console's buttons and the auto-monitor's probe: one
+// session at a time, kept until the next replaces it. A command makes sure an admin password
+// is known (the password prompt), collects its arguments in its dialog and runs its keyword;
+// which button does what is one table (command_runner_win32.cpp).
+class CommandRunner {
+public:
+    // Sessions report to `sink`; dialogs are owned by `window`, whose pane gets the runner's
+    // own warnings and whose login button shows "重新登入" once a password is known.
+    CommandRunner(ConsoleWindow& window, SessionSink& sink, const ConsoleSettings& settings);
+    ~CommandRunner();
+    CommandRunner(const CommandRunner&) = delete;
+    CommandRunner& operator=(const CommandRunner&) = delete;
+
+    // A click on a command button; false when `buttonId` is none of them.
+    bool OnButton(int buttonId);
+
+    // The probe's session (keyword TEST, no password): replaces the last session and returns
+    // what Run returns. Creating or running it may throw.
+    bool RunProbe();
+
+    // A session's Run is in progress: no command or probe may replace it now.
+    bool Busy() const;
+    // Says so in the pane and returns true while busy.
+    bool RefuseWhileBusy();
+    // Makes a running session unwind at once (the program is ending).
+    void CancelRunning();
+
+    const std::shared_ptr<AdminSession>& Session() const { return session; }
+    // The administrator password last typed.
+    const std::string& EnteredPassword() const { return enteredPassword; }
+    // The server's administration port: always 25; tests point it at their own server.
+    void SetAdminPort(unsigned port) { adminPort = port; }
+
+private:
+    void Run(const CommandEntry& command);
+    bool EnsureAdminPassword();
+    bool PromptForPassword();
+    bool StartCommand(const std::string& password, const std::string& keyword,
+                      const std::string& firstArg, const std::string& secondArg);
+    void MarkLoggedIn();
+
+    ConsoleWindow& window;
+    SessionSink& sink;
+    const ConsoleSettings& settings;
+    unsigned adminPort = 25;
+    std::shared_ptr<AdminSession> session;
+    std::string enteredPassword;
+};
+
+}  // namespace pelorin

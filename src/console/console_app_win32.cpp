@@ -1,0 +1,85 @@
+#include "console/console_app_win32.h"
+
+#include "console/console_dialog_win32.h"
+#include "console/console_settings.h"
+#include "console/settings_store_win32.h"
+#include "resources/resource_ids.h"
+#include "win/com.h"
+#include "win/dialog.h"
+#include "win/module.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+namespace pelorin {
+namespace {
+
+constexpr UINT kTrayCallbackMessage = WM_USER + 111;  // 1135
+constexpr char kTrayTooltip[] = "郵件主機遠端監控服務\n雙擊滑鼠左鍵開啟視窗";
+
+// Message boxes before any window exists carry the program's name as their caption.
+void ShowStartFailure(const char* text) {
+    win::ShowMessageBox(nullptr, text, ProgramBaseName(win::ModulePath()), MB_OK);
+}
+
+// Keeps an initialised library for as long as the run lasts.
+class SocketsScope {
+public:
+    SocketsScope() {
+        WSADATA data{};
+        started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }
+    ~SocketsScope() {
+        if (started) ::WSACleanup();
+    }
+    SocketsScope(const SocketsScope&) = delete;
+    SocketsScope& operator=(const SocketsScope&) = delete;
+    bool Started() const { return started; }
+
+private:
+    bool started = false;
+};
+
+}  // namespace
+
+ConsoleApp::ConsoleApp() = default;
+ConsoleApp::~ConsoleApp() = default;
+
+int ConsoleApp::Run() {
+    registryCompany = settings::kCompanyName;
+    const SettingsStore store = SettingsStore::ForProgram(registryCompany);
+
+    const SocketsScope sockets;
+    if (!sockets.Started()) {
+        ShowStartFailure("Windows sockets initialization failed.");
+        return 1;
+    }
+    // The start-up shortcut is made by a shell object.
+    const win::OleScope ole;
+    if (!ole.Started()) {
+        ShowStartFailure("Unable to initialize OLE.\nTerminating application!");
+        return 1;
+    }
+
+    // The notification area shows the small picture of the application icon.
+    const auto appIcon = static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                     ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    if (!tray.Create(kTrayCallbackMessage, kTrayTooltip, appIcon, IDR_TRAY_MENU)) return 0;
+
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    {
+        ConsoleDialog console(store);
+        tray.SetMainWindow([&console] { return console.Handle(); });
+        console.RunConsole();
+        tray.SetMainWindow(nullptr);
+    }
+    store.WriteNumber(settings::kVersion, settings::kVersionWrittenAtExit);
+    tray.Destroy();
+    return 0;
+}
+
+}  // namespace pelorin

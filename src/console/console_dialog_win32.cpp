@@ -1,0 +1,145 @@
+#include "console/console_dialog_win32.h"
+
+#include "console/help_path.h"
+#include "desktop/startup_shortcut_win32.h"
+#include "protocol/admin_vocabulary.h"
+#include "protocol/stored_admin_password.h"
+#include "resources/resource_ids.h"
+#include "win/text.h"
+
+#include <shellapi.h>
+
+namespace pelorin {
+namespace {
+
+constexpr char kWelcome[] = "歡迎使用 Tarvose Mail Server 遠端管理工具！";
+
+}  // namespace
+
+ConsoleDialog::ConsoleDialog(const SettingsStore& store)
+    : store(store), commands(*this, *this, settings), monitor(*this, commands, settings) {}
+
+ConsoleDialog::~ConsoleDialog() {
+    // The window goes while the parts it calls still exist.
+    Destroy();
+}
+
+// SessionSink
+
+void ConsoleDialog::Report(const std::string& text) {
+    Pane().Report(text);
+}
+
+void ConsoleDialog::OnConnected() {
+    AddReply(kSinkConnectedText);
+}
+
+void ConsoleDialog::OnDisconnected() {
+    AddReply(kSinkDisconnectedText);
+}
+
+void ConsoleDialog::AddLine(std::string_view text, int red, int green, int blue) {
+    Pane().AddLine(text, red, green, blue);
+}
+void ConsoleDialog::AddPlain(std::string_view text) {
+    Pane().AddPlain(text);
+}
+void ConsoleDialog::AddReply(std::string_view text) {
+    Pane().AddReply(text);
+}
+void ConsoleDialog::AddAltReply(std::string_view text) {
+    Pane().AddAltReply(text);
+}
+void ConsoleDialog::AddError(std::string_view text) {
+    Pane().AddError(text);
+}
+void ConsoleDialog::AddWarning(std::string_view text) {
+    Pane().AddWarning(text);
+}
+void ConsoleDialog::AddSeparator() {
+    Pane().AddSeparator();
+}
+
+// Initialisation
+
+bool ConsoleDialog::OnInitDialog() {
+    ConsoleWindow::OnInitDialog();
+    settings = store.Read();
+    monitor.Start();
+    SetStoredPassword("");
+    if (settings.startInTray != 0) HideIntoTray();
+    AddLine(kWelcome, 0, 0, 255);
+    AddSeparator();
+    return true;
+}
+
+// Messages
+
+bool ConsoleDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_CLOSE:
+            OnClose();
+            result = 0;
+            return true;
+        case WM_HELP:
+            OnHelpRequest();
+            result = TRUE;
+            return true;
+        case WM_TIMER:
+            // A tick gets the platform's default processing afterwards, except while no
+            // server is set.
+            if (monitor.OnTimer(static_cast<UINT_PTR>(wParam))) return false;
+            result = 0;
+            return true;
+        default:
+            return ConsoleWindow::HandleMessage(message, wParam, lParam, result);
+    }
+}
+
+bool ConsoleDialog::OnCommand(int id, int notifyCode, HWND control) {
+    switch (id) {
+        case ID_APP_EXIT:
+            OnAppExit();
+            return true;
+        case ID_HELP:
+            OnHelpRequest();
+            return true;
+        default:
+            break;
+    }
+    if (notifyCode == BN_CLICKED) {
+        if (id == IDC_SETTINGS) {
+            OnSettings();
+            return true;
+        }
+        if (id == IDC_STATUS_LINE) {
+            monitor.OnStatusLineClicked();
+            return true;
+        }
+        if (commands.OnButton(id)) return true;
+    }
+    return ConsoleWindow::OnCommand(id, notifyCode, control);
+}
+
+void ConsoleDialog::OnClose() {
+    EndProgram();
+}
+
+void ConsoleDialog::OnAppExit() {
+    EndProgram();
+}
+
+// A session still waiting for the server would hold the program for up to ten seconds per
+// line: cancelling it makes its Run unwind at once, and the modal run then ends.
+void ConsoleDialog::EndProgram() {
+    commands.CancelRunning();
+    EndDialog(IDCANCEL);
+}
+
+void ConsoleDialog::OnHelpRequest() {
+    const std::wstring path = win::Widen(HelpFilePath(GetModuleDirectory()));
+    // A missing help file is not worth a message: the shell's answer is not looked at.
+    ::ShellExecuteW(Handle(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace pelorin

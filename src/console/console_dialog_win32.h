@@ -1,0 +1,72 @@
+#pragma once
+
+#include "console/auto_monitor_win32.h"
+#include "console/command_runner_win32.h"
+#include "console/console_window_win32.h"
+#include "console/settings_store_win32.h"
+#include "core/settings_value.h"
+#include "protocol/session_sink.h"
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace pelorin {
+
+// The console: its window (ConsoleWindow) with the parts that act on it. The command runner
+// carries out the buttons' administration commands, the auto-monitor probes the server on
+// its timer; the console holds the settings they read, runs the settings dialog, hands help
+// to the shell and ends the program. Sessions report to it as their SessionSink.
+class ConsoleDialog : public ConsoleWindow, public SessionSink {
+public:
+    explicit ConsoleDialog(const SettingsStore& store);
+    ~ConsoleDialog() override;
+
+    // SessionSink: routed into the pane; an "ERR-" line shows the window.
+    void Report(const std::string& text) override;
+    void OnConnected() override;
+    void OnDisconnected() override;
+
+    // Pane writers (texts are UTF-8 format texts without arguments: "%%" is one "%").
+    void AddLine(std::string_view text, int red, int green, int blue);
+    void AddPlain(std::string_view text);
+    void AddReply(std::string_view text);
+    void AddAltReply(std::string_view text);
+    void AddError(std::string_view text);
+    void AddWarning(std::string_view text);
+    void AddSeparator();
+
+    const SettingsStore& Store() const { return store; }
+    // The settings in force: read at initialisation, changed by the settings dialog.
+    const ConsoleSettings& Settings() const { return settings; }
+    // Puts other settings in force without storing them.
+    void UseSettings(const ConsoleSettings& changed) { settings = changed; }
+
+    CommandRunner& Commands() { return commands; }
+    AutoMonitor& Monitor() { return monitor; }
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int notifyCode, HWND control) override;
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+    // The close box ends the modal run, and so the program.
+    void OnClose();
+    // The tray menu's "結束".
+    void OnAppExit();
+    // F1: the help file beside the program, through the shell.
+    void OnHelpRequest();
+    // Button 1005: the settings dialog (settings_command_win32.cpp).
+    void OnSettings();
+
+private:
+    void EndProgram();
+
+    const SettingsStore& store;
+    ConsoleSettings settings;
+    CommandRunner commands;
+    AutoMonitor monitor;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "console/message_pane_win32.h"
+#include "controls/icon_button_win32.h"
+#include "controls/link_button_win32.h"
+#include "controls/resizable_dialog_win32.h"
+#include "controls/round_group_box_win32.h"
+#include "win/handles.h"
+
+#include <windows.h>
+
+#include <array>
+
+namespace pelorin {
+
+// The console's window (template 102) as it looks and behaves on its own: the command buttons
+// with their icons in their rounded frames, the grey status line, the message pane, the white
+// background, the layout table, the system menu (About box, minimise into the tray) and the
+// start in the tray. What its buttons and its timer do is decided by the class above it.
+class ConsoleWindow : public controls::ResizableDialog {
+public:
+    ConsoleWindow();
+    ~ConsoleWindow() override;
+
+    controls::IconButton& Button(int controlId);
+    controls::RoundGroupBox& Group(int controlId);
+    controls::LinkButton& StatusLine() { return statusLine; }
+    MessagePane& Pane() { return pane; }
+    const MessagePane& Pane() const { return pane; }
+
+    // Hides the window so that only the tray icon is left, also when the modal run shows it
+    // the first time.
+    void HideIntoTray();
+    // Brings a hidden window back.
+    void Show();
+
+    // Runs the window modally until it closes (the program's run).
+    INT_PTR RunConsole();
+
+protected:
+    bool OnInitDialog() override;
+    // Enter and Esc neither close the window nor run a command.
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    const controls::LayoutEntry* GetLayoutTable() const override;
+
+    // The system menu: "關於(A)..." opens the About box, minimise hides into the tray.
+    bool OnSysCommand(UINT command);
+
+private:
+    void AddAboutItem();
+    void SetWindowIcons();
+    void AttachControls();
+    HBRUSH OnCtlColor(HDC dc);
+    void OnShowWindow(bool shown);
+
+    win::Brush backgroundBrush;
+    win::Icon bigIcon;
+    win::Icon smallIcon;
+    MessagePane pane;
+    controls::LinkButton statusLine;
+    std::array<controls::IconButton, 9> buttons;
+    std::array<controls::RoundGroupBox, 5> frames;
+    bool runningModally = false;
+    // The modal run shows the window the first time its queue is empty, after the posted
+    // minimise of a start in the tray was handled: that show is undone once.
+    bool hideAtFirstShow = false;
+};
+
+}  // namespace pelorin

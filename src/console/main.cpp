@@ -1,8 +1,0 @@
-#include "console/console_app.h"
-
-#include <windows.h>
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    pelorin::ConsoleApp app;
-    return app.Run();
-}

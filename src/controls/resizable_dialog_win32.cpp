@@ -1,0 +1,107 @@
+#include "controls/resizable_dialog_win32.h"
+
+#include <windowsx.h>
+
+#include <optional>
+
+#include "win/rect.h"
+
+namespace pelorin::controls {
+namespace {
+
+const LayoutEntry kNoLayout[] = {kLayoutEnd};
+
+// The control's window rectangle in the dialog's client coordinates.
+std::optional<Rect> ControlRect(HWND dialog, int id) {
+    const HWND control = ::GetDlgItem(dialog, id);
+    if (!control) return std::nullopt;
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return win::FromRECT(rect);
+}
+
+}  // namespace
+
+const LayoutEntry* ResizableDialog::GetLayoutTable() const {
+    return kNoLayout;
+}
+
+void ResizableDialog::InitLayout(bool recordMinSize, DWORD requiredStyle) {
+    const HWND dialog = Handle();
+    const LONG_PTR style = ::GetWindowLongPtrW(dialog, GWL_STYLE);
+    if ((style & static_cast<LONG_PTR>(requiredStyle)) != static_cast<LONG_PTR>(requiredStyle)) {
+        ::SetWindowLongPtrW(dialog, GWL_STYLE, style | static_cast<LONG_PTR>(requiredStyle));
+        // A sizing frame added after creation needs the frame recomputed before the client
+        // area is recorded, or the first resize would shift everything by the border width.
+        ::SetWindowPos(dialog, nullptr, 0, 0, 0, 0,
+                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    items.clear();
+    recordedClientWidth = recordedClientHeight = 0;
+    minTrackWidth = minTrackHeight = -1;
+
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    recordedClientWidth = client.right;
+    recordedClientHeight = client.bottom;
+
+    if (recordMinSize) {
+        RECT window{};
+        ::GetWindowRect(dialog, &window);
+        minTrackWidth = window.right - window.left;
+        minTrackHeight = window.bottom - window.top;
+    }
+
+    items = RecordLayout(GetLayoutTable(), [dialog](int id) { return ControlRect(dialog, id); });
+}
+
+bool ResizableDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_SIZE:
+            OnSize(static_cast<UINT>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            break;
+        case WM_GETMINMAXINFO:
+            OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+            break;
+        default:
+            break;
+    }
+    // The dialog manager's own processing of both messages still runs.
+    result = 0;
+    return false;
+}
+
+void ResizableDialog::OnSize(UINT type, int cx, int cy) {
+    if (ArrangesOnSize(type)) ArrangeControls(cx, cy);
+}
+
+void ResizableDialog::OnGetMinMaxInfo(MINMAXINFO& info) const {
+    if (minTrackWidth != -1 && minTrackHeight != -1) {
+        info.ptMinTrackSize.x = minTrackWidth;
+        info.ptMinTrackSize.y = minTrackHeight;
+    }
+}
+
+void ResizableDialog::ArrangeControls(int cx, int cy) {
+    for (const LayoutItem& item : items) MoveControl(item, cx, cy);
+    ::RedrawWindow(Handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void ResizableDialog::MoveControl(const LayoutItem& item, int cx, int cy) {
+    const std::optional<Rect> current = ControlRect(Handle(), item.controlId);
+    if (!current) return;
+    const Placement placement =
+        PlaceControl(item, *current, cx - recordedClientWidth, cy - recordedClientHeight);
+    const HWND control = ::GetDlgItem(Handle(), item.controlId);
+    if (placement.invalidate) ::InvalidateRect(control, nullptr, TRUE);
+    if (placement.place) {
+        const Rect& r = placement.rect;
+        ::SetWindowPos(control, nullptr, r.left, r.top, r.Width(), r.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+}  // namespace pelorin::controls

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "dialogs/centred_dialog_win32.h"
+
+#include <string>
+
+namespace pelorin::dialogs {
+
+// The two account dialogs share one form: an account name and a password typed twice, all
+// three required, the passwords equal to the letter. Only the template and its box ids
+// differ, and which of the two equal passwords the caller sends.
+class AccountEntriesDialog : public CentredDialog {
+public:
+    std::string accountName;
+    std::string password;
+    std::string confirmation;
+
+protected:
+    AccountEntriesDialog(int templateId, int nameBox, int passwordBox, int confirmationBox);
+    void ShowValues() override;
+    void OnOK() override;
+
+private:
+    int nameBox;
+    int passwordBox;
+    int confirmationBox;
+};
+
+}  // namespace pelorin::dialogs

@@ -1,0 +1,174 @@
+// Reads the running console from outside, through the standard window messages, and prints
+// what it finds as UTF-8 (the e2e scenarios compare it with what they expect):
+//   console_peek rows [LAST]          the pane's rows (the last LAST only): "RRGGBB<tab>text"
+//   console_peek text ID [TITLE]      a control's text
+//   console_peek rect ID [TITLE]      a control's screen rectangle: "left top width height"
+//   console_peek window [TITLE]       the window's screen rectangle, then 1 or 0 for visible
+//   console_peek picture              whether the pane's rows on screen are what a full repaint
+//                                     of the list shows (exit 3 and the rows that differ if not)
+// TITLE names a top-level dialog (default: the console). Exit 1 when the window or the
+// control is not there, 2 for a wrong command line.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "win/handles.h"
+#include "win/text.h"
+
+namespace {
+
+constexpr wchar_t kConsoleTitle[] =
+    L"Tarvose Mail Server 4.0 - \x9060\x7aef\x7ba1\x7406\x5de5\x5177";
+constexpr int kPaneId = 1000;
+// Longer rows are cut: the pane's rows are a stamp and a reply line of the dialogue.
+constexpr LRESULT kMaxRowChars = 8192;
+
+HWND FindDialog(const std::wstring& title) {
+    return ::FindWindowW(L"#32770", title.c_str());
+}
+
+std::wstring ControlText(HWND control) {
+    wchar_t text[1024] = {};
+    ::SendMessageW(control, WM_GETTEXT, sizeof text / sizeof text[0],
+                   reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void PrintUtf8(const std::wstring& text) {
+    std::fputs(pelorin::win::Narrow(text).c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+
+int PrintRows(HWND pane, LRESULT last) {
+    const LRESULT count = ::SendMessageW(pane, LB_GETCOUNT, 0, 0);
+    if (count < 0) return 1;
+    for (LRESULT i = last > 0 && last < count ? count - last : 0; i < count; ++i) {
+        const LRESULT length = ::SendMessageW(pane, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length < 0 || length > kMaxRowChars) return 1;
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        ::SendMessageW(pane, LB_GETTEXT, static_cast<WPARAM>(i),
+                       reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(length));
+        const auto colour =
+            static_cast<COLORREF>(::SendMessageW(pane, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        std::printf("%02X%02X%02X\t", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+        PrintUtf8(text);
+    }
+    return 0;
+}
+
+void PrintRect(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    std::printf("%ld %ld %ld %ld\n", static_cast<long>(rect.left), static_cast<long>(rect.top),
+                static_cast<long>(rect.right - rect.left),
+                static_cast<long>(rect.bottom - rect.top));
+}
+
+// The screen's pixels under the rectangle, as 32-bit values row by row.
+std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    pelorin::win::WindowDc screen(nullptr);
+    pelorin::win::MemoryDc memory(::CreateCompatibleDC(screen.Get()));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    pelorin::win::Bitmap bitmap(
+        ::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap.Get() || !memory.Get()) return pixels;
+    pelorin::win::ScopedSelect select(memory.Get(), bitmap.Get());
+    ::BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), area.left, area.top, SRCCOPY);
+    ::GdiFlush();
+    std::copy_n(static_cast<const std::uint32_t*>(bits), pixels.size(), pixels.begin());
+    return pixels;
+}
+
+// Time for the console's thread to repaint the list and for Wine to put it on the display.
+constexpr DWORD kRepaintWaitMs = 600;
+
+int CheckPicture(HWND pane) {
+    RECT area{};
+    ::GetClientRect(pane, &area);
+    ::MapWindowPoints(pane, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    const std::vector<std::uint32_t> shown = ScreenPixels(area);
+    ::RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(pane, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+    ::Sleep(kRepaintWaitMs);
+    const std::vector<std::uint32_t> repainted = ScreenPixels(area);
+    const auto rowHeight = static_cast<int>(::SendMessageW(pane, LB_GETITEMHEIGHT, 0, 0));
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    int wrong = 0;
+    for (int top = 0; rowHeight > 0 && top < height; top += rowHeight) {
+        bool same = true;
+        for (int y = top; same && y < std::min(top + rowHeight, height); ++y) {
+            for (int x = 0; same && x < width; ++x) {
+                const size_t at =
+                    static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                same = shown[at] == repainted[at];
+            }
+        }
+        if (!same) {
+            std::printf("row %d on screen differs from its repaint\n", top / rowHeight);
+            ++wrong;
+        }
+    }
+    return wrong ? 3 : 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fputs(
+            "usage: console_peek rows | text ID [TITLE] | rect ID [TITLE] | window [TITLE]\n",
+            stderr);
+        return 2;
+    }
+    const std::wstring command = argv[1];
+    const bool takesId = command == L"text" || command == L"rect";
+    if (takesId && argc < 3) return 2;
+    const int titleArg = takesId ? 3 : command == L"rows" ? argc : 2;
+    const HWND dialog = FindDialog(argc > titleArg ? argv[titleArg] : kConsoleTitle);
+    if (!dialog) {
+        std::fputs("console_peek: window not found\n", stderr);
+        return 1;
+    }
+    if (command == L"rows") {
+        const HWND pane = ::GetDlgItem(dialog, kPaneId);
+        return pane ? PrintRows(pane, argc > 2 ? std::wcstol(argv[2], nullptr, 10) : 0) : 1;
+    }
+    if (command == L"picture") {
+        const HWND pane = ::GetDlgItem(dialog, kPaneId);
+        return pane ? CheckPicture(pane) : 1;
+    }
+    if (command == L"window") {
+        PrintRect(dialog);
+        std::printf("%d\n", ::IsWindowVisible(dialog) ? 1 : 0);
+        return 0;
+    }
+    if (takesId) {
+        const HWND control = ::GetDlgItem(dialog, std::wcstol(argv[2], nullptr, 10));
+        if (!control) return 1;
+        if (command == L"text") {
+            PrintUtf8(ControlText(control));
+        } else {
+            PrintRect(control);
+        }
+        return 0;
+    }
+    return 2;
+}

@@ -1,0 +1,405 @@
+# The e2e scenarios, one function each (scenario_NAME). They use the harness of lib.sh.
+
+readonly WELCOME='歡迎使用 Tarvose Mail Server 遠端管理工具！'
+readonly SEPARATOR=$(printf '%*s' 381 '' | tr ' ' '-')
+readonly ADMIN_DIALOG='管理者密碼'
+readonly STAMP='\[[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\] '
+
+# The console on screen, active, with the welcome rows.
+open_console() {
+  start_console
+  wait_console_shown
+  wait_pane_has "$WELCOME"
+  xdotool windowactivate --sync "$(console_id)" >/dev/null 2>&1 || true
+}
+
+# Closes the console with the keyboard (Alt+F4 reaches it as the close command).
+close_console() {
+  xdotool windowactivate --sync "$(console_id)" >/dev/null 2>&1 || true
+  key alt+F4
+  wait_console_exited
+}
+
+# Answers the administrator password prompt with the mouse and the keyboard.
+answer_admin_prompt() {
+  wait_dialog "$ADMIN_DIALOG"
+  click_control 1019 "$ADMIN_DIALOG"
+  type_text "$1"
+  click_control 1 "$ADMIN_DIALOG"
+  wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
+}
+
+# The last session has ended: its last row, 中斷連線！, then a separator, are the newest rows.
+session_over() { [[ $(peek rows 2 | head -n 1 | cut -f 2-) =~ ^${STAMP}中斷連線！$ ]]; }
+wait_session_over() { wait_until "$WAIT_LIMIT" "end of the session in the pane" session_over; }
+
+scenario_first_start() {
+  start_wineserver
+  [[ -z $(reg_value SMTP) ]] || fail "the registry is not empty"
+  open_console
+  shot started
+  local rows
+  rows=$(pane_rows)
+  [[ $(wc -l <<<"$rows") == 2 ]] || fail "the pane holds other rows than the welcome: $rows"
+  [[ $(sed -n 1p <<<"$rows") =~ ^0000FF$'\t'${STAMP}${WELCOME}$ ]] || fail "welcome row: $(sed -n 1p <<<"$rows")"
+  expect_eq "$(sed -n 2p <<<"$rows")" "8080FF"$'\t'"$SEPARATOR" "the separator below the welcome"
+  status_is() { [[ $(peek text 1040) == "$1" ]]; }
+  wait_until "$WAIT_LIMIT" "status line saying no server is set" status_is '未指定郵件主機位址...'
+  expect_eq "$(peek text 1061)" '登入(&P)' "login button"
+  shot no-server
+  close_console
+  expect_eq "$(reg_value Version)" 0x1 "Version written at exit"
+  expect_eq "$(reg_value Interval)" "" "nothing but Version written"
+}
+
+# A console whose settings name this scenario's server; the monitor off unless asked.
+console_for_server() {
+  local interval=$1
+  shift
+  start_server
+  seed_settings "SMTP=$server_addr" "Interval=$interval" "$@"
+  open_console
+}
+
+scenario_keyboard_login() {
+  console_for_server 0
+  key alt+p
+  wait_dialog "$ADMIN_DIALOG"
+  # The prompt opens on its first tab stop, OK; the password box comes after Cancel.
+  key Tab Tab
+  type_text "$ADMIN_PASSWORD"
+  shot password-typed
+  key Return
+  wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
+  wait_pane_has '完成！'
+  wait_session_over
+  wait_until "$WAIT_LIMIT" "login in the server's log" server_log_has 'NONE: 250'
+  login_caption() { [[ $(peek text 1061) == '重新登入' ]]; }
+  wait_until "$WAIT_LIMIT" "login button saying 重新登入" login_caption
+  shot logged-in
+  expect_true_picture
+  ! pane_texts | grep -qF "$ADMIN_PASSWORD" || fail "the pane shows the admin password"
+}
+
+scenario_accounts_with_mouse() {
+  console_for_server 0
+  # Add: the password prompt first, then the account.
+  click_control 1001
+  answer_admin_prompt "$ADMIN_PASSWORD"
+  wait_dialog '新增帳號'
+  click_control 1076 '新增帳號'; type_text 'alice'
+  click_control 1077 '新增帳號'; type_text 'Garden-7'
+  click_control 1078 '新增帳號'; type_text 'Garden-7'
+  shot add-account
+  click_control 1 '新增帳號'
+  wait_until "$WAIT_LIMIT" "AUSR in the server's log" server_log_has 'AUSR account=alice: 250'
+  grep -q 'alice' "$sdir/data/refserver.db" || fail "alice is not in the server's store"
+
+  # Edit: a confirmation that differs in case only is refused with a message box.
+  click_control 1002
+  wait_dialog '修改密碼'
+  click_control 1019 '修改密碼'; type_text 'alice'
+  click_control 1057 '修改密碼'; type_text 'River-9'
+  click_control 1073 '修改密碼'; type_text 'river-9'
+  click_control 1 '修改密碼'
+  wait_dialog '密碼不相符'
+  shot case-different-confirmation
+  click_control 1 '密碼不相符'
+  wait_until "$WAIT_LIMIT" "message box closed" dialog_gone '密碼不相符'
+  expect_eq "$(peek text 1057 '修改密碼')" "" "new password box emptied after the mismatch"
+  click_control 1057 '修改密碼'; type_text 'River-9'
+  click_control 1073 '修改密碼'; type_text 'River-9'
+  click_control 1 '修改密碼'
+  wait_until "$WAIT_LIMIT" "EUSR in the server's log" server_log_has 'EUSR account=alice: 250'
+  server_log | grep -c 'EUSR' | grep -qx 1 || fail "the refused confirmation reached the server"
+
+  # List, then delete, then list again.
+  click_control 1015
+  wait_until "$WAIT_LIMIT" "QUSR in the server's log" server_log_has 'QUSR: 250 (1 listed)'
+  wait_pane_has '] 250-alice'
+  click_control 1003
+  wait_dialog '刪除帳號'
+  click_control 1079 '刪除帳號'; type_text 'alice'
+  click_control 1 '刪除帳號'
+  wait_until "$WAIT_LIMIT" "DUSR in the server's log" server_log_has 'DUSR account=alice: 250'
+  click_control 1015
+  wait_until "$WAIT_LIMIT" "empty listing in the server's log" server_log_has 'QUSR: 250 (0 listed)'
+  ! grep -q 'alice' "$sdir/data/refserver.db" || fail "alice is still in the server's store"
+  wait_session_over
+  shot accounts-done
+  expect_true_picture
+}
+
+refusals() { server_log | grep -c ': 535'; }
+refused_times() { [[ $(refusals) -ge $1 ]]; }
+
+scenario_wrong_admin_password() {
+  console_for_server 0
+  click_control 1061
+  answer_admin_prompt "wrong-$ADMIN_PASSWORD"
+  wait_until "$WAIT_LIMIT" "refusal in the server's log" refused_times 1
+  wait_console_shown
+  # The refused run ends on its red row; the connection stays open until the next command.
+  last_row_red() { pane_rows | tail -n 2 | head -n 1 | grep -q '^FF0000'; }
+  wait_until "$WAIT_LIMIT" "the red row as the last entry" last_row_red
+  shot wrong-password
+  expect_true_picture
+  # The login keeps the typed password although it was refused, and the caption changes.
+  expect_eq "$(peek text 1061)" '重新登入' "login caption after the run"
+  # So the next command goes out with it, without a prompt, and is refused in turn...
+  click_control 1015
+  wait_until "$WAIT_LIMIT" "second refusal" refused_times 2
+  red_rows() { (($(pane_rows | grep -c '^FF0000') >= $1)); }
+  wait_until "$WAIT_LIMIT" "second red row" red_rows 2
+  dialog_gone "$ADMIN_DIALOG" || fail "a prompt opened although a password was kept"
+  # ...which forgets it: the command after that prompts again, and the right one works.
+  click_control 1015
+  answer_admin_prompt "$ADMIN_PASSWORD"
+  wait_until "$WAIT_LIMIT" "listing in the server's log" server_log_has 'QUSR: 250'
+  wait_session_over
+  shot prompt-came-back
+  click_control 1015
+  listed_twice() { [[ $(server_log | grep -c 'QUSR: 250') -ge 2 ]]; }
+  wait_until "$WAIT_LIMIT" "second listing without a prompt" listed_twice
+  dialog_gone "$ADMIN_DIALOG" || fail "the prompt came back although the password was accepted"
+  expect_eq "$(refusals)" 2 "refusals in the server's log"
+}
+
+scenario_settings_kept() {
+  start_server
+  open_console
+  click_control 1005
+  wait_dialog '設定'
+  click_control 1045 '設定'; key ctrl+a; type_text "$server_addr"
+  click_control 1019 '設定'; key ctrl+a; type_text '7'
+  click_control 1034 '設定'
+  shot settings-dialog
+  click_control 1 '設定'
+  wait_until "$WAIT_LIMIT" "settings closed" dialog_gone '設定'
+  expect_eq "$(reg_value SMTP)" "$server_addr" "SMTP stored"
+  expect_eq "$(reg_value Interval)" 0x7 "Interval stored"
+  expect_eq "$(reg_value LaunchOnStartup)" 0x1 "LaunchOnStartup stored"
+  expect_eq "$(reg_value StartInTray)" 0x0 "StartInTray stored"
+  [[ -f $startup_dir/Pelorin.lnk ]] || fail "no start-up shortcut in $startup_dir"
+  grep -qa 'Pelorin.exe' "$startup_dir/Pelorin.lnk" || fail "the shortcut does not name Pelorin.exe"
+  counting() { peek text 1040 | grep -q '^距離下次連線測試還有 [1-7] 秒...$'; }
+  wait_until "$WAIT_LIMIT" "countdown from 7" counting
+  wait_until "$WAIT_LIMIT" "a probe of the server" server_log_has 'connected: 220'
+  close_console
+
+  open_console
+  wait_until "$WAIT_LIMIT" "countdown after the restart" counting
+  click_control 1005
+  wait_dialog '設定'
+  expect_eq "$(peek text 1045 '設定')" "$server_addr" "address shown after the restart"
+  expect_eq "$(peek text 1019 '設定')" "7" "interval shown after the restart"
+  shot settings-after-restart
+  click_control 2 '設定'
+  wait_until "$WAIT_LIMIT" "settings closed" dialog_gone '設定'
+}
+
+# Wine's tray without a desktop tray: a small window whose icons sit in a row from the left.
+tray_window() { xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -n 1; }
+tray_shown() { [[ -n $(tray_window) ]]; }
+# tray_click BUTTON [REPEAT]: on the first icon.
+tray_click() {
+  wait_until "$WAIT_LIMIT" "tray window" tray_shown
+  local x y w h
+  read -r x y w h < <(x_geometry "$(tray_window)")
+  xdotool mousemove $((x + h / 2)) $((y + h / 2)) click --repeat "${2:-1}" --delay 80 "$1"
+}
+# A window of the console's process on screen while the console is hidden: its pop-up menu.
+menu_window() { xdotool search --onlyvisible --classname '^pelorin\.exe$' 2>/dev/null | head -n 1 | grep .; }
+# The minimise box of the window manager's title bar: the first of its three buttons at the
+# right end (openbox's default layout), centred 11 px above the client area.
+click_minimise_box() {
+  local x y w h
+  read -r x y w h < <(x_geometry "$(console_id)")
+  xdotool mousemove $((x + w - 43)) $((y - 11)) click 1
+}
+hidden_in_tray() { [[ $(peek window | sed -n 2p) == 0 ]]; }
+
+scenario_tray() {
+  start_server
+  seed_settings "SMTP=$server_addr" "Interval=0" "StartInTray=1"
+  start_console
+  wait_until "$WAIT_LIMIT" "tray window" tray_shown
+  wait_until "$WAIT_LIMIT" "console running hidden" hidden_in_tray
+  shot started-in-tray
+  console_hidden || fail "the console window is on screen after a start in the tray"
+  tray_click 1 2
+  wait_console_shown
+  shot after-double-click
+  # Minimised: into the tray again.
+  click_minimise_box
+  wait_until "$WAIT_LIMIT" "console hidden" hidden_in_tray
+  shot minimised
+  tray_click 3
+  wait_until "$WAIT_LIMIT" "tray menu" menu_window
+  shot tray-menu
+  local mx my mw mh
+  read -r mx my mw mh < <(x_geometry "$(menu_window)")
+  # The menu's one item, 結束.
+  xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
+  wait_console_exited
+  tray_gone() { ! tray_shown; }
+  wait_until "$WAIT_LIMIT" "tray icon removed" tray_gone
+  expect_eq "$(reg_value Version)" 0x1 "Version written after 結束"
+}
+
+# drag_corner X Y WIDTH HEIGHT DX DY: the window's bottom-right grip dragged by (DX, DY).
+drag_corner() {
+  local gx=$(($1 + $3 - 5)) gy=$(($2 + $4 + 3))
+  xdotool mousemove "$gx" "$gy" mousedown 1
+  xdotool mousemove $((gx + $5 / 2)) $((gy + $6 / 2))
+  xdotool mousemove $((gx + $5)) $((gy + $6)) mouseup 1
+}
+
+scenario_resize() {
+  open_console
+  local x y w h
+  read -r x y w h < <(x_geometry "$(console_id)")
+  local pane0 login0
+  pane0=$(peek rect 1000)
+  login0=$(peek rect 1061)
+  window0=$(peek window | head -n 1)
+  shot initial-size
+  # Drag the grip at the frame's bottom-right corner (below the client) 200 px right and
+  # 120 px down.
+  drag_corner "$x" "$y" "$w" "$h" 200 120
+  grown() { local g; read -r _ _ g _ < <(x_geometry "$(console_id)"); ((g >= w + 150)); }
+  wait_until "$WAIT_LIMIT" "window grown" grown
+  local px py pw ph pw0 ph0 lx lx0
+  read -r px py pw ph <<<"$(peek rect 1000)"
+  read -r _ _ pw0 ph0 <<<"$pane0"
+  ((pw > pw0 && ph > ph0)) || fail "the pane did not grow: $pane0 -> $px $py $pw $ph"
+  read -r lx _ _ _ <<<"$(peek rect 1061)"
+  read -r lx0 _ _ _ <<<"$login0"
+  ((lx > lx0)) || fail "the login button did not follow the right edge"
+  shot enlarged
+  # Dragging far smaller stops at the first size.
+  read -r x y w2 h2 < <(x_geometry "$(console_id)")
+  drag_corner "$x" "$y" "$w2" "$h2" -400 -400
+  settled() { [[ $(x_geometry "$(console_id)") == "$(sleep 0.3; x_geometry "$(console_id)")" ]]; }
+  wait_until "$WAIT_LIMIT" "window size settled" settled
+  # The console keeps its first size as its minimum. Wine gives the window manager no minimum
+  # for a resizable window, so the X window may end smaller than the console's own rectangle.
+  local w3 h3 ww hh
+  read -r _ _ w3 h3 < <(x_geometry "$(console_id)")
+  read -r _ _ ww hh < <(peek window | head -n 1)
+  read -r _ _ ww0 hh0 <<<"$window0"
+  ((ww >= ww0 && hh >= hh0)) || fail "the console became smaller than its first size: ${ww0}x$hh0 -> ${ww}x$hh"
+  e2e_log "ok: the console kept ${ww}x$hh (first ${ww0}x$hh0); the X window is ${w3}x$h3 (first ${w}x$h)"
+  shot dragged-smaller
+}
+
+greeting_rows() { pane_texts | grep -c '^\[..:..:..\] 220 pelorin-refserver ready$'; }
+
+scenario_server_stopped() {
+  keep_address=1
+  console_for_server 1
+  wait_until "$WAIT_LIMIT" "a probe of the server" server_log_has 'connected: 220'
+  click_minimise_box
+  wait_until "$WAIT_LIMIT" "console in the tray" hidden_in_tray
+  stop_server
+  red_row() { pane_rows | grep -q '^FF0000'; }
+  wait_until "$WAIT_LIMIT" "red row after the server stopped" red_row
+  wait_console_shown
+  shot server-down
+  start_server
+  local greetings
+  greetings=$(greeting_rows)
+  greeted_again() { (($(greeting_rows) >= greetings + 2)); }
+  wait_until "$WAIT_LIMIT" "greetings in the pane after the server came back" greeted_again
+  wait_session_over
+  shot server-back
+  expect_true_picture
+}
+
+# What one probe writes, each row followed by a separator.
+readonly PROBE_ROWS='正在偵測伺服器狀態...|220 pelorin-refserver ready|HELO *|250 Hello|QUIT|221 Bye|完成！|中斷與 SMTP 伺服器連線|中斷連線！'
+readonly BURST_PROBES=8
+
+# Every second row is a separator, and the rows between them are complete probes in order.
+check_probe_rows() {
+  local rows=$1 expected_probes=$2
+  awk -v sep="$SEPARATOR" -F '\t' 'NR > 2 && NR % 2 == 0 && $2 != sep {bad = NR} END {exit bad ? 1 : 0}' <<<"$rows" ||
+    fail "a row between two entries is not a separator"
+  local texts
+  texts=$(awk -F '\t' 'NR > 2 && NR % 2 == 1 {print $2}' <<<"$rows")
+  local previous='' stamp line n=0 i=0 pattern
+  local -a expected
+  IFS='|' read -r -a expected <<<"$PROBE_ROWS"
+  while IFS= read -r line; do
+    stamp=${line:1:8}
+    [[ -z $previous || ! $stamp < $previous ]] || fail "row stamped $stamp comes after $previous"
+    previous=$stamp
+    pattern=${expected[i]}
+    # shellcheck disable=SC2053
+    [[ ${line:11} == $pattern ]] || fail "probe $((n + 1)), row $((i + 1)): '${line:11}', expected '$pattern'"
+    i=$(((i + 1) % ${#expected[@]}))
+    ((i == 0)) && n=$((n + 1))
+  done <<<"$texts"
+  ((i == 0)) || fail "the last probe is cut short after row $i"
+  expect_eq "$n" "$expected_probes" "probes in the pane, each complete and in order"
+}
+
+scenario_probe_burst() {
+  console_for_server 1
+  probes_done() { (($(server_log | grep -c 'disconnected: quit') >= $1)); }
+  wait_until 40 "$BURST_PROBES probes" probes_done "$BURST_PROBES"
+  wait_session_over
+  local rows log
+  rows=$(pane_rows)
+  log=$(server_log)
+  shot probes
+  expect_true_picture
+  # The pane against the server's log: as many probes, each greeted in the same second.
+  local logged pane_probes
+  logged=$(grep -c 'disconnected: quit' <<<"$log")
+  pane_probes=$(grep -c $'\t'"${STAMP}220 pelorin-refserver ready\$" <<<"$rows")
+  # One more probe may have ended between the two reads.
+  ((pane_probes == logged || pane_probes == logged - 1)) || fail "the pane shows $pane_probes probes, the log $logged"
+  check_probe_rows "$rows" "$pane_probes"
+  local pane_times log_times
+  pane_times=$(grep $'\t'"${STAMP}220 pelorin-refserver ready\$" <<<"$rows" | cut -c 9-16)
+  log_times=$(grep 'connected: 220' <<<"$log" | head -n "$pane_probes" | while read -r at _; do date -d "$at" +%s; done)
+  local pane_seconds
+  pane_seconds=$(while read -r t; do date -d "$t" +%s; done <<<"$pane_times")
+  paste <(echo "$pane_seconds") <(echo "$log_times") | awk '{d = $1 - $2; if (d < -1 || d > 1) exit 1}' ||
+    fail "the pane's greetings are not stamped with the server's connection times"
+  e2e_log "ok: $pane_probes probes in the pane match the server's log"
+}
+
+scenario_pane_at_the_cap() {
+  keep_address=1
+  console_for_server 120
+  # Probes started by clicks on the status line, one after the other, until the pane is full
+  # and every further row pushes the oldest out while the newest stay in view.
+  local x y w h probe
+  read -r x y w h <<<"$(peek rect 1040)"
+  done_probes() { (($(server_log | grep -c 'disconnected: quit') >= $1)); }
+  for probe in $(seq 1 30); do
+    xdotool mousemove $((x + w / 2 + probe % 2 * 30)) $((y + h / 2)) click 1
+    wait_until "$WAIT_LIMIT" "probe $probe in the server's log" done_probes "$probe"
+    wait_session_over
+  done
+  local rows
+  rows=$(pane_rows)
+  echo "$rows" >"$sdir/pane-rows.txt"
+  expect_eq "$(wc -l <<<"$rows")" 501 "rows in the pane at the cap"
+  # The newest 27 probes are whole in the pane, in order.
+  check_probe_rows "$( (printf 'x\tx\nx\tx\n'; tail -n $((27 * 18)) <<<"$rows") )" 27
+  shot at-the-cap
+  expect_true_picture
+  # Failed probes at the cap: each writes a few rows in one short burst.
+  stop_server
+  red_rows() { (($(peek rows 40 | grep -c '^FF0000') >= $1)); }
+  for probe in 1 2 3; do
+    xdotool mousemove $((x + w / 2 + probe % 2 * 30)) $((y + h / 2)) click 1
+    wait_until "$WAIT_LIMIT" "red row of failed probe $probe" red_rows "$probe"
+  done
+  expect_eq "$(pane_rows | wc -l)" 501 "rows in the pane at the cap"
+  shot failed-probes-at-the-cap
+  expect_true_picture
+}
