@@ -66,21 +66,28 @@ public:
         sockaddr_in peer{};
         peer.sin_family = AF_INET;
         peer.sin_port = htons(static_cast<std::uint16_t>(port));
+        connectError = 0;
         if (!socket.IsValid() || CancelRequested() || !ResolveIpv4(host, peer.sin_addr)) {
             return false;
         }
         if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
             return true;
         }
-        if (errno != EINPROGRESS) return false;
+        if (errno != EINPROGRESS) {
+            connectError = errno;
+            return false;
+        }
         // No time-out of our own: the system's connect time-out ends the wait.
         if (!WaitFor(POLLOUT, -1)) return false;
         int error = 0;
         socklen_t length = sizeof error;
-        return ::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        if (::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+        connectError = error;
+        return error == 0;
     }
 
     bool IsOpen() const override { return socket.IsValid(); }
+    int LastConnectError() const override { return connectError; }
 
     ReceiveResult Receive(char* buffer, std::size_t capacity, std::size_t& received) override {
         received = 0;
@@ -172,6 +179,7 @@ private:
     FileDescriptor wakeRead;
     FileDescriptor wakeWrite;
     std::atomic<bool> cancelled{false};
+    int connectError = 0;
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free, "Cancel() must be async-signal-safe");

@@ -59,21 +59,29 @@ public:
         sockaddr_in peer{};
         peer.sin_family = AF_INET;
         peer.sin_port = htons(static_cast<u_short>(port));
+        connectError = 0;
         if (!IsOpen() || CancelRequested() || !ResolveIpv4(host, peer.sin_addr)) return false;
         if (::connect(socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
             return true;
         }
-        if (::WSAGetLastError() != WSAEWOULDBLOCK) return false;
+        if (::WSAGetLastError() != WSAEWOULDBLOCK) {
+            connectError = ::WSAGetLastError();
+            return false;
+        }
         // No time-out of our own: the system reports a connect that never completes.
         // A close seen meanwhile is swallowed; the connect's own result still follows.
         for (;;) {
             int error = 0;
-            if (WaitForSocketEvent(FD_CONNECT, INFINITE, error)) return error == 0;
+            if (WaitForSocketEvent(FD_CONNECT, INFINITE, error)) {
+                connectError = error;
+                return error == 0;
+            }
             if (CancelRequested()) return false;
         }
     }
 
     bool IsOpen() const override { return socket != INVALID_SOCKET; }
+    int LastConnectError() const override { return connectError; }
 
     ReceiveResult Receive(char* buffer, std::size_t capacity, std::size_t& received) override {
         received = 0;
@@ -264,6 +272,7 @@ private:
     SOCKET socket = INVALID_SOCKET;
     std::atomic<bool> cancelled{false};
     bool inLineWait = false;
+    int connectError = 0;
     LPARAM deferredClose = 0;
 };
 

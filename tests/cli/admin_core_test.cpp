@@ -3,16 +3,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "admin_options.h"
 #include "json_text.h"
 #include "line_printer.h"
+#include "failure_reason.h"
+#include "messages.h"
+#include "safe_text.h"
 #include "probe_verdict.h"
 #include "secret_source.h"
 
 namespace pelorin::admin {
 namespace {
+
+const Messages kEnglish(Language::kEnglish);
 
 using std::chrono::milliseconds;
 using std::chrono::system_clock;
@@ -47,7 +54,7 @@ TEST(JsonText, EscapesControlsAndRepairsBrokenUtf8) {
 }
 
 TEST(ProbeVerdictTest, AThresholdIsExceededOnlyAboveIt) {
-    ProbeThresholds thresholds{0.5, 2.0};
+    ProbeThresholds thresholds{*ParseThresholdRange("0.5"), *ParseThresholdRange("2")};
     struct Case {
         double seconds;
         ProbeState state;
@@ -58,20 +65,26 @@ TEST(ProbeVerdictTest, AThresholdIsExceededOnlyAboveIt) {
         ProbeOutcome outcome;
         outcome.result = ProbeOutcome::Result::kCompleted;
         outcome.seconds = c.seconds;
-        EXPECT_EQ(JudgeProbe(outcome, thresholds).state, c.state) << c.seconds;
+        EXPECT_EQ(JudgeProbe(outcome, thresholds, kEnglish).state, c.state) << c.seconds;
     }
 }
 
 TEST(ProbeVerdictTest, FailuresAndInterruptsHaveTheirStates) {
     ProbeOutcome outcome;
     outcome.seconds = 0.25;
+    outcome.connectSeconds = 0.0004;
+    outcome.greetingSeconds = 0.0125;
     outcome.detail = "無效的回應！";
     outcome.result = ProbeOutcome::Result::kWarned;
-    EXPECT_EQ(JudgeProbe(outcome, {}).StatusLine(),
-              "SMTP WARNING - 無效的回應！, 0.250 s | time=0.250s;1.000;5.000;0");
+    EXPECT_EQ(JudgeProbe(outcome, {}, kEnglish).StatusLine(),
+              "SMTP WARNING - 無效的回應！, 0.250 s | time=0.250000s;1;5;0 "
+              "connect=0.000400s;;;0 greeting=0.012500s;;;0");
+    outcome.result = ProbeOutcome::Result::kCompleted;
+    EXPECT_EQ(JudgeProbe(outcome, {}, Messages(Language::kTraditionalChinese)).summary,
+              "SMTP OK - 220 問候訊息，0.250 秒");
     outcome.result = ProbeOutcome::Result::kInterrupted;
-    EXPECT_EQ(JudgeProbe(outcome, {}).StatusLine(), "SMTP UNKNOWN - interrupted");
-    EXPECT_EQ(JudgeProbe(outcome, {}).state, ProbeState::kUnknown);
+    EXPECT_EQ(JudgeProbe(outcome, {}, kEnglish).StatusLine(), "SMTP UNKNOWN - interrupted");
+    EXPECT_EQ(JudgeProbe(outcome, {}, kEnglish).state, ProbeState::kUnknown);
 }
 
 TEST(Palette, PaneColoursMapToTheirNearestTerminalColours) {
@@ -100,10 +113,11 @@ TEST(LinePrinterTest, QuietKeepsErrorsAndWarningsOnly) {
         [] {
             return TimeOfDay{9, 5, 7};
         });
-    for (LineKind kind : {LineKind::Reply, LineKind::Error, LineKind::AltReply, LineKind::Warning,
-                          LineKind::Plain}) {
-        printer.PrintLine(kind, KindName(kind));
-    }
+    printer.PrintLine(LineKind::Reply, Entry::kReply, "250 Hello");
+    printer.PrintLine(LineKind::Error, Entry::kError, "Error");
+    printer.PrintLine(LineKind::AltReply, Entry::kReply, "AltReply");
+    printer.PrintLine(LineKind::Warning, Entry::kWarning, "Warning");
+    printer.PrintLine(LineKind::Plain, Entry::kSent, "QUIT");
     EXPECT_EQ(out, "[09:05:07] Error\n[09:05:07] Warning\n");
 }
 
@@ -113,17 +127,150 @@ TEST(CommandLine, OptionsMayFollowTheCommandAndTakeInlineValues) {
         ParseCommandLine({"add", "--server=mail.example", "-p", "2525", "--timeout", "0.25",
                           "--json", "-q", "--account-password-env", "ACC", "--", "-dash-name"},
                          noEnvironment);
-    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::kRun) << parsed.error;
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::kRun) << kEnglish(parsed.error);
     const AdminOptions& options = parsed.options;
     EXPECT_EQ(options.command->keyword, "AUSR");
     EXPECT_EQ(options.argument, "-dash-name");
     EXPECT_EQ(options.server, "mail.example");
     EXPECT_EQ(options.port, 2525u);
-    EXPECT_EQ(options.timeoutMs, 250u);
+    EXPECT_EQ(options.runLimitMs, 250u);
+    EXPECT_EQ(options.limitState, ProbeState::kCritical);
+    for (const auto& [text, state] : std::vector<std::pair<std::string, ProbeState>>{
+             {"2:warning", ProbeState::kWarning},
+             {"2:UNKNOWN", ProbeState::kUnknown},
+             {"2:0", ProbeState::kOk},
+             {"2:Critical", ProbeState::kCritical}}) {
+        ParsedCommandLine limited = ParseCommandLine({"-H", "h", "-t", text, "probe"}, noEnvironment);
+        ASSERT_EQ(limited.action, ParsedCommandLine::Action::kRun) << text;
+        EXPECT_EQ(limited.options.limitState, state) << text;
+        EXPECT_EQ(limited.options.runLimitText, "2");
+    }
+    for (const char* text : {"2:", "2:later", "2:4", ":critical", "0:ok", "2:ok:ok"}) {
+        EXPECT_EQ(ParseCommandLine({"-H", "h", "-t", text, "probe"}, noEnvironment).error.id,
+                  Text::kTimeoutRange)
+            << text;
+    }
     EXPECT_TRUE(options.json && options.quiet);
     EXPECT_EQ(options.accountPassword.kind, SecretOrigin::Kind::kEnvironment);
     EXPECT_EQ(options.accountPassword.source, "ACC");
     EXPECT_EQ(options.adminPassword.kind, SecretOrigin::Kind::kPrompt);
+}
+
+TEST(Languages, EachTableHasEveryTextWithTheSamePlaceholders) {
+    auto placeholders = [](std::string_view text) {
+        std::string found;
+        for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+            if (text[i] == '{' && text[i + 2] == '}' && text[i + 1] >= '1' && text[i + 1] <= '9')
+                found += text[i + 1];
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    };
+    const TextEntry* english = EnglishTexts();
+    const TextEntry* chinese = TraditionalChineseTexts();
+    for (std::size_t i = 0; i < kTextCount; ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(english[i].id), i);
+        EXPECT_EQ(static_cast<std::size_t>(chinese[i].id), i);
+        EXPECT_FALSE(english[i].text.empty()) << i;
+        EXPECT_FALSE(chinese[i].text.empty()) << i;
+        EXPECT_EQ(placeholders(english[i].text), placeholders(chinese[i].text)) << i;
+    }
+    // Arguments are put in as they are, even when they look like placeholders.
+    EXPECT_EQ(kEnglish(Text::kSecretVariableUnset, {"{2}", "admin password"}),
+              "the variable {2} for the admin password is not set");
+    EXPECT_EQ(Messages(Language::kTraditionalChinese)(
+                  Message{Text::kSecretVariableUnset, {"PW", "管理者密碼"}}),
+              "管理者密碼的環境變數 PW 未設定");
+}
+
+TEST(Languages, ChosenLikeGettextFromTheLocale) {
+    using L = Language;
+    struct Case {
+        std::optional<std::string> lcAll, lcMessages, lang;
+        Language language;
+    };
+    std::nullopt_t unset = std::nullopt;
+    for (const Case& c : std::vector<Case>{
+             {unset, unset, unset, L::kEnglish},
+             {unset, unset, "zh_TW.UTF-8", L::kTraditionalChinese},
+             {unset, unset, "zh_HK.Big5HKSCS", L::kTraditionalChinese},
+             {unset, unset, "zh_TW", L::kTraditionalChinese},
+             {unset, unset, "zh_TW@euro", L::kTraditionalChinese},
+             {unset, unset, "zh_CN.UTF-8", L::kEnglish},
+             {unset, unset, "zh_TWX", L::kEnglish},
+             {unset, unset, "C", L::kEnglish},
+             {unset, "en_US.UTF-8", "zh_TW.UTF-8", L::kEnglish},
+             {unset, "", "zh_TW.UTF-8", L::kTraditionalChinese},
+             {"zh_HK.UTF-8", "en_US.UTF-8", "C", L::kTraditionalChinese},
+             {"C.UTF-8", "zh_TW.UTF-8", "zh_TW.UTF-8", L::kEnglish},
+         }) {
+        EXPECT_EQ(LanguageOfEnvironment(c.lcAll, c.lcMessages, c.lang), c.language)
+            << c.lcAll.value_or("-") << " " << c.lcMessages.value_or("-") << " "
+            << c.lang.value_or("-");
+    }
+    EXPECT_EQ(LanguageOfWindowsUi(0x0404), L::kTraditionalChinese);
+    EXPECT_EQ(LanguageOfWindowsUi(0x0C04), L::kTraditionalChinese);
+    EXPECT_EQ(LanguageOfWindowsUi(0x0804), L::kEnglish);  // Chinese (PRC)
+    EXPECT_EQ(LanguageOfWindowsUi(0x0409), L::kEnglish);
+    EXPECT_EQ(LanguageOfOption("zh-TW"), L::kTraditionalChinese);
+    EXPECT_EQ(LanguageOfOption("ZH_tw"), L::kTraditionalChinese);
+    EXPECT_EQ(LanguageOfOption("en"), L::kEnglish);
+    EXPECT_EQ(LanguageOfOption("fr"), std::nullopt);
+    EXPECT_EQ(LanguageOfOption(""), std::nullopt);
+}
+
+TEST(Reasons, EachFailureIsToldInPlainWords) {
+    RunFacts unreachable;
+    unreachable.host = "mail.example";
+    unreachable.port = 25;
+    unreachable.limitSeconds = "2";
+    unreachable.lineDeadlineSeconds = "10";
+    RunFacts timedOutConnect = unreachable;
+    timedOutConnect.timedOut = true;
+    RunFacts connected = unreachable;
+    connected.reached = true;
+    RunFacts slow = connected;
+    slow.timedOut = true;
+    RunFacts refused = connected;
+    refused.lastReply = "421 too busy";
+    RunFacts closed = connected;
+    closed.closedByServer = true;
+    RunFacts refusedConnect = unreachable;
+    refusedConnect.connectFailure = RunFacts::ConnectFailure::kRefused;
+    RunFacts noRoute = unreachable;
+    noRoute.connectFailure = RunFacts::ConnectFailure::kUnreachable;
+    RunFacts unnamed = unreachable;
+    unnamed.connectFailure = RunFacts::ConnectFailure::kNameNotFound;
+    const Messages chinese(Language::kTraditionalChinese);
+    struct Case {
+        const RunFacts& facts;
+        const char* english;
+        const char* chinese;
+    };
+    for (const Case& c : {
+             Case{unreachable, "cannot connect (mail.example:25)", "無法連線（mail.example:25）"},
+             Case{timedOutConnect, "connect timed out after 2 s (mail.example:25)",
+                  "連線逾時（2 秒）（mail.example:25）"},
+             Case{slow, "no reply within 2 s", "2 秒內沒有回應"},
+             Case{refusedConnect, "connection refused (mail.example:25)",
+                  "連線被拒（mail.example:25）"},
+             Case{noRoute, "no route to the server (unreachable) (mail.example:25)",
+                  "沒有通往伺服器的路由（無法到達）（mail.example:25）"},
+             Case{unnamed, "name not found (mail.example:25)", "找不到主機名稱（mail.example:25）"},
+             Case{refused, "the server replied: 421 too busy", "伺服器回應：421 too busy"},
+             Case{closed, "the server closed the connection", "伺服器關閉了連線"},
+             Case{connected, "no reply within 10 s", "10 秒內沒有回應"},
+         }) {
+        EXPECT_EQ(FailureReason(c.facts, kEnglish), c.english);
+        EXPECT_EQ(FailureReason(c.facts, chinese), c.chinese);
+    }
+}
+
+TEST(Reasons, ServerTextIsMadeSafe) {
+    EXPECT_EQ(SafeText("550 \x1b]52;c;aGk=\x07 no\tway\x7f"), "550 \\x1b]52;c;aGk=\\x07 no\tway\\x7f");
+    EXPECT_EQ(SafeText("a\xc2\x9b" "31m b\r"), "a\\u009b31m b\\x0d");
+    EXPECT_EQ(SafeText("完成！ \xc2\xa0"), "完成！ \xc2\xa0");
 }
 
 }  // namespace

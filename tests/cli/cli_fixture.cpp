@@ -16,7 +16,8 @@ std::string Base64(const std::string& text) {
 
 EnvironmentChanges CleanEnvironment(const EnvironmentChanges& extra) {
     EnvironmentChanges environment = {
-        {"PELORIN_SERVER", std::nullopt}, {"NO_COLOR", std::nullopt}, {"COLORTERM", std::nullopt}};
+        {"PELORIN_SERVER", std::nullopt}, {"NO_COLOR", std::nullopt}, {"COLORTERM", std::nullopt},
+        {"LC_ALL", std::nullopt},         {"LC_MESSAGES", std::nullopt}, {"LANG", std::nullopt}};
     for (const auto& [name, value] : extra) environment[name] = value;
     return environment;
 }

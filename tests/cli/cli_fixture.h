@@ -15,7 +15,8 @@ inline const std::string kAdminPassword = "Q7zx-admin-secret";
 inline const std::string kAccountPassword = "Vk3-acct-secret";
 inline const std::string kNewAdminPassword = "Nw9-new-admin-secret";
 
-// The environment every run starts from: no server from outside, no colour choice.
+// The environment every run starts from: no server from outside, no colour choice, no locale
+// (English texts).
 EnvironmentChanges CleanEnvironment(const EnvironmentChanges& extra = {});
 
 // Every place a secret could show up in a transcript; empty when there is none.

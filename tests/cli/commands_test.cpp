@@ -6,6 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "cli/cli_fixture.h"
 #include "support/script_server.h"
 
@@ -191,14 +196,18 @@ TEST_F(CommandsTest, QuietPrintsOnlyErrorsAndWarnings) {
 
     ChildResult refused = Admin(WithAdmin({"--quiet", "login"}, "wrong"));
     EXPECT_EQ(refused.exitCode, 1);
+    // The pane's error line, then the reason with the server's own reply.
     std::vector<std::string> lines = Lines(refused.out);
-    ASSERT_EQ(lines.size(), 1u) << refused.out;
+    ASSERT_EQ(lines.size(), 2u) << refused.out;
     EXPECT_THAT(lines[0], EndsWith(kWrongPasswordError));
+    EXPECT_THAT(lines[1], ::testing::MatchesRegex(R"(\[[0-9:]{8}\] the server replied: 5[0-9]{2} .+)"));
 
     ChildResult warned = Admin(WithAdmin({"-q", "delete", "nobody"}));
     EXPECT_EQ(warned.exitCode, 1);
-    EXPECT_EQ(Lines(warned.out).size(), 1u) << warned.out;
-    EXPECT_THAT(warned.out, HasSubstr("無效的回應,期望的回應為250"));
+    lines = Lines(warned.out);
+    ASSERT_EQ(lines.size(), 2u) << warned.out;
+    EXPECT_THAT(lines[0], HasSubstr("無效的回應,期望的回應為250"));
+    EXPECT_THAT(lines[1], HasSubstr("the server replied: 5"));
 }
 
 TEST_F(CommandsTest, PelorinServerStandsInForTheServerOption) {
@@ -218,10 +227,40 @@ TEST(UnreachableServer, CommandsExitTwoAndProbeIsCritical) {
     ChildResult command = run({"--password-env", "PW", "list"});
     EXPECT_EQ(command.exitCode, 2);
     EXPECT_THAT(command.out, HasSubstr("無法連線到遠端伺服器"));
+    EXPECT_THAT(command.out, HasSubstr("] connection refused (127.0.0.1:" + port + ")\n"));
 
     ChildResult probe = run({"probe"});
     EXPECT_EQ(probe.exitCode, 2);
-    EXPECT_EQ(probe.out, "SMTP CRITICAL - 無法連線到遠端伺服器 (127.0.0.1:" + port + ")\n");
+    EXPECT_EQ(probe.out, "SMTP CRITICAL - connection refused (127.0.0.1:" + port + ")\n");
+    // -q keeps the reason.
+    ChildResult quiet = run({"-q", "--password-env", "PW", "--lang", "zh-TW", "list"});
+    EXPECT_THAT(quiet.out, HasSubstr("] 連線被拒（127.0.0.1:" + port + "）\n"));
+}
+
+TEST(UnreachableServer, ANameThatDoesNotResolveAndAConnectThatHangsAreToldApart) {
+    // RFC 6761: names under .invalid never resolve.
+    ChildResult unnamed = RunToEnd(ADMIN_PATH, {"-H", "nothing.invalid", "probe"}, CleanEnvironment());
+    EXPECT_EQ(unnamed.exitCode, 2);
+    EXPECT_EQ(unnamed.out, "SMTP CRITICAL - name not found (nothing.invalid:25)\n");
+
+    // A listener whose queue is full: the next connect is never answered.
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::string port = std::to_string(ntohs(address.sin_port));
+    ChildResult hung =
+        RunToEnd(ADMIN_PATH, {"-H", "127.0.0.1", "-p", port, "-t", "0.5", "probe"}, CleanEnvironment());
+    ::close(queued);
+    ::close(listener);
+    EXPECT_EQ(hung.exitCode, 2);
+    EXPECT_EQ(hung.out, "SMTP CRITICAL - connect timed out after 0.5 s (127.0.0.1:" + port + ")\n");
 }
 
 }  // namespace

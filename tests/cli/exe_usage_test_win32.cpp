@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "support/script_server.h"
 #include "support/windows_child.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -16,26 +18,48 @@ using ::testing::StartsWith;
 
 using ExeResult = pelorin::testing::ChildOutput;
 
+inline void CloseKernelHandle(HANDLE handle) {
+    ::CloseHandle(handle);
+}
+using KernelHandle = pelorin::win::UniqueHandle<HANDLE, &CloseKernelHandle>;
+
 ExeResult RunAdmin(const std::wstring& arguments) {
     return pelorin::testing::RunCapturingOutput(
         L"\"" + pelorin::testing::BuildMachinePath(ADMIN_PATH) + L"\" " + arguments, 30000);
 }
 
-TEST(WindowsProgram, HelpAndUsageErrors) {
-    ExeResult help = RunAdmin(L"--help");
-    EXPECT_EQ(help.exitCode, 0u);
-    EXPECT_THAT(help.output, StartsWith("Usage: pelorin-admin"));
-    EXPECT_THAT(help.output, HasSubstr("完成！"));
+TEST(WindowsProgram, HelpAndUsageErrorsInTheUserInterfaceLanguage) {
+    ExeResult english = RunAdmin(L"--lang en --help");
+    EXPECT_EQ(english.exitCode, 0u);
+    EXPECT_THAT(english.output, StartsWith("Usage: pelorin-admin"));
+    EXPECT_THAT(english.output, HasSubstr("完成！"));
+    ExeResult chinese = RunAdmin(L"--lang zh-TW --help");
+    EXPECT_THAT(chinese.output, StartsWith("用法：pelorin-admin"));
 
-    ExeResult wrong = RunAdmin(L"--server 127.0.0.1 --bogus list");
+    // Without --lang the user's UI language decides, not the environment.
+    LANGID ui = ::GetUserDefaultUILanguage();
+    bool traditional = ui == 0x0404 || ui == 0x0C04;
+    EXPECT_EQ(RunAdmin(L"--help").output, traditional ? chinese.output : english.output)
+        << "UI language " << ui;
+
+    ExeResult wrong = RunAdmin(L"--server 127.0.0.1 --bogus --lang en list");
     EXPECT_EQ(wrong.exitCode, 64u);
     EXPECT_THAT(wrong.output, HasSubstr("unknown option --bogus"));
 }
 
-TEST(WindowsProgram, AnUnreachableServerIsCritical) {
+// Windows Sockets for the test's own servers, for the whole program.
+class SocketsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        WSADATA data;
+        ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
+    }
+    void TearDown() override { ::WSACleanup(); }
+};
+const auto* const kSockets = ::testing::AddGlobalTestEnvironment(new SocketsEnvironment);
+
+TEST(WindowsProgram, AnUnreachableServerIsCriticalWithItsReason) {
     // A port that was free a moment ago: bound, then released.
-    WSADATA data;
-    ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
     SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -45,12 +69,74 @@ TEST(WindowsProgram, AnUnreachableServerIsCritical) {
     ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
     unsigned port = ntohs(address.sin_port);
     ::closesocket(probe);
-    ::WSACleanup();
 
-    ExeResult run = RunAdmin(L"-s 127.0.0.1 -p " + std::to_wstring(port) + L" probe");
+    ExeResult run = RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(port) + L" --lang en probe");
     EXPECT_EQ(run.exitCode, 2u);
-    EXPECT_EQ(run.output,
-              "SMTP CRITICAL - 無法連線到遠端伺服器 (127.0.0.1:" + std::to_string(port) + ")\n");
+    EXPECT_EQ(run.output, "SMTP CRITICAL - connection refused (127.0.0.1:" + std::to_string(port) + ")\n");
+    ExeResult chinese =
+        RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(port) + L" --lang zh-TW probe");
+    EXPECT_EQ(chinese.output, "SMTP CRITICAL - 連線被拒（127.0.0.1:" + std::to_string(port) + "）\n");
+}
+
+TEST(WindowsProgram, TheTimeoutOptionLimitsTheWholeRun) {
+    // Greets, answers HELO and QUIT, each reply 0.7 s late: 2.1 s in all.
+    pelorin::testing::ScriptServer slow;
+    slow.Silence(700).SendLine("220 slow").ExpectAnyLine();
+    slow.Silence(700).SendLine("250 ok").ExpectAnyLine();
+    slow.Silence(700).SendLine("221 bye").Close();
+    slow.Start();
+    ASSERT_TRUE(slow.IsListening());
+    ULONGLONG started = ::GetTickCount64();
+    ExeResult run = RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(slow.Port()) +
+                             L" -t 0.8:warning -w 10 -c 20 --lang en probe");
+    ULONGLONG elapsed = ::GetTickCount64() - started;
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_THAT(run.output, StartsWith("SMTP WARNING - no reply within 0.8 s, "));
+    EXPECT_LT(elapsed, 2000u) << "the run outlived its limit";
+}
+
+TEST(WindowsProgram, TheMetricsFileIsReplacedWhole) {
+    wchar_t folder[MAX_PATH];
+    ASSERT_GT(::GetTempPathW(MAX_PATH, folder), 0u);
+    std::wstring path = std::wstring(folder) + L"pelorin-metrics-" +
+                        std::to_wstring(::GetCurrentProcessId()) + L".prom";
+    ::DeleteFileW(path.c_str());
+    // Nothing listens on port 1 of loopback: each probe fails at once.
+    std::wstring commandLine = L"\"" + pelorin::testing::BuildMachinePath(ADMIN_PATH) +
+                               L"\" -H 127.0.0.1 -p 1 -i 1 --metrics-file \"" + path + L"\" watch";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
+    KernelHandle processHandle(process.hProcess);
+    KernelHandle threadHandle(process.hThread);
+    // Two probes: the second replaces the file the first wrote.
+    std::string content;
+    for (int wait = 0; wait < 100 && content.find("consecutive_failures{") == std::string::npos;
+         ++wait) {
+        ::Sleep(100);
+        content.clear();
+        KernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+        if (file.Get() == INVALID_HANDLE_VALUE) {
+            file.Release();
+            continue;
+        }
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            content.append(buffer, got);
+        }
+        if (content.find(" 2\n# EOF\n") == std::string::npos) content.clear();
+    }
+    ::TerminateProcess(processHandle.Get(), 0);
+    ::WaitForSingleObject(processHandle.Get(), 10000);
+    ::DeleteFileW(path.c_str());
+    EXPECT_THAT(content, HasSubstr("pelorin_probe_success{server=\"127.0.0.1\",port=\"1\"} 0\n"));
+    EXPECT_THAT(content,
+                HasSubstr("pelorin_probe_consecutive_failures{server=\"127.0.0.1\",port=\"1\"} 2\n"));
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ public:
             SkipBlanks();
             if (!key || !Take(':')) return std::nullopt;
             SkipBlanks();
-            std::optional<std::string> value = Peek() == '"' ? String() : Scalar();
+            std::optional<std::string> value =
+                Peek() == '"' ? String() : (Peek() == '[' ? StringArray() : Scalar());
             if (!value || object.count(*key)) return std::nullopt;
             object[*key] = *value;
             SkipBlanks();
@@ -46,6 +47,23 @@ private:
     }
     void SkipBlanks() {
         while (Peek() == ' ' || Peek() == '\t') ++position;
+    }
+
+    // ["a","b"] as "[a\nb]".
+    std::optional<std::string> StringArray() {
+        Take('[');
+        std::string joined = "[";
+        SkipBlanks();
+        if (Take(']')) return joined + "]";
+        for (;;) {
+            SkipBlanks();
+            std::optional<std::string> element = String();
+            if (!element) return std::nullopt;
+            joined += (joined.size() > 1 ? "\n" : "") + *element;
+            SkipBlanks();
+            if (Take(']')) return joined + "]";
+            if (!Take(',')) return std::nullopt;
+        }
     }
 
     std::optional<std::string> Scalar() {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 
 #include "cli/cli_fixture.h"
@@ -63,35 +64,79 @@ TEST_F(OutputTest, JsonLinesParseBackWithTheTextsThePaneWouldShow) {
     // Quotes, a backslash and a percent sign in a name the server echoes back.
     const std::string account = "a%b\"c\\d";
     ASSERT_EQ(AdminRaw(WithPasswords({"add", account})).exitCode, 0);
+
+    ASSERT_EQ(AdminRaw(WithPasswords({"add", "bea"})).exitCode, 0);
     ChildResult run = AdminRaw(WithPasswords({"--json", "list"}));
     ASSERT_EQ(run.exitCode, 0);
 
-    const std::set<std::string> kinds = {"Reply", "Error", "AltReply", "Warning", "Plain"};
+    // The schema: time, kind, text in every object; a code in each reply that has one; the
+    // closing result with the command, its exit code and, for list, the accounts.
+    const std::set<std::string> kinds = {"sent", "reply", "local", "error", "warning", "result"};
     std::vector<std::string> texts;
-    for (const std::string& line : Lines(run.out)) {
+    std::vector<std::string> lines = Lines(run.out);
+    for (const std::string& line : lines) {
         auto object = ParseFlatJsonObject(line);
         ASSERT_TRUE(object) << line;
-        ASSERT_EQ(object->size(), 3u) << line;
         EXPECT_THAT(
             (*object)["time"],
             MatchesRegex(
                 R"(20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9]{3}Z)"));
-        EXPECT_TRUE(kinds.count((*object)["kind"])) << line;
-        texts.push_back((*object)["kind"] + " " + (*object)["text"]);
+        const std::string kind = (*object)["kind"];
+        EXPECT_TRUE(kinds.count(kind)) << line;
+        EXPECT_TRUE(object->count("text")) << line;
+        if (kind == "reply" && std::isdigit(static_cast<unsigned char>((*object)["text"][0]))) {
+            EXPECT_EQ((*object)["code"], (*object)["text"].substr(0, 3)) << line;
+        } else if (kind != "result") {
+            EXPECT_EQ(object->size(), 3u) << line;
+        }
+        texts.push_back(kind + " " + (*object)["text"]);
     }
-    EXPECT_THAT(texts, ::testing::Contains("Reply 250-" + account));
-    EXPECT_THAT(texts, ::testing::Contains("Plain ********"));
-    EXPECT_THAT(texts, ::testing::Contains("Plain 完成！"));
-    EXPECT_THAT(texts, ::testing::Contains("Reply 中斷與 SMTP 伺服器連線"));
+    EXPECT_THAT(texts, ::testing::Contains("reply 250-" + account));
+    EXPECT_THAT(texts, ::testing::Contains("sent ADMN"));
+    EXPECT_THAT(texts, ::testing::Contains("sent ********"));
+    EXPECT_THAT(texts, ::testing::Contains("local 完成！"));
+    EXPECT_THAT(texts, ::testing::Contains("local 中斷與 SMTP 伺服器連線"));
+    auto result = ParseFlatJsonObject(lines.back());
+    ASSERT_TRUE(result);
+    EXPECT_EQ((*result)["kind"], "result");
+    EXPECT_EQ((*result)["command"], "list");
+    EXPECT_EQ((*result)["exit"], "0");
+    EXPECT_EQ((*result)["code"], "221");
+    EXPECT_EQ((*result)["accounts"], "[" + account + "\nbea]");
 
     ChildResult refused =
         AdminRaw({"--server", server.Host(), "--port", std::to_string(server.Port()),
                   "--password-env", "PW", "--json", "login"},
                  {{"PW", "wrong"}});
-    auto last = ParseFlatJsonObject(Lines(refused.out).back());
-    ASSERT_TRUE(last);
-    EXPECT_EQ((*last)["kind"], "Error");
-    EXPECT_EQ((*last)["text"], "無效的回應(帳號錯誤),期望的回應為334");
+    lines = Lines(refused.out);
+    ASSERT_GE(lines.size(), 3u);
+    auto paneError = ParseFlatJsonObject(lines[lines.size() - 3]);
+    auto reason = ParseFlatJsonObject(lines[lines.size() - 2]);
+    result = ParseFlatJsonObject(lines.back());
+    ASSERT_TRUE(paneError && reason && result);
+    EXPECT_EQ((*paneError)["kind"], "error");
+    EXPECT_EQ((*paneError)["text"], "無效的回應(帳號錯誤),期望的回應為334");
+    EXPECT_EQ((*reason)["kind"], "error");
+    EXPECT_THAT((*reason)["text"], ::testing::StartsWith("the server replied: 5"));
+    EXPECT_EQ((*result)["exit"], "1");
+    EXPECT_EQ((*result)["text"], (*reason)["text"]);
+    EXPECT_EQ(result->count("accounts"), 0u);
+
+    // A refused command line is JSON too.
+    ChildResult usage = AdminRaw({"--json", "--bogus", "list"});
+    EXPECT_EQ(usage.exitCode, 64);
+    auto usageError = ParseFlatJsonObject(usage.out.substr(0, usage.out.size() - 1));
+    ASSERT_TRUE(usageError) << usage.out;
+    EXPECT_EQ((*usageError)["kind"], "result");
+    EXPECT_EQ((*usageError)["usage"], "true");
+    EXPECT_EQ((*usageError)["exit"], "64");
+    EXPECT_EQ((*usageError)["text"], "unknown option --bogus");
+    ChildResult probeUsage = AdminRaw({"-H", "h", "-w", "x", "probe", "--json"});
+    EXPECT_EQ(probeUsage.exitCode, 3);
+    auto unknown = ParseFlatJsonObject(probeUsage.out.substr(0, probeUsage.out.size() - 1));
+    ASSERT_TRUE(unknown) << probeUsage.out;
+    EXPECT_EQ((*unknown)["state"], "UNKNOWN");
+    EXPECT_EQ((*unknown)["exit"], "3");
 }
 
 TEST_F(OutputTest, ColoursFollowTheKindOnATerminalOnly) {
@@ -125,6 +170,21 @@ TEST_F(OutputTest, ThePromptReadsPasswordsWithoutEcho) {
     transcript += child.Out();
     EXPECT_THAT(child.Out(), HasSubstr("250 Account erin added"));
     EXPECT_THAT(child.Out(), Not(HasSubstr("something else")));
+}
+
+TEST_F(OutputTest, PromptsFollowTheLanguage) {
+    std::vector<std::string> arguments = Connection();
+    arguments.insert(arguments.end(), {"--password-file", AdminPasswordFile(), "add", "fay"});
+    LiveChild child(LiveChild::Wiring::kTerminal, ADMIN_PATH, arguments,
+                    CleanEnvironment({{"LANG", "zh_TW.UTF-8"}}));
+    TerminalScript script(child);
+    ASSERT_TRUE(script.Answer("帳號密碼：", kAccountPassword));
+    ASSERT_TRUE(script.Answer("再輸入一次帳號密碼：", "other"));
+    ASSERT_TRUE(script.Answer("兩次輸入的帳號密碼不相同，請再試一次。", ""));
+    ASSERT_TRUE(script.Answer("帳號密碼：", kAccountPassword));
+    ASSERT_TRUE(script.Answer("再輸入一次帳號密碼：", kAccountPassword));
+    EXPECT_EQ(child.Wait(), 0) << child.Out();
+    transcript += child.Out();
 }
 
 TEST_F(OutputTest, ThreeMismatchesEndWithAUsageError) {

@@ -4,6 +4,12 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
 #include "cli/cli_fixture.h"
 #include "support/script_server.h"
 
@@ -26,21 +32,25 @@ TEST_F(ProbeTest, ThresholdsDecideTheStateAndTheExitCode) {
     };
     // Any round trip takes longer than 0 s, and none on loopback takes 30 s.
     for (const Case& c : std::vector<Case>{
-             {{}, 0, "OK", ";1.000;5.000;0"},
-             {{"-w", "30", "-c", "60"}, 0, "OK", ";30.000;60.000;0"},
-             {{"-w", "0"}, 1, "WARNING", ";0.000;5.000;0"},
-             {{"--warning=0", "--critical=0"}, 2, "CRITICAL", ";0.000;0.000;0"},
-             {{"-w", "0.5", "-c", "0"}, 2, "CRITICAL", ";0.500;0.000;0"},
+             {{}, 0, "OK", ";1;5;0"},
+             {{"-w", "30", "-c", "60"}, 0, "OK", ";30;60;0"},
+             {{"-w", "0"}, 1, "WARNING", ";0;5;0"},
+             {{"--warning=0", "--critical=0"}, 2, "CRITICAL", ";0;0;0"},
+             // Ranges, printed as given: a round trip inside @0:30 alerts.
+             {{"-w", "@0:30", "-c", "~:"}, 1, "WARNING", ";@0:30;~:;0"},
+             {{"-w", "30:", "-c", "20:"}, 2, "CRITICAL", ";30:;20:;0"},
          }) {
         std::vector<std::string> arguments = c.thresholds;
         arguments.push_back("probe");
         ChildResult run = Admin(arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
-        EXPECT_THAT(
-            run.out,
-            MatchesRegex("SMTP " + c.state +
-                         R"( - 220 greeting, [0-9]+\.[0-9]{3} s \| time=[0-9]+\.[0-9]{3}s)" +
-                         c.performanceTail + "\n"));
+        EXPECT_THAT(run.out, MatchesRegex("SMTP " + c.state +
+                                          R"( - 220 greeting, [0-9]+\.[0-9]{3} s \| )"
+                                          R"(time=[0-9]+\.[0-9]{6}s)" +
+                                          c.performanceTail +
+                                          R"( connect=[0-9]+\.[0-9]{6}s;;;0)"
+                                          R"( greeting=[0-9]+\.[0-9]{6}s;;;0)"
+                                          "\n"));
         EXPECT_EQ(run.err, "");
     }
 }
@@ -50,8 +60,9 @@ TEST_F(ProbeTest, JsonGivesTheStateAndTheSeconds) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_THAT(
         run.out,
-        MatchesRegex(R"(\{"time":"[-0-9T:.]+Z","kind":"Probe","state":"OK",)"
-                     R"("seconds":[0-9]+\.[0-9]{3},"text":"SMTP OK - 220 greeting, [0-9.]+ s"\})"
+        MatchesRegex(R"(\{"time":"[-0-9T:.]+Z","kind":"result","state":"OK","exit":0,)"
+                     R"("seconds":[0-9]+\.[0-9]{3},"code":221,)"
+                     R"("text":"SMTP OK - 220 greeting, [0-9.]+ s"\})"
                      "\n"));
 }
 
@@ -59,44 +70,71 @@ TEST(ProbeDialogue, ASilentOrRefusingServerIsCritical) {
     testing::ScriptServer silent;
     silent.ForEveryClient().Start();
     testing::ScriptServer refusing;
-    refusing.SendLine("421 too busy").ForEveryClient().Start();
+    refusing.SendLine("421 too busy\x1b[2J").ForEveryClient().Start();
     ASSERT_NE(silent.Port(), 0u);
     ASSERT_NE(refusing.Port(), 0u);
-    for (unsigned port : {silent.Port(), refusing.Port()}) {
-        ChildResult run = RunToEnd(
-            ADMIN_PATH,
-            {"--server", "127.0.0.1", "--port", std::to_string(port), "--timeout", "0.3", "probe"},
-            CleanEnvironment());
+    struct Case {
+        unsigned port;
+        std::vector<std::string> language;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {silent.Port(), {}, "no reply within 0.3 s"},
+             {silent.Port(), {"--lang", "zh-TW"}, "0.3 秒內沒有回應"},
+             // The server's own line, its escape sequence made harmless.
+             {refusing.Port(), {}, R"(the server replied: 421 too busy\\x1b\[2J)"},
+             {refusing.Port(), {"--lang", "zh-TW"}, R"(伺服器回應：421 too busy\\x1b\[2J)"},
+         }) {
+        std::vector<std::string> arguments = {"-H", "127.0.0.1", "-p", std::to_string(c.port),
+                                              "-t", "0.3", "probe"};
+        arguments.insert(arguments.end(), c.language.begin(), c.language.end());
+        ChildResult run = RunToEnd(ADMIN_PATH, arguments, CleanEnvironment());
         EXPECT_EQ(run.exitCode, 2) << run.out;
-        EXPECT_THAT(
-            run.out,
-            MatchesRegex(R"(SMTP CRITICAL - 無效的回應\(伺服器名稱無法解析\),期望的回應為220, )"
-                         R"([0-9.]+ s \| time=[0-9.]+s;1.000;5.000;0)"
-                         "\n"));
+        EXPECT_THAT(run.out, MatchesRegex("SMTP CRITICAL - " + c.reason +
+                                          R"((, |，)[0-9.]+ (s|秒) \| time=[0-9.]+s;1;5;0.*)"
+                                          "\n"));
     }
 }
 
-TEST(ProbeDialogue, TheTimeoutOptionIsThePerLineDeadline) {
-    // The greeting comes after 1 s: too late for 0.3 s, in time for 3 s.
-    testing::ScriptServer late;
-    late.Silence(1000).SendLine("220 late but here").ForEveryClient().Start();
-    ASSERT_NE(late.Port(), 0u);
-    auto login = [&](const std::string& timeout) {
-        return RunToEnd(ADMIN_PATH,
-                        {"--server", "127.0.0.1", "--port", std::to_string(late.Port()),
-                         "--timeout", timeout, "--password-env", "PW", "login"},
-                        CleanEnvironment({{"PW", "x"}}));
-    };
-    ChildResult tooShort = login("0.3");
-    EXPECT_EQ(tooShort.exitCode, 1);
-    EXPECT_THAT(tooShort.out, Not(HasSubstr("220 late but here")));
-    EXPECT_THAT(tooShort.out, HasSubstr("無效的回應(伺服器名稱無法解析),期望的回應為220"));
+// Greets, answers HELO and QUIT, each reply 0.6 s late: 1.8 s in all.
+std::unique_ptr<testing::ScriptServer> SlowServer() {
+    auto server = std::make_unique<testing::ScriptServer>();
+    server->Silence(600).SendLine("220 slow").ExpectAnyLine();
+    server->Silence(600).SendLine("250 ok").ExpectAnyLine();
+    server->Silence(600).SendLine("221 bye").Close();
+    server->Start();
+    return server;
+}
 
-    ChildResult longEnough = login("3");
-    EXPECT_EQ(longEnough.exitCode, 1);
-    EXPECT_THAT(longEnough.out, HasSubstr("220 late but here"));
-    // The stand-in never answers HELO: the next line's deadline ends the dialogue.
-    EXPECT_THAT(longEnough.out, HasSubstr("無效的回應(無法與伺服器建立連線),期望的回應為220"));
+TEST(ProbeDialogue, TheTimeoutOptionLimitsTheWholeRun) {
+    struct Case {
+        std::string limit;
+        int exitCode;
+        std::string status;
+    };
+    for (const Case& c : std::vector<Case>{
+             // Every line comes within the session's per-line deadline; the run as a whole
+             // does not come within 0.8 s.
+             {"0.8", 2, "SMTP CRITICAL - no reply within 0.8 s, "},
+             {"0.8:warning", 1, "SMTP WARNING - no reply within 0.8 s, "},
+             {"0.8:OK", 0, "SMTP OK - no reply within 0.8 s, "},
+             {"5", 0, "SMTP OK - 220 greeting, "},
+         }) {
+        std::unique_ptr<testing::ScriptServer> slow = SlowServer();
+        ASSERT_TRUE(slow->IsListening());
+        auto started = std::chrono::steady_clock::now();
+        ChildResult run = RunToEnd(ADMIN_PATH,
+                                   {"-H", "127.0.0.1", "-p", std::to_string(slow->Port()), "-t",
+                                    c.limit, "-w", "10", "-c", "20", "probe"},
+                                   CleanEnvironment());
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.limit << ": " << run.out;
+        EXPECT_THAT(run.out, StartsWith(c.status)) << c.limit;
+        if (c.limit != "5") {
+            EXPECT_LT(seconds, 1.7) << c.limit << ": the run outlived its limit";
+        }
+    }
 }
 
 TEST_F(ProbeTest, WatchPrintsOneLinePerProbeAndEndsCleanlyOnInterrupt) {
@@ -120,15 +158,112 @@ TEST_F(ProbeTest, WatchPrintsOneLinePerProbeAndEndsCleanlyOnInterrupt) {
     }
 }
 
-TEST(WatchUnreachable, RingsTheBellForEachFailedProbe) {
+TEST(WatchUnreachable, RingsTheBellOnATerminalOnly) {
     std::vector<std::string> arguments = {
         "--server", "127.0.0.1", "--port", std::to_string(testing::UnusedLoopbackPort()), "-i", "1", "watch"};
-    LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
-    ASSERT_TRUE(watch.ReadUntilContains("SMTP CRITICAL")) << watch.Out();
+    for (LiveChild::Wiring wiring : {LiveChild::Wiring::kPipes, LiveChild::Wiring::kTerminal}) {
+        LiveChild watch(wiring, ADMIN_PATH, arguments, CleanEnvironment());
+        ASSERT_TRUE(watch.ReadUntilContains("SMTP CRITICAL")) << watch.Out();
+        watch.Signal(SIGTERM);
+        EXPECT_EQ(watch.Wait(), 0);
+        bool terminal = wiring == LiveChild::Wiring::kTerminal;
+        EXPECT_EQ(watch.Out().find('\a') != std::string::npos, terminal) << watch.Out();
+        EXPECT_THAT(watch.Out(), HasSubstr("SMTP CRITICAL - "));
+    }
+}
+
+// The samples of an OpenMetrics text by metric name; empty when the text does not end with
+// "# EOF" or a sample line is not "name{labels} value".
+std::map<std::string, std::string> MetricSamples(const std::string& text,
+                                                 const std::string& labels) {
+    std::map<std::string, std::string> samples;
+    std::vector<std::string> lines = Lines(text);
+    if (lines.empty() || lines.back() != "# EOF" || text.back() != '\n') return {};
+    for (const std::string& line : lines) {
+        if (line.rfind("# ", 0) == 0) continue;
+        std::size_t brace = line.find('{');
+        std::size_t blank = line.rfind(' ');
+        if (brace == std::string::npos || blank < brace ||
+            line.substr(brace, blank - brace) != labels) {
+            return {};
+        }
+        samples[line.substr(0, brace)] = line.substr(blank + 1);
+    }
+    return samples;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
+    testing::TempFolder folder;
+    std::filesystem::path metrics = folder.Path() / "pelorin.prom";
+    unsigned port = testing::UnusedLoopbackPort();
+    LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH,
+                    {"--server", "127.0.0.1", "--port", std::to_string(port), "-i", "1",
+                     "--metrics-file", metrics.string(), "watch"},
+                    CleanEnvironment());
+    const std::string labels = "{server=\"127.0.0.1\",port=\"" + std::to_string(port) + "\"}";
+    auto failures = [&](const std::string& count) {
+        return [&, count](const std::string&) {
+            return MetricSamples(ReadFile(metrics), labels)["pelorin_probe_consecutive_failures"] ==
+                   count;
+        };
+    };
+    ASSERT_TRUE(watch.ReadUntil(failures("1"))) << watch.Out() << watch.Err();
+    // A reader that opened the first file keeps reading it whole while the next one is written:
+    // the file is replaced, never rewritten in place.
+    std::ifstream first(metrics, std::ios::binary);
+    ASSERT_TRUE(watch.ReadUntil(failures("2"))) << watch.Out() << watch.Err();
+    std::ostringstream firstText;
+    firstText << first.rdbuf();
     watch.Signal(SIGTERM);
     EXPECT_EQ(watch.Wait(), 0);
-    EXPECT_THAT(watch.Out(), StartsWith("\a["));
-    EXPECT_THAT(watch.Out(), HasSubstr("SMTP CRITICAL - 無法連線到遠端伺服器"));
+
+    std::map<std::string, std::string> before = MetricSamples(firstText.str(), labels);
+    EXPECT_EQ(before["pelorin_probe_consecutive_failures"], "1");
+    std::map<std::string, std::string> after = MetricSamples(ReadFile(metrics), labels);
+    EXPECT_EQ(after.size(), 4u);
+    EXPECT_EQ(after["pelorin_probe_success"], "0");
+    EXPECT_EQ(after["pelorin_probe_last_reply_code"], "0");
+    EXPECT_THAT(after["pelorin_probe_duration_seconds"], MatchesRegex(R"([0-9]+\.[0-9]{6})"));
+    // No temporary file is left beside it.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(ProbeTest, MetricsOfASucceedingServerAndAnUnwritableFile) {
+    std::filesystem::path metrics = files.Path() / "ok.prom";
+    std::vector<std::string> arguments = Connection();
+    arguments.insert(arguments.end(), {"-i", "1", "--metrics-file", metrics.string(), "watch"});
+    LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
+    ASSERT_TRUE(watch.ReadUntilContains("SMTP OK")) << watch.Out();
+    watch.Signal(SIGTERM);
+    EXPECT_EQ(watch.Wait(), 0);
+    std::map<std::string, std::string> samples = MetricSamples(
+        ReadFile(metrics),
+        "{server=\"" + server.Host() + "\",port=\"" + std::to_string(server.Port()) + "\"}");
+    EXPECT_EQ(samples["pelorin_probe_success"], "1");
+    EXPECT_EQ(samples["pelorin_probe_last_reply_code"], "221");
+    EXPECT_EQ(samples["pelorin_probe_consecutive_failures"], "0");
+
+    // A folder that does not exist: each probe says so, and watch goes on.
+    arguments = Connection();
+    arguments.insert(arguments.end(), {"-i", "1", "--metrics-file",
+                                       (files.Path() / "missing" / "x.prom").string(), "watch"});
+    LiveChild unwritable(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
+    ASSERT_TRUE(unwritable.ReadUntil([](const std::string& out) {
+        return Lines(out).size() >= 2;
+    })) << unwritable.Out();
+    unwritable.Signal(SIGTERM);
+    EXPECT_EQ(unwritable.Wait(), 0);
+    EXPECT_THAT(unwritable.Err(), HasSubstr("metrics file"));
 }
 
 TEST(Interrupt, CtrlCEndsARunningCommandWithExit130) {

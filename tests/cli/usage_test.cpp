@@ -2,6 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+
 #include "cli/cli_fixture.h"
 
 namespace pelorin::cli_test {
@@ -40,8 +44,12 @@ TEST(Usage, HelpNamesEveryCommandOptionAndExitCode) {
                              "--account-password-env VAR",
                              "--quiet",
                              "--json",
-                             "--warning SECONDS",
-                             "--critical SECONDS",
+                             "--warning RANGE",
+                             "--critical RANGE",
+                             "@10:20",
+                             "-H",
+                             "--lang zh-TW|en",
+                             "--metrics-file PATH",
                              "--interval SECONDS",
                              "--help",
                              "--version",
@@ -84,6 +92,8 @@ TEST(Usage, WrongUsageExits64WithAReason) {
              {{"-s", "h", "--timeout", "-1", "list"}, "--timeout"},
              {{"-s", "h", "--timeout", "1e3", "list"}, "--timeout"},
              {{"-s", "h", "--interval", "0", "watch"}, "--interval"},
+             {{"-s", "h", "-w", "5", "-c", "1", "watch"}, "do not fit together"},
+             {{"-s", "h", "-w", "3:1", "watch"}, "-w must be"},
              {{"-s", "h", "--password-file", "", "list"}, "non-empty"},
              {{"-s", "h", "--password-file", "a", "--password-env", "B", "list"},
               "already has a source"},
@@ -95,6 +105,48 @@ TEST(Usage, WrongUsageExits64WithAReason) {
         EXPECT_THAT(run.err, HasSubstr("--help")) << context;
         EXPECT_EQ(run.out, "") << context;
     }
+}
+
+TEST(Usage, TextsFollowTheLocaleUnlessLangOverrides) {
+    const std::string englishHelp = Admin({"--help"}).out;
+    const std::string chineseHelp = Admin({"--help"}, {{"LANG", "zh_TW.UTF-8"}}).out;
+    EXPECT_THAT(chineseHelp, StartsWith("用法：pelorin-admin"));
+    struct Case {
+        EnvironmentChanges environment;
+        std::vector<std::string> language;
+        bool chinese;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, {}, false},
+             {{{"LANG", "zh_TW.UTF-8"}}, {}, true},
+             {{{"LANG", "zh_HK.UTF-8"}}, {}, true},
+             {{{"LANG", "zh_CN.UTF-8"}}, {}, false},
+             {{{"LANG", "zh_TW.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}, {}, false},
+             {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "zh_TW.Big5"}}, {}, true},
+             {{{"LANG", "zh_TW.UTF-8"}}, {"--lang", "en"}, false},
+             {{}, {"--lang=zh-TW"}, true},
+         }) {
+        std::string context = ::testing::PrintToString(c.language);
+        std::vector<std::string> help = c.language;
+        help.push_back("--help");
+        EXPECT_EQ(Admin(help, c.environment).out, c.chinese ? chineseHelp : englishHelp)
+            << context;
+        // Errors, also when --lang comes after the mistake, and the probe's status line.
+        std::vector<std::string> wrong = {"-s", "h", "--bogus"};
+        wrong.insert(wrong.end(), c.language.begin(), c.language.end());
+        wrong.push_back("list");
+        EXPECT_THAT(Admin(wrong, c.environment).err,
+                    HasSubstr(c.chinese ? "未知的選項 --bogus" : "unknown option --bogus"))
+            << context;
+        std::vector<std::string> probe = c.language;
+        probe.insert(probe.end(), {"-H", "h", "-w", "2", "-c", "1", "probe"});
+        EXPECT_THAT(Admin(probe, c.environment).out,
+                    HasSubstr(c.chinese ? "門檻 -w 2 與 -c 1 不一致" : "thresholds -w 2 and -c 1"))
+            << context;
+    }
+    ChildResult wrongLanguage = Admin({"--lang", "fr", "--help"});
+    EXPECT_EQ(wrongLanguage.exitCode, 64);
+    EXPECT_THAT(wrongLanguage.err, HasSubstr("--lang must be zh-TW or en"));
 }
 
 TEST(Usage, APasswordOnTheCommandLineIsRefusedWithoutRepeatingIt) {
@@ -111,12 +163,39 @@ TEST(Usage, AProbeCommandLineThatCannotBeUsedIsUnknown) {
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"probe"},
                                                {"-s", "h", "-w", "soon", "probe"},
+                                               {"-H", "h", "-w", "5", "-c", "1", "probe"},
+                                               {"-H", "h", "-c", "@1:", "probe"},
                                                {"-s", "h", "probe", "-c"},
                                                {"-s", "h", "probe", "extra"}}) {
         ChildResult run = Admin(arguments);
         EXPECT_EQ(run.exitCode, 3) << ::testing::PrintToString(arguments);
         EXPECT_THAT(run.out, StartsWith("SMTP UNKNOWN - "));
     }
+}
+
+TEST(Manual, RendersWithoutWarningsAndNamesRealPages) {
+    if (::access("/usr/bin/man", X_OK) != 0) GTEST_SKIP() << "man is not installed";
+    ChildResult render = RunToEnd("/usr/bin/man", {"--warnings", "-l", MANUAL_PATH},
+                                  {{"MANPAGER", "cat"}, {"MANWIDTH", "80"}});
+    EXPECT_EQ(render.exitCode, 0);
+    EXPECT_EQ(render.err, "");
+    EXPECT_THAT(render.out, HasSubstr("--metrics-file PATH"));
+
+    std::ifstream manual(MANUAL_PATH);
+    std::string line;
+    bool inSeeAlso = false;
+    int pages = 0;
+    while (std::getline(manual, line)) {
+        if (line.rfind(".SH", 0) == 0) inSeeAlso = line == ".SH SEE ALSO";
+        // ".BR name (section)" with an optional comma.
+        std::size_t open = line.find(" (");
+        if (!inSeeAlso || line.rfind(".BR ", 0) != 0 || open == std::string::npos) continue;
+        ++pages;
+        std::string name = line.substr(4, open - 4);
+        std::string section = line.substr(open + 2, 1);
+        EXPECT_EQ(RunToEnd("/usr/bin/man", {"-w", section, name}).exitCode, 0) << line;
+    }
+    EXPECT_GT(pages, 0);
 }
 
 }  // namespace

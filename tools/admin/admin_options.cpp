@@ -81,47 +81,59 @@ private:
         if (name == "--json") return Flag(name, inlineValue, [&] { options.json = true; });
 
         std::string value;
-        if (name == "--server" || name == "-s") {
+        // -H is the monitoring plugins' name for the host.
+        if (name == "--server" || name == "-s" || name == "-H") {
             if (!Value(name, inlineValue, value)) return false;
-            if (value.empty()) return Error("--server needs a host name or address");
+            if (value.empty()) return Error({Text::kServerNeedsHost, {}});
             serverOption = value;
             return true;
         }
         if (name == "--port" || name == "-p") {
             if (!Value(name, inlineValue, value)) return false;
             if (!ParseUnsigned(value, 1, 65535, options.port)) {
-                return Error("--port must be a number from 1 to 65535");
+                return Error({Text::kPortRange, {}});
             }
             return true;
         }
         if (name == "--timeout" || name == "-t") {
-            double seconds = 0;
             if (!Value(name, inlineValue, value)) return false;
-            if (!ParseSeconds(value, seconds) || seconds < 0.001) {
-                return Error("--timeout must be a number of seconds from 0.001 to 86400");
+            std::size_t colon = value.find(':');
+            double seconds = 0;
+            if (!ParseSeconds(value.substr(0, colon), seconds) || seconds < 0.001) {
+                return Error({Text::kTimeoutRange, {}});
             }
-            options.timeoutMs = static_cast<std::uint32_t>(std::lround(seconds * 1000.0));
+            if (colon != std::string::npos) {
+                std::optional<ProbeState> state = ParseProbeState(value.substr(colon + 1));
+                if (!state) return Error({Text::kTimeoutRange, {}});
+                options.limitState = *state;
+            }
+            options.runLimitMs = static_cast<std::uint32_t>(std::lround(seconds * 1000.0));
+            options.runLimitText = value.substr(0, colon);
             return true;
         }
         if (name == "--warning" || name == "-w") {
-            if (!Value(name, inlineValue, value)) return false;
-            if (!ParseSeconds(value, options.warningSeconds)) {
-                return Error("-w must be a number of seconds from 0 to 86400");
-            }
-            return true;
+            return Threshold(name, inlineValue, options.warning);
         }
         if (name == "--critical" || name == "-c") {
-            if (!Value(name, inlineValue, value)) return false;
-            if (!ParseSeconds(value, options.criticalSeconds)) {
-                return Error("-c must be a number of seconds from 0 to 86400");
-            }
-            return true;
+            return Threshold(name, inlineValue, options.critical);
         }
         if (name == "--interval" || name == "-i") {
             if (!Value(name, inlineValue, value)) return false;
             if (!ParseUnsigned(value, 1, 86400, options.intervalSeconds)) {
-                return Error("--interval must be a whole number of seconds from 1 to 86400");
+                return Error({Text::kIntervalRange, {}});
             }
+            return true;
+        }
+        if (name == "--lang") {
+            if (!Value(name, inlineValue, value)) return false;
+            options.language = LanguageOfOption(value);
+            if (!options.language) return Error({Text::kLanguageChoice, {}});
+            return true;
+        }
+        if (name == "--metrics-file") {
+            if (!Value(name, inlineValue, value)) return false;
+            if (value.empty()) return Error({Text::kMetricsNeedsPath, {}});
+            options.metricsFile = value;
             return true;
         }
         if (name == "--password-file") {
@@ -146,15 +158,14 @@ private:
                           options.accountPassword);
         }
         if (name == "--password" || name == "--new-password" || name == "--account-password") {
-            return Error(name + " is not accepted: a password on the command line can be read " +
-                         "by other users; use " + name + "-file or " + name + "-env");
+            return Error({Text::kPasswordOnCommandLine, {name}});
         }
-        return Error("unknown option " + name);
+        return Error({Text::kUnknownOption, {name}});
     }
 
     template <typename Apply>
     bool Flag(const std::string& name, const std::optional<std::string>& inlineValue, Apply apply) {
-        if (inlineValue) return Error(name + " takes no value");
+        if (inlineValue) return Error({Text::kTakesNoValue, {name}});
         apply();
         return true;
     }
@@ -165,8 +176,20 @@ private:
             value = *inlineValue;
             return true;
         }
-        if (index + 1 >= arguments.size()) return Error(name + " needs a value");
+        if (index + 1 >= arguments.size()) return Error({Text::kNeedsValue, {name}});
         value = arguments[++index];
+        return true;
+    }
+
+    bool Threshold(const std::string& name, const std::optional<std::string>& inlineValue,
+                   ThresholdRange& range) {
+        std::string value;
+        if (!Value(name, inlineValue, value)) return false;
+        std::optional<ThresholdRange> parsed = ParseThresholdRange(value);
+        if (!parsed) {
+            return Error({Text::kThresholdSyntax, {name}});
+        }
+        range = *parsed;
         return true;
     }
 
@@ -174,16 +197,16 @@ private:
                 SecretOrigin::Kind kind, SecretOrigin& origin) {
         std::string value;
         if (!Value(name, inlineValue, value)) return false;
-        if (value.empty()) return Error(name + " needs a non-empty value");
+        if (value.empty()) return Error({Text::kNeedsNonEmptyValue, {name}});
         if (origin.kind != SecretOrigin::Kind::kPrompt) {
-            return Error(name + ": this password already has a source");
+            return Error({Text::kSecondSecretSource, {name}});
         }
         origin.kind = kind;
         origin.source = value;
         return true;
     }
 
-    bool Error(const std::string& message) {
+    bool Error(Message message) {
         result.error = message;
         return false;
     }
@@ -194,6 +217,18 @@ private:
         for (std::size_t i = index + 1; !result.namedCommand && i < arguments.size(); ++i) {
             result.namedCommand = FindCommand(arguments[i]);
         }
+        // The error is told in the language and form asked for, wherever that was asked.
+        for (std::size_t i = index + 1; i < arguments.size(); ++i) {
+            const std::string& word = arguments[i];
+            if (word == "--") break;
+            if (word == "--json") result.options.json = true;
+            std::optional<Language> language;
+            if (word.rfind("--lang=", 0) == 0) language = LanguageOfOption(word.substr(7));
+            if (word == "--lang" && i + 1 < arguments.size()) {
+                language = LanguageOfOption(arguments[i + 1]);
+            }
+            if (language && !result.options.language) result.options.language = language;
+        }
         result.action = ParsedCommandLine::Action::kUsageError;
         return result;
     }
@@ -202,29 +237,36 @@ private:
         AdminOptions& options = result.options;
         result.action = ParsedCommandLine::Action::kUsageError;
         if (positional.empty()) {
-            result.error = "no command given";
+            result.error = {Text::kNoCommand, {}};
             return result;
         }
         options.command = FindCommand(positional.front());
         result.namedCommand = options.command;
         if (!options.command) {
-            result.error = "unknown command " + positional.front();
+            result.error = {Text::kUnknownCommand, {positional.front()}};
             return result;
         }
         std::size_t wanted = options.command->ArgumentName().empty() ? 0 : 1;
         if (positional.size() - 1 != wanted) {
-            result.error = std::string(options.command->name) +
-                           (wanted == 0 ? " takes no argument"
-                                        : " needs exactly one argument, " +
-                                              std::string(options.command->ArgumentName()));
+            std::string name(options.command->name);
+            result.error = wanted == 0
+                               ? Message{Text::kTakesNoArgument, {name}}
+                               : Message{Text::kNeedsOneArgument,
+                                         {name, std::string(options.command->ArgumentName())}};
             return result;
         }
         if (wanted == 1) {
             options.argument = positional[1];
             if (options.argument.empty()) {
-                result.error = std::string(options.command->ArgumentName()) + " is empty";
+                result.error = {Text::kArgumentEmpty,
+                                {std::string(options.command->ArgumentName())}};
                 return result;
             }
+        }
+        if (!ThresholdsConsistent(options.warning, options.critical)) {
+            result.error = {Text::kThresholdsInconsistent,
+                            {options.warning.text, options.critical.text}};
+            return result;
         }
         if (serverOption) {
             options.server = *serverOption;
@@ -232,7 +274,7 @@ private:
                    fromEnvironment && !fromEnvironment->empty()) {
             options.server = *fromEnvironment;
         } else {
-            result.error = "no server: give --server HOST or set PELORIN_SERVER";
+            result.error = {Text::kNoServer, {}};
             return result;
         }
         result.action = ParsedCommandLine::Action::kRun;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "command_table.h"
+#include "messages.h"
+#include "probe_verdict.h"
+#include "threshold_range.h"
 
 namespace pelorin::admin {
 
@@ -21,16 +24,25 @@ struct SecretOrigin {
 struct AdminOptions {
     std::string server;
     unsigned port = 25;
-    std::uint32_t timeoutMs = 10000;
+    // -t: the overall limit of one run, as given; none for the administration commands
+    // when it is not given, 10 s for probe and watch as in the monitoring plugins.
+    std::optional<std::uint32_t> runLimitMs;
+    std::string runLimitText;
+    // probe's state when the limit passes.
+    ProbeState limitState = ProbeState::kCritical;
     SecretOrigin adminPassword;
     SecretOrigin newAdminPassword;
     SecretOrigin accountPassword;
     bool quiet = false;
     bool json = false;
-    // Monitoring thresholds on the round trip, in seconds.
-    double warningSeconds = 1.0;
-    double criticalSeconds = 5.0;
+    // --lang; without it the locale decides.
+    std::optional<Language> language;
+    // Monitoring thresholds on the round trip, in seconds, in the plugins' range syntax.
+    ThresholdRange warning = *ParseThresholdRange("1");
+    ThresholdRange critical = *ParseThresholdRange("5");
     unsigned intervalSeconds = 120;
+    // watch: the OpenMetrics file rewritten after each probe; empty for none.
+    std::string metricsFile;
 
     const CommandInfo* command = nullptr;
     // The command's plain argument (account or recipient), empty when it takes none.
@@ -41,8 +53,9 @@ struct ParsedCommandLine {
     enum class Action { kRun, kHelp, kVersion, kUsageError };
     Action action = Action::kUsageError;
     AdminOptions options;
-    // Why the command line was refused (kUsageError).
-    std::string error;
+    // Why the command line was refused (kUsageError). The language and output form asked for
+    // are in options even then, when they were given.
+    Message error;
     // The command named on the line, even when the rest was refused: a refused probe
     // answers in the monitoring plugins' form.
     const CommandInfo* namedCommand = nullptr;

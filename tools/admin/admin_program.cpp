@@ -5,13 +5,16 @@
 #include "admin_options.h"
 #include "core/cp950.h"
 #include "dialogue_runner.h"
+#include "failure_reason.h"
 #include "interrupt_watch.h"
+#include "json_text.h"
+#include "protocol/resolve_ipv4.h"
 #include "line_printer.h"
+#include "probe_metrics.h"
 #include "probe_verdict.h"
 #include "protocol/admin_vocabulary.h"
 #include "secret_source.h"
 #include "system_io.h"
-#include "usage_text.h"
 #include "version/version.h"
 
 namespace pelorin::admin {
@@ -27,9 +30,8 @@ void WriteErr(std::string_view text) {
     Write(Stream::kErr, text);
 }
 
-int UsageError(const std::string& message) {
-    WriteErr(std::string(kProgramName) + ": " + message + "\nTry '" + std::string(kProgramName) +
-             " --help' for more information.\n");
+int UsageError(const Messages& texts, const std::string& message) {
+    WriteErr(std::string(kProgramName) + ": " + message + "\n" + texts(Text::kTryHelp) + "\n");
     return kExitUsage;
 }
 
@@ -58,24 +60,24 @@ SecretChannels TerminalChannels(const InterruptWatch& interrupts) {
 
 // A value that the session could not put on the wire is the caller's mistake, refused before
 // any connection is made.
-std::optional<std::string> CheckWireValue(const std::string& value, const std::string& label) {
-    if (value.find('\0') != std::string::npos) return "the " + label + " contains a NUL byte";
-    if (!Utf8ToCp950(value)) {
-        return "the " + label +
-               " is not valid UTF-8 or has characters outside code page 950 (Big5)";
-    }
+std::optional<std::string> CheckWireValue(const std::string& value, const std::string& label,
+                                          const Messages& texts) {
+    if (value.find('\0') != std::string::npos) return texts(Text::kValueHasNul, {label});
+    if (!Utf8ToCp950(value)) return texts(Text::kValueNotCp950, {label});
     return std::nullopt;
 }
 
 class Program {
 public:
-    explicit Program(const AdminOptions& options) : options(options) {}
+    Program(const AdminOptions& options, const Messages& texts) : options(options), texts(texts) {}
 
     int Run() {
         const CommandInfo& command = *options.command;
         request.host = options.server;
         request.port = options.port;
-        request.timeoutMs = options.timeoutMs;
+        // Monitoring systems expect a plugin to end within its own limit; 10 s as theirs.
+        constexpr std::uint32_t kMonitorLimitMs = 10000;
+        request.runLimitMs = options.runLimitMs.value_or(command.isMonitor ? kMonitorLimitMs : 0);
         request.keyword = std::string(command.keyword);
         if (command.isMonitor) {
             return command.name == "probe" ? Probe() : Watch();
@@ -88,15 +90,17 @@ private:
     // Passwords and arguments into the request; an exit code when they cannot be had.
     std::optional<int> GatherValues(const CommandInfo& command) {
         SecretChannels channels = TerminalChannels(interrupts);
-        auto obtain = [&](const SecretOrigin& origin, const std::string& label,
+        auto obtain = [&](const SecretOrigin& origin, Text labelId,
                           bool confirm) -> std::optional<std::string> {
-            SecretResult secret = ObtainSecret({origin, label, confirm}, channels);
+            std::string label = texts(labelId);
+            SecretResult secret = ObtainSecret({origin, label, confirm}, channels, texts);
             if (!secret.value) {
-                failure = interrupts.Requested() ? kExitInterrupted : UsageError(secret.error);
+                failure =
+                    interrupts.Requested() ? kExitInterrupted : UsageError(texts, secret.error);
                 return std::nullopt;
             }
-            if (auto problem = CheckWireValue(*secret.value, label)) {
-                failure = UsageError(*problem);
+            if (auto problem = CheckWireValue(*secret.value, label, texts)) {
+                failure = UsageError(texts, *problem);
                 return std::nullopt;
             }
             return secret.value;
@@ -110,20 +114,25 @@ private:
             arguments[i] = role == ArgumentRole::kRecipient
                                ? CompleteRecipient(options.argument, options.server)
                                : options.argument;
-            const std::string label = role == ArgumentRole::kRecipient ? "recipient" : "account";
-            if (auto problem = CheckWireValue(arguments[i], label)) return UsageError(*problem);
+            const std::string label = texts(role == ArgumentRole::kRecipient
+                                                ? Text::kLabelRecipient
+                                                : Text::kLabelAccount);
+            if (auto problem = CheckWireValue(arguments[i], label, texts)) {
+                return UsageError(texts, *problem);
+            }
         }
-        std::optional<std::string> admin = obtain(options.adminPassword, "admin password", false);
+        std::optional<std::string> admin =
+            obtain(options.adminPassword, Text::kLabelAdminPassword, false);
         if (!admin) return failure;
         request.password = *admin;
         for (std::size_t i = 0; i < vocabulary.argumentCount; ++i) {
             std::optional<std::string> secret;
             switch (vocabulary.arguments[i].role) {
                 case ArgumentRole::kNewAdminPassword:
-                    secret = obtain(options.newAdminPassword, "new admin password", true);
+                    secret = obtain(options.newAdminPassword, Text::kLabelNewAdminPassword, true);
                     break;
                 case ArgumentRole::kAccountPassword:
-                    secret = obtain(options.accountPassword, "account password", true);
+                    secret = obtain(options.accountPassword, Text::kLabelAccountPassword, true);
                     break;
                 case ArgumentRole::kAccount:
                 case ArgumentRole::kRecipient:
@@ -141,8 +150,13 @@ private:
         LinePrinter printer(Style(), WriteOut);
         DialogueResult result = RunDialogue(request, &printer, interrupts);
         if (result.interrupted) return kExitInterrupted;
-        if (!result.reached) return kExitUnreachable;
-        return result.completed ? kExitCompleted : kExitRefused;
+        std::string reason = result.completed ? texts(Text::kRunCompleted) : Reason(result);
+        if (!result.completed) printer.PrintLine(LineKind::Error, Entry::kError, reason);
+        int exitCode = result.completed  ? kExitCompleted
+                       : result.reached ? kExitRefused
+                                        : kExitUnreachable;
+        printer.PrintResult(reason, ResultOf(result, exitCode));
+        return exitCode;
     }
 
     int Probe() {
@@ -151,7 +165,7 @@ private:
         if (options.json) {
             PrintStyle style;
             style.json = true;
-            LinePrinter(style, WriteOut).PrintProbe(verdict, result.seconds);
+            LinePrinter(style, WriteOut).PrintProbe(verdict, result.seconds, result.lastReplyCode);
         } else {
             WriteOut(verdict.StatusLine() + "\n");
         }
@@ -161,15 +175,28 @@ private:
     int Watch() {
         LinePrinter printer(Style(), WriteOut);
         const std::uint32_t pauseMs = options.intervalSeconds * 1000u;
+        // A bell in a pipe or a file is a stray byte for whatever reads it.
+        const bool bell = !options.json && IsTerminal(Stream::kOut);
+        ProbeMetrics metrics;
+        metrics.server = request.host;
+        metrics.port = request.port;
         for (;;) {
             DialogueResult result = RunDialogue(request, nullptr, interrupts);
             if (result.interrupted) break;
             ProbeVerdict verdict = Judge(result);
-            if (!result.reached) {
-                // The bell keeps out of the JSON stream.
-                Write(options.json ? Stream::kErr : Stream::kOut, "\a");
+            if (!result.reached && bell) WriteOut("\a");
+            printer.PrintProbe(verdict, result.seconds, result.lastReplyCode);
+            if (!options.metricsFile.empty()) {
+                metrics.success = result.completed;
+                metrics.seconds = result.seconds;
+                metrics.lastReplyCode = result.lastReplyCode;
+                metrics.consecutiveFailures = result.completed ? 0 : metrics.consecutiveFailures + 1;
+                std::string reason;
+                if (!ReplaceFileContent(options.metricsFile, OpenMetricsText(metrics), reason)) {
+                    WriteErr(std::string(kProgramName) + ": " +
+                             texts(Text::kMetricsUnwritable, {options.metricsFile, reason}) + "\n");
+                }
             }
-            printer.PrintProbe(verdict, result.seconds);
             if (!interrupts.Sleep(pauseMs)) break;
         }
         return kExitCompleted;
@@ -178,24 +205,78 @@ private:
     ProbeVerdict Judge(const DialogueResult& result) const {
         ProbeOutcome outcome;
         outcome.seconds = result.seconds;
+        outcome.connectSeconds = result.connectSeconds;
+        outcome.greetingSeconds = result.greetingSeconds;
+        outcome.reached = result.reached;
+        outcome.limitState = options.limitState;
         using Result = ProbeOutcome::Result;
+        if (!result.completed) outcome.detail = Reason(result);
         if (result.interrupted) {
             outcome.result = Result::kInterrupted;
+        } else if (result.timedOut) {
+            outcome.result = Result::kTimedOut;
         } else if (!result.reached) {
             outcome.result = Result::kUnreachable;
-            outcome.detail =
-                result.firstError + " (" + request.host + ":" + std::to_string(request.port) + ")";
         } else if (result.completed) {
             outcome.result = Result::kCompleted;
         } else if (!result.firstError.empty()) {
             outcome.result = Result::kFailed;
-            outcome.detail = result.firstError;
         } else {
             outcome.result = Result::kWarned;
-            outcome.detail =
-                result.firstWarning.empty() ? "no complete answer" : result.firstWarning;
         }
-        return JudgeProbe(outcome, {options.warningSeconds, options.criticalSeconds});
+        return JudgeProbe(outcome, {options.warning, options.critical}, texts);
+    }
+
+    // The closing JSON object of a command: its exit code, the last reply code and, for
+    // list, the accounts that the reply to the command named, one a continuation line.
+    ResultFields ResultOf(const DialogueResult& result, int exitCode) const {
+        ResultFields fields;
+        fields.json = "\"command\":" + JsonString(options.command->name) +
+                      ",\"exit\":" + std::to_string(exitCode);
+        if (result.lastReplyCode != 0) {
+            fields.json += ",\"code\":" + std::to_string(result.lastReplyCode);
+        }
+        if (options.command->name == "list" && result.completed) {
+            std::string accounts;
+            for (const std::string& line : result.commandReply) {
+                if (line.size() < 4 || line[3] != '-') continue;
+                if (!accounts.empty()) accounts += ',';
+                accounts += JsonString(line.substr(4));
+            }
+            fields.json += ",\"accounts\":[" + accounts + "]";
+        }
+        return fields;
+    }
+
+    // Why a run did not complete, in plain words.
+    std::string Reason(const DialogueResult& result) const {
+        RunFacts facts;
+        facts.reached = result.reached;
+        // A name that does not resolve is looked up once more to say so; the session itself
+        // reports only that the connect failed.
+        in_addr address{};
+        switch (ClassifyConnectError(result.connectError)) {
+            case ConnectErrorKind::kRefused:
+                facts.connectFailure = RunFacts::ConnectFailure::kRefused;
+                break;
+            case ConnectErrorKind::kUnreachable:
+                facts.connectFailure = RunFacts::ConnectFailure::kUnreachable;
+                break;
+            case ConnectErrorKind::kOther:
+                if (!result.reached && !result.timedOut && result.connectError == 0 &&
+                    !ResolveIpv4(request.host, address)) {
+                    facts.connectFailure = RunFacts::ConnectFailure::kNameNotFound;
+                }
+                break;
+        }
+        facts.timedOut = result.timedOut;
+        facts.limitSeconds = options.runLimitText.empty() ? "10" : options.runLimitText;
+        facts.closedByServer = result.closedByServer;
+        facts.lastReply = result.lastReply;
+        facts.lineDeadlineSeconds = FormatSeconds(request.timeoutMs / 1000.0);
+        facts.host = request.host;
+        facts.port = request.port;
+        return FailureReason(facts, texts);
     }
 
     PrintStyle Style() const {
@@ -207,32 +288,53 @@ private:
     }
 
     const AdminOptions& options;
+    const Messages& texts;
     InterruptWatch interrupts;
     DialogueRequest request;
     int failure = kExitUsage;
 };
 
+// A refused command line as one JSON object on standard output, for callers that read only
+// JSON: a result with the exit code (probe: the UNKNOWN state).
+int JsonUsageError(const ParsedCommandLine& parsed, const Messages& texts) {
+    PrintStyle style;
+    style.json = true;
+    LinePrinter printer(style, WriteOut);
+    std::string message = texts(parsed.error);
+    if (IsPlugin(parsed.namedCommand)) {
+        ProbeVerdict verdict = UnknownVerdict(message);
+        printer.PrintProbe(verdict, 0, 0);
+        return static_cast<int>(verdict.state);
+    }
+    ResultFields fields;
+    fields.json = "\"usage\":true,\"exit\":" + std::to_string(kExitUsage);
+    printer.PrintResult(message, fields);
+    return kExitUsage;
+}
+
 }  // namespace
 
 int RunAdminProgram(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed = ParseCommandLine(arguments, EnvironmentVariable);
+    Messages texts(parsed.options.language.value_or(UserLanguage()));
     switch (parsed.action) {
         case ParsedCommandLine::Action::kHelp:
-            WriteOut(UsageText());
+            WriteOut(texts(Text::kUsage, {kDoneReport}));
             return 0;
         case ParsedCommandLine::Action::kVersion:
             WriteOut(std::string(kProgramName) + " " + PELORIN_VERSION_TEXT + "\n");
             return 0;
         case ParsedCommandLine::Action::kUsageError:
+            if (parsed.options.json) return JsonUsageError(parsed, texts);
             if (IsPlugin(parsed.namedCommand)) {
-                WriteOut(UnknownVerdict(parsed.error).StatusLine() + "\n");
+                WriteOut(UnknownVerdict(texts(parsed.error)).StatusLine() + "\n");
                 return static_cast<int>(ProbeState::kUnknown);
             }
-            return UsageError(parsed.error);
+            return UsageError(texts, texts(parsed.error));
         case ParsedCommandLine::Action::kRun:
             break;
     }
-    return Program(parsed.options).Run();
+    return Program(parsed.options, texts).Run();
 }
 
 }  // namespace pelorin::admin

@@ -1,44 +1,95 @@
 #include "dialogue_runner.h"
 
 #include <chrono>
+#include <vector>
+
+#include "reply_code.h"
 
 #include "protocol/admin_session.h"
 #include "protocol/admin_vocabulary.h"
 #include "protocol/line_grammar.h"
 #include "protocol/session_sink.h"
+#include "run_limit.h"
+#include "safe_text.h"
+#include "timed_transport.h"
 
 namespace pelorin::admin {
 
 namespace {
 
+// The session's plain reports that are notes of this side; its other plain reports are the
+// lines it sent.
+constexpr std::string_view kSessionNotes[] = {kDoneReport, kConnectedReport, kDisconnectedReport};
+
+Entry EntryOf(LineKind kind, std::string_view text) {
+    switch (kind) {
+        case LineKind::Reply:
+        case LineKind::AltReply:
+            return Entry::kReply;
+        case LineKind::Error:
+            return Entry::kError;
+        case LineKind::Warning:
+            return Entry::kWarning;
+        case LineKind::Plain:
+            break;
+    }
+    for (std::string_view note : kSessionNotes) {
+        if (text == note) return Entry::kLocal;
+    }
+    return Entry::kSent;
+}
+
 // Reads the reports as the console's pane would, keeps the first error and warning, and
 // passes each line on for printing.
 class ReportCollector : public SessionSink {
 public:
-    ReportCollector(DialogueResult& result, LinePrinter* printer)
-        : result(result), printer(printer) {}
+    using Clock = std::chrono::steady_clock;
+
+    ReportCollector(DialogueResult& result, LinePrinter* printer, Clock::time_point started)
+        : result(result), printer(printer), started(started) {}
 
     void Report(const std::string& text) override {
         RoutedLine routed = RouteReport(text);
         std::string shown = DisplayForm(routed.text);
+        if (routed.kind == LineKind::Reply) {
+            if (!result.greetingSeconds) {
+                result.greetingSeconds =
+                    std::chrono::duration<double>(Clock::now() - started).count();
+            }
+            if (std::optional<int> code = LeadingReplyCode(shown)) result.lastReplyCode = *code;
+            CollectReplyLine(shown);
+        }
         if (routed.kind == LineKind::Error && result.firstError.empty()) {
             result.firstError = shown;
         }
         if (routed.kind == LineKind::Warning && result.firstWarning.empty()) {
             result.firstWarning = shown;
         }
-        if (printer) printer->PrintLine(routed.kind, shown);
+        if (printer) printer->PrintLine(routed.kind, EntryOf(routed.kind, shown), shown);
     }
     void OnConnected() override {
-        if (printer) printer->PrintLine(LineKind::Reply, kSinkConnectedText);
+        if (printer) printer->PrintLine(LineKind::Reply, Entry::kLocal, kSinkConnectedText);
     }
     void OnDisconnected() override {
-        if (printer) printer->PrintLine(LineKind::Reply, kSinkDisconnectedText);
+        if (printer) printer->PrintLine(LineKind::Reply, Entry::kLocal, kSinkDisconnectedText);
     }
 
 private:
+    // Keeps the last two whole replies: at the end, the one before the farewell is the
+    // command's own.
+    void CollectReplyLine(const std::string& line) {
+        current.push_back(line);
+        if (line.size() > 3 && line[3] == '-') return;
+        result.commandReply = std::move(lastReply);
+        lastReply = std::move(current);
+        current.clear();
+    }
+
+    std::vector<std::string> current;
+    std::vector<std::string> lastReply;
     DialogueResult& result;
     LinePrinter* printer;
+    Clock::time_point started;
 };
 
 // Clears the interrupt target however the run ends.
@@ -60,16 +111,31 @@ private:
 DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
                            InterruptWatch& interrupts) {
     DialogueResult result;
-    ReportCollector collector(result, printer);
-    std::shared_ptr<AdminSession> session = AdminSession::Create(&collector, request.timeoutMs);
+    auto started = std::chrono::steady_clock::now();
+    ReportCollector collector(result, printer, started);
+    std::optional<std::chrono::steady_clock::time_point> connectedAt;
+    std::shared_ptr<AdminSession> session = AdminSession::Create(
+        &collector, request.timeoutMs, [&connectedAt](TransportEvents& events) {
+            return std::make_unique<TimedTransport>(MakeSocketTransport(events), connectedAt);
+        });
     {
         ActiveSessionScope scope(interrupts, session.get());
-        auto started = std::chrono::steady_clock::now();
+        RunLimit limit(*session, std::chrono::milliseconds(request.runLimitMs));
         result.reached = session->Run(request.host, request.port, request.password, request.keyword,
                                       request.firstArg, request.secondArg);
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         result.completed = session->LastOutcome() == AdminSession::Outcome::kCompleted;
+        if (connectedAt) {
+            result.connectSeconds = std::chrono::duration<double>(*connectedAt - started).count();
+        }
+        result.timedOut = !result.completed && limit.Expired();
+        if (!result.reached) result.connectError = session->LastConnectError();
+        if (result.reached && !result.completed) {
+            const std::string& reply = session->ReplyText();
+            result.lastReply = SafeText(reply.substr(reply.rfind('\n') + 1));
+            result.closedByServer = !result.timedOut && session->IsBroken();
+        }
         if (printer && result.completed && !interrupts.Requested()) {
             session->DeliverNotifications(kCloseWaitMs);
         }

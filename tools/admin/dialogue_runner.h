@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "interrupt_watch.h"
 #include "line_printer.h"
@@ -11,7 +14,10 @@ namespace pelorin::admin {
 struct DialogueRequest {
     std::string host;
     unsigned port = 25;
+    // The session's deadline for each reply line.
     std::uint32_t timeoutMs = 10000;
+    // The overall limit of the run; 0 for none.
+    std::uint32_t runLimitMs = 0;
     std::string password;
     std::string keyword;
     std::string firstArg;
@@ -25,12 +31,29 @@ struct DialogueResult {
     // The dialogue reached its end: the session's outcome, not its texts.
     bool completed = false;
     bool interrupted = false;
+    // Not reached: the system's error code of a refused connect, 0 when there was none.
+    int connectError = 0;
+    // The overall limit passed before the dialogue's end.
+    bool timedOut = false;
+    // The dialogue ended early and the connection was found closed by the server.
+    bool closedByServer = false;
+    // The last line of the last reply read, made safe; empty when that read got nothing.
+    std::string lastReply;
     // The first error and the first warning, without prefix, in display form.
     std::string firstError;
     std::string firstWarning;
-    // From the start of the connect to the end of the dialogue.
+    // From the start of the connect to the end of the dialogue, and to the first line the
+    // server sent, when it sent one.
     double seconds = 0;
+    std::optional<double> connectSeconds;
+    std::optional<double> greetingSeconds;
+    // The code of the last line received that began with three digits; 0 when none did.
+    int lastReplyCode = 0;
+    // The lines of the reply before the last one: after a completed dialogue, the reply to
+    // the command itself (the last is the farewell's).
+    std::vector<std::string> commandReply;
 };
+
 
 // How long, after a completed dialogue, the server's close is awaited so that it is shown as
 // the console shows it.

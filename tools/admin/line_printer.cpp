@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "json_text.h"
+#include "reply_code.h"
 
 namespace pelorin::admin {
 
@@ -78,20 +79,22 @@ std::string AnsiForeground(Colour colour, ColourDepth depth) {
     return {};
 }
 
-std::string_view KindName(LineKind kind) {
-    switch (kind) {
-        case LineKind::Reply:
-            return "Reply";
-        case LineKind::Error:
-            return "Error";
-        case LineKind::AltReply:
-            return "AltReply";
-        case LineKind::Warning:
-            return "Warning";
-        case LineKind::Plain:
+std::string_view EntryName(Entry entry) {
+    switch (entry) {
+        case Entry::kSent:
+            return "sent";
+        case Entry::kReply:
+            return "reply";
+        case Entry::kLocal:
+            return "local";
+        case Entry::kError:
+            return "error";
+        case Entry::kWarning:
+            return "warning";
+        case Entry::kResult:
             break;
     }
-    return "Plain";
+    return "result";
 }
 
 LinePrinter::LinePrinter(PrintStyle style, Writer writer, TimeOfDayClock paneClock,
@@ -101,23 +104,37 @@ LinePrinter::LinePrinter(PrintStyle style, Writer writer, TimeOfDayClock paneClo
       paneClock(std::move(paneClock)),
       wallClock(std::move(wallClock)) {}
 
-void LinePrinter::PrintLine(LineKind kind, std::string_view text) {
+void LinePrinter::PrintLine(LineKind kind, Entry entry, std::string_view text) {
     if (style.quiet && kind != LineKind::Error && kind != LineKind::Warning) return;
-    Emit(kind, text, KindName(kind), {});
+    std::string extra;
+    if (entry == Entry::kReply) {
+        if (std::optional<int> code = LeadingReplyCode(text)) {
+            extra = ",\"code\":" + std::to_string(*code);
+        }
+    }
+    Emit(kind, text, entry, extra);
 }
 
-void LinePrinter::PrintProbe(const ProbeVerdict& verdict, double seconds) {
+void LinePrinter::PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode) {
     if (style.quiet && verdict.state == ProbeState::kOk) return;
-    std::string extra = ",\"state\":" + JsonString(StateName(verdict.state));
+    std::string extra = ",\"state\":" + JsonString(StateName(verdict.state)) +
+                        ",\"exit\":" + std::to_string(static_cast<int>(verdict.state));
     if (!verdict.performance.empty()) extra += ",\"seconds\":" + FormatSeconds(seconds);
-    Emit(KindOfState(verdict.state), verdict.summary, "Probe", extra);
+    if (lastReplyCode != 0) extra += ",\"code\":" + std::to_string(lastReplyCode);
+    Emit(KindOfState(verdict.state), verdict.summary, Entry::kResult, extra);
 }
 
-void LinePrinter::Emit(LineKind kind, std::string_view text, std::string_view jsonKind,
+void LinePrinter::PrintResult(std::string_view text, const ResultFields& fields) {
+    if (!style.json) return;
+    Emit(LineKind::Plain, text, Entry::kResult, fields.json.empty() ? "" : "," + fields.json);
+}
+
+void LinePrinter::Emit(LineKind kind, std::string_view text, Entry entry,
                        const std::string& jsonExtra) {
     if (style.json) {
         writer("{\"time\":" + JsonString(IsoUtcTime(wallClock())) + ",\"kind\":" +
-               JsonString(jsonKind) + jsonExtra + ",\"text\":" + JsonString(text) + "}\n");
+               JsonString(EntryName(entry)) + jsonExtra + ",\"text\":" + JsonString(text) +
+               "}\n");
         return;
     }
     TimeOfDay now = paneClock();

@@ -23,6 +23,18 @@ struct PrintStyle {
 // The ANSI sequence that selects a pane colour (0x00BBGGRR) as the text colour.
 std::string AnsiForeground(Colour colour, ColourDepth depth);
 
+// What a printed line is, for machines: a line sent, a reply received, a note of this side,
+// an error, a warning, or the result of the run. Each is the JSON "kind" of its name.
+enum class Entry { kSent, kReply, kLocal, kError, kWarning, kResult };
+
+std::string_view EntryName(Entry entry);
+
+// The closing object of a run in JSON: its fields after "kind", already in JSON form
+// ("\"exit\":0,\"accounts\":[...]").
+struct ResultFields {
+    std::string json;
+};
+
 // Writes the pane's lines to a stream: "[HH:MM:SS] text" in the kind's colour, or one JSON
 // object a line for machines.
 class LinePrinter {
@@ -33,21 +45,21 @@ public:
     LinePrinter(PrintStyle style, Writer writer, TimeOfDayClock paneClock = LocalTimeOfDay,
                 WallClock wallClock = std::chrono::system_clock::now);
 
-    // text is in display form already.
-    void PrintLine(LineKind kind, std::string_view text);
-    // One monitoring result of watch: the stamp and the summary, coloured by its state.
-    void PrintProbe(const ProbeVerdict& verdict, double seconds);
+    // text is in display form already; a reply's code goes into its JSON object.
+    void PrintLine(LineKind kind, Entry entry, std::string_view text);
+    // One monitoring result: the stamp and the summary, coloured by its state; in JSON a
+    // result object with the state.
+    void PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode);
+    // The closing object of a run; JSON only.
+    void PrintResult(std::string_view text, const ResultFields& fields);
 
 private:
-    void Emit(LineKind kind, std::string_view text, std::string_view jsonKind,
-              const std::string& jsonExtra);
+    void Emit(LineKind kind, std::string_view text, Entry entry, const std::string& jsonExtra);
 
     PrintStyle style;
     Writer writer;
     TimeOfDayClock paneClock;
     WallClock wallClock;
 };
-
-std::string_view KindName(LineKind kind);
 
 }  // namespace pelorin::admin

@@ -1,5 +1,6 @@
 #include "probe_verdict.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace pelorin::admin {
@@ -8,6 +9,25 @@ namespace {
 
 std::string Summary(ProbeState state, const std::string& text) {
     return "SMTP " + std::string(StateName(state)) + " - " + text;
+}
+
+// Performance data takes microseconds: loopback round trips are shorter than a millisecond.
+std::string PerformanceSeconds(double seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6fs", seconds);
+    return buffer;
+}
+
+std::string PerformanceData(const ProbeOutcome& outcome, const ProbeThresholds& thresholds) {
+    std::string data = "time=" + PerformanceSeconds(outcome.seconds) + ";" +
+                       thresholds.warning.text + ";" + thresholds.critical.text + ";0";
+    if (outcome.connectSeconds) {
+        data += " connect=" + PerformanceSeconds(*outcome.connectSeconds) + ";;;0";
+    }
+    if (outcome.greetingSeconds) {
+        data += " greeting=" + PerformanceSeconds(*outcome.greetingSeconds) + ";;;0";
+    }
+    return data;
 }
 
 }  // namespace
@@ -36,43 +56,69 @@ std::string_view StateName(ProbeState state) {
     return "UNKNOWN";
 }
 
-ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds) {
+std::optional<ProbeState> ParseProbeState(std::string_view text) {
+    for (ProbeState state :
+         {ProbeState::kOk, ProbeState::kWarning, ProbeState::kCritical, ProbeState::kUnknown}) {
+        std::string_view name = StateName(state);
+        bool same = text.size() == name.size();
+        for (std::size_t i = 0; same && i < text.size(); ++i) {
+            same = std::toupper(static_cast<unsigned char>(text[i])) == name[i];
+        }
+        if (same || text == std::string(1, static_cast<char>('0' + static_cast<int>(state)))) {
+            return state;
+        }
+    }
+    return std::nullopt;
+}
+
+ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds,
+                        const Messages& texts) {
     ProbeVerdict verdict;
-    std::string elapsed = FormatSeconds(outcome.seconds) + " s";
-    verdict.performance = "time=" + FormatSeconds(outcome.seconds) + "s;" +
-                          FormatSeconds(thresholds.warningSeconds) + ";" +
-                          FormatSeconds(thresholds.criticalSeconds) + ";0";
+    std::string elapsed = FormatSeconds(outcome.seconds);
+    verdict.performance = PerformanceData(outcome, thresholds);
     using Result = ProbeOutcome::Result;
     switch (outcome.result) {
         case Result::kCompleted:
-            if (outcome.seconds > thresholds.criticalSeconds) {
+            if (thresholds.critical.Alerts(outcome.seconds)) {
                 verdict.state = ProbeState::kCritical;
-            } else if (outcome.seconds > thresholds.warningSeconds) {
+            } else if (thresholds.warning.Alerts(outcome.seconds)) {
                 verdict.state = ProbeState::kWarning;
             } else {
                 verdict.state = ProbeState::kOk;
             }
-            verdict.summary = Summary(verdict.state, "220 greeting, " + elapsed);
+            verdict.summary = Summary(verdict.state, texts(Text::kProbeGreeting, {elapsed}));
             return verdict;
         case Result::kFailed:
             verdict.state = ProbeState::kCritical;
-            verdict.summary = Summary(verdict.state, outcome.detail + ", " + elapsed);
+            verdict.summary =
+                Summary(verdict.state, texts(Text::kProbeFailure, {outcome.detail, elapsed}));
             return verdict;
         case Result::kWarned:
             verdict.state = ProbeState::kWarning;
-            verdict.summary = Summary(verdict.state, outcome.detail + ", " + elapsed);
+            verdict.summary =
+                Summary(verdict.state, texts(Text::kProbeFailure, {outcome.detail, elapsed}));
+            return verdict;
+        case Result::kTimedOut:
+            verdict.state = outcome.limitState;
+            if (!outcome.reached) {
+                verdict.performance.clear();
+                verdict.summary = Summary(verdict.state, outcome.detail);
+                return verdict;
+            }
+            verdict.summary = Summary(verdict.state,
+                                      texts(Text::kProbeFailure, {outcome.detail, elapsed}));
             return verdict;
         case Result::kUnreachable:
             verdict.performance.clear();
             verdict.state = ProbeState::kCritical;
-            verdict.summary =
-                Summary(verdict.state, outcome.detail.empty() ? std::string("server not reached")
-                                                              : outcome.detail);
+            verdict.summary = Summary(verdict.state, outcome.detail.empty()
+                                                         ? texts(Text::kServerNotReached)
+                                                         : outcome.detail);
             return verdict;
         case Result::kInterrupted:
             break;
     }
-    return UnknownVerdict("interrupted");
+    return UnknownVerdict(texts(Text::kInterrupted));
 }
 
 ProbeVerdict UnknownVerdict(const std::string& reason) {

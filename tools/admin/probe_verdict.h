@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "messages.h"
+#include "threshold_range.h"
 
 namespace pelorin::admin {
 
@@ -15,24 +19,33 @@ struct ProbeOutcome {
         kUnreachable,  // no socket or no connection
         kFailed,       // connected, but an error report ended the dialogue
         kWarned,       // connected, only a warning (the farewell went wrong)
+        kTimedOut,     // the overall limit passed
         kInterrupted,  // cancelled from outside
     };
     Result result = Result::kUnreachable;
+    // The whole run, and the times until the connection stood and the greeting came, when
+    // they did.
     double seconds = 0;
-    // The first error or warning text, without its prefix.
+    std::optional<double> connectSeconds;
+    std::optional<double> greetingSeconds;
+    bool reached = false;
+    // The state a run that passed its overall limit has.
+    ProbeState limitState = ProbeState::kCritical;
+    // Why it failed, in plain words.
     std::string detail;
 };
 
 struct ProbeThresholds {
-    double warningSeconds = 1.0;
-    double criticalSeconds = 5.0;
+    ThresholdRange warning = *ParseThresholdRange("1");
+    ThresholdRange critical = *ParseThresholdRange("5");
 };
 
 struct ProbeVerdict {
     ProbeState state = ProbeState::kUnknown;
     // "SMTP OK - 220 greeting, 0.012 s"
     std::string summary;
-    // "time=0.012s;1.000;5.000;0", empty when the server was not reached.
+    // "time=0.012345s;1;5;0 connect=0.000210s;;;0 greeting=0.004000s;;;0", the thresholds as
+    // they were given; empty when the server was not reached.
     std::string performance;
 
     // The plugin status line: summary, then " | " and the performance data when there is any.
@@ -40,13 +53,15 @@ struct ProbeVerdict {
 };
 
 std::string_view StateName(ProbeState state);
+// A state as the plugins' -t takes it: its name in any case, or its number.
+std::optional<ProbeState> ParseProbeState(std::string_view text);
 
-// Seconds with three decimals, as status lines and performance data give them.
+// Seconds with three decimals, as status lines give them.
 std::string FormatSeconds(double seconds);
 
-// A round trip above a threshold (not equal to it) raises the state, as plugins do with
-// a plain "N" threshold.
-ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds);
+// A round trip that a range alerts on raises the state: critical first, then warning.
+ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thresholds,
+                        const Messages& texts);
 
 // A probe command line that could not be used: UNKNOWN with the reason.
 ProbeVerdict UnknownVerdict(const std::string& reason);

@@ -1,5 +1,7 @@
 #include "secret_source.h"
 
+#include <cctype>
+
 #include "core/password_file.h"
 
 namespace pelorin::admin {
@@ -14,56 +16,56 @@ SecretResult Refused(std::string error) {
     return result;
 }
 
-SecretResult Accepted(std::string value, const SecretRequest& request) {
-    if (value.empty()) return Refused("the " + request.label + " is empty");
+SecretResult Accepted(std::string value, const SecretRequest& request, const Messages& texts) {
+    if (value.empty()) return Refused(texts(Text::kSecretEmpty, {request.label}));
     SecretResult result;
     result.value = std::move(value);
     return result;
 }
 
-SecretResult FromTerminal(const SecretRequest& request, const SecretChannels& channels) {
-    std::string prompt = request.label;
-    prompt[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(prompt[0])));
+SecretResult FromTerminal(const SecretRequest& request, const SecretChannels& channels,
+                          const Messages& texts) {
+    // A prompt begins a sentence; other texts use the label inside one.
+    std::string label = request.label;
+    label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
     for (int attempt = 0; attempt < kPromptAttempts; ++attempt) {
-        std::optional<std::string> first = channels.promptHidden(prompt + ": ");
-        if (!first) {
-            return Refused("the " + request.label +
-                           " is needed and there is no terminal to ask for it (use a file or " +
-                           "a variable)");
-        }
-        if (!request.confirm) return Accepted(*first, request);
-        std::optional<std::string> second = channels.promptHidden("Retype " + request.label + ": ");
-        if (!second) return Refused("the " + request.label + " was not confirmed");
-        if (*first == *second) return Accepted(*first, request);
-        channels.tell("The two entries of the " + request.label + " do not match; try again.");
+        std::optional<std::string> first = channels.promptHidden(texts(Text::kPrompt, {label}));
+        if (!first) return Refused(texts(Text::kNoTerminalForSecret, {request.label}));
+        if (!request.confirm) return Accepted(*first, request, texts);
+        std::optional<std::string> second =
+            channels.promptHidden(texts(Text::kRetypePrompt, {request.label}));
+        if (!second) return Refused(texts(Text::kSecretNotConfirmed, {request.label}));
+        if (*first == *second) return Accepted(*first, request, texts);
+        channels.tell(texts(Text::kEntriesDiffer, {request.label}));
     }
-    return Refused("the two entries of the " + request.label + " did not match");
+    return Refused(texts(Text::kEntriesDidNotMatch, {request.label}));
 }
 
 }  // namespace
 
-SecretResult ObtainSecret(const SecretRequest& request, const SecretChannels& channels) {
+SecretResult ObtainSecret(const SecretRequest& request, const SecretChannels& channels,
+                          const Messages& texts) {
     switch (request.origin.kind) {
         case SecretOrigin::Kind::kFile: {
             std::string content;
             if (!channels.readFile(request.origin.source, content)) {
-                return Refused("cannot read the " + request.label + " file " +
-                               request.origin.source);
+                return Refused(
+                    texts(Text::kSecretFileUnreadable, {request.label, request.origin.source}));
             }
-            return Accepted(PasswordFromFileContent(std::move(content)), request);
+            return Accepted(PasswordFromFileContent(std::move(content)), request, texts);
         }
         case SecretOrigin::Kind::kEnvironment: {
             std::optional<std::string> value = channels.environment(request.origin.source);
             if (!value) {
-                return Refused("the variable " + request.origin.source + " for the " +
-                               request.label + " is not set");
+                return Refused(
+                    texts(Text::kSecretVariableUnset, {request.origin.source, request.label}));
             }
-            return Accepted(std::move(*value), request);
+            return Accepted(std::move(*value), request, texts);
         }
         case SecretOrigin::Kind::kPrompt:
             break;
     }
-    return FromTerminal(request, channels);
+    return FromTerminal(request, channels, texts);
 }
 
 }  // namespace pelorin::admin

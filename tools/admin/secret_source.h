@@ -5,6 +5,7 @@
 #include <string>
 
 #include "admin_options.h"
+#include "messages.h"
 
 namespace pelorin::admin {
 
@@ -20,7 +21,8 @@ struct SecretChannels {
 
 struct SecretRequest {
     SecretOrigin origin;
-    // How the password is called in prompts and messages, e.g. "admin password".
+    // How the password is called in prompts and messages, e.g. "admin password", in the
+    // language of texts.
     std::string label;
     // New passwords are typed twice when they come from the terminal.
     bool confirm = false;
@@ -33,6 +35,7 @@ struct SecretResult {
 
 // Fetches one password from its file, variable or the terminal. Refuses an empty password,
 // as the console's dialogs do.
-SecretResult ObtainSecret(const SecretRequest& request, const SecretChannels& channels);
+SecretResult ObtainSecret(const SecretRequest& request, const SecretChannels& channels,
+                          const Messages& texts);
 
 }  // namespace pelorin::admin

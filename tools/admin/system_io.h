@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "messages.h"
+
 namespace pelorin::admin {
 
 // The few things the program needs from the operating system, in UTF-8 on every platform.
@@ -30,7 +32,19 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 std::optional<std::string> EnvironmentVariable(const std::string& name);
 
+// What a connect error code of the system (errno, or a Windows Sockets code) means to a user.
+enum class ConnectErrorKind { kOther, kRefused, kUnreachable };
+ConnectErrorKind ClassifyConnectError(int systemError);
+
+// The language of the user's own texts: the locale's on POSIX, the UI language on Windows.
+Language UserLanguage();
+
 bool ReadWholeFile(const std::string& path, std::string& content);
+
+// Replaces the file at path with content so that a reader sees the old file or the new one,
+// never a part: a temporary file in the same folder is written, flushed to disk and renamed
+// over it. False with the system's reason when that failed; the old file is then untouched.
+bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& reason);
 
 enum class Stream { kOut, kErr };
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,15 +18,22 @@ int Descriptor(Stream stream) {
     return stream == Stream::kOut ? STDOUT_FILENO : STDERR_FILENO;
 }
 
-void WriteAll(int fd, std::string_view text) {
+bool WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t written = ::write(fd, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return;
+            return false;
         }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The controlling terminal with echo off for as long as this object lives.
@@ -73,6 +81,25 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
     return std::string(value);
 }
 
+ConnectErrorKind ClassifyConnectError(int systemError) {
+    switch (systemError) {
+        case ECONNREFUSED:
+            return ConnectErrorKind::kRefused;
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case EHOSTDOWN:
+            return ConnectErrorKind::kUnreachable;
+        default:
+            return ConnectErrorKind::kOther;
+    }
+}
+
+Language UserLanguage() {
+    return LanguageOfEnvironment(EnvironmentVariable("LC_ALL"), EnvironmentVariable("LC_MESSAGES"),
+                                 EnvironmentVariable("LANG"));
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -88,6 +115,35 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
     }
     ::close(fd);
     return ok;
+}
+
+bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& reason) {
+    // A name of its own for each writer; collectors read only names that end in ".prom".
+    std::string temporary = path + ".XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    // mkostemp makes the file private; the collector runs as another user.
+    bool written = ::fchmod(fd, 0644) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        savedErrno = errno;
+    }
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        reason = std::strerror(written ? errno : savedErrno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }
 
 bool IsTerminal(Stream stream) {

@@ -114,6 +114,24 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
     return win::Narrow(value);
 }
 
+ConnectErrorKind ClassifyConnectError(int systemError) {
+    switch (systemError) {
+        case WSAECONNREFUSED:
+            return ConnectErrorKind::kRefused;
+        case WSAENETUNREACH:
+        case WSAEHOSTUNREACH:
+        case WSAENETDOWN:
+        case WSAEHOSTDOWN:
+            return ConnectErrorKind::kUnreachable;
+        default:
+            return ConnectErrorKind::kOther;
+    }
+}
+
+Language UserLanguage() {
+    return LanguageOfWindowsUi(::GetUserDefaultUILanguage());
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content) {
     KernelHandle file =
         OpenFile(win::Widen(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
@@ -126,6 +144,36 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
         if (got == 0) return true;
         content.append(buffer, got);
     }
+}
+
+bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& reason) {
+    // A name of its own for each writer; collectors read only names that end in ".prom".
+    std::wstring target = win::Widen(path);
+    std::wstring temporary = target + L".tmp" + std::to_wstring(::GetCurrentProcessId());
+    bool written = false;
+    {
+        KernelHandle file = OpenFile(temporary, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        if (!file) {
+            reason = "error " + std::to_string(::GetLastError());
+            return false;
+        }
+        written = true;
+        while (written && !content.empty()) {
+            DWORD chunk = static_cast<DWORD>(content.size() > 65536 ? 65536 : content.size());
+            DWORD count = 0;
+            written = ::WriteFile(file.Get(), content.data(), chunk, &count, nullptr) && count > 0;
+            content.remove_prefix(count);
+        }
+        written = written && ::FlushFileBuffers(file.Get());
+        if (!written) reason = "error " + std::to_string(::GetLastError());
+    }
+    if (written && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        reason = "error " + std::to_string(::GetLastError());
+        written = false;
+    }
+    if (!written) ::DeleteFileW(temporary.c_str());
+    return written;
 }
 
 bool IsTerminal(Stream stream) {

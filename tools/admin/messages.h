@@ -1,0 +1,126 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelorin::admin {
+
+// The languages of the program's own texts. Server text and the console's pane texts are
+// shown as they are in either.
+enum class Language { kEnglish, kTraditionalChinese };
+
+// Every text of the program's own, one entry per language table (messages_en.cpp,
+// messages_zh_tw.cpp). "{1}", "{2}", ... stand for the arguments.
+enum class Text {
+    // {1}: the session's last report of a completed dialogue, quoted from the vocabulary.
+    kUsage,
+    kTryHelp,
+    kSocketsUnavailable,
+    // Command-line errors.
+    kNoCommand,
+    kUnknownCommand,
+    kTakesNoArgument,
+    kNeedsOneArgument,
+    kArgumentEmpty,
+    kUnknownOption,
+    kTakesNoValue,
+    kNeedsValue,
+    kNeedsNonEmptyValue,
+    kServerNeedsHost,
+    kPortRange,
+    kTimeoutRange,
+    kIntervalRange,
+    kThresholdSyntax,
+    kThresholdsInconsistent,
+    kMetricsNeedsPath,
+    kLanguageChoice,
+    kPasswordOnCommandLine,
+    kSecondSecretSource,
+    kNoServer,
+    // Values and passwords.
+    kLabelAccount,
+    kLabelRecipient,
+    kLabelAdminPassword,
+    kLabelNewAdminPassword,
+    kLabelAccountPassword,
+    kValueHasNul,
+    kValueNotCp950,
+    kPrompt,
+    kRetypePrompt,
+    kEntriesDiffer,
+    kEntriesDidNotMatch,
+    kNoTerminalForSecret,
+    kSecretNotConfirmed,
+    kSecretFileUnreadable,
+    kSecretVariableUnset,
+    kSecretEmpty,
+    // Monitoring.
+    kProbeGreeting,
+    kProbeFailure,
+    kServerNotReached,
+    kNoCompleteAnswer,
+    kInterrupted,
+    kMetricsUnwritable,
+    // Why a run failed.
+    kReasonAt,
+    kConnectFailed,
+    kConnectRefused,
+    kNetworkUnreachable,
+    kNameNotFound,
+    kConnectTimedOut,
+    kNoReplyInTime,
+    kServerReplied,
+    kServerClosed,
+    kRunCompleted,
+    kCount
+};
+
+inline constexpr std::size_t kTextCount = static_cast<std::size_t>(Text::kCount);
+
+struct TextEntry {
+    Text id;
+    std::string_view text;
+};
+
+// The tables, in the order of Text.
+const TextEntry* EnglishTexts();
+const TextEntry* TraditionalChineseTexts();
+
+// A text to be shown later, when the language is known.
+struct Message {
+    Text id = Text::kCount;
+    std::vector<std::string> arguments;
+    bool Empty() const { return id == Text::kCount; }
+};
+
+// The texts of one language.
+class Messages {
+public:
+    explicit Messages(Language language) : language(language) {}
+
+    Language Lang() const { return language; }
+    std::string operator()(Text id, std::initializer_list<std::string_view> arguments = {}) const;
+    std::string operator()(const Message& message) const;
+
+private:
+    std::string Fill(Text id, const std::vector<std::string_view>& arguments) const;
+
+    Language language;
+};
+
+// The language a locale name asks for, as gettext reads it: Traditional Chinese for zh_TW and
+// zh_HK (with or without codeset and modifier), English for everything else.
+Language LanguageOfLocale(std::string_view locale);
+// Linux: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty decides.
+Language LanguageOfEnvironment(
+    const std::optional<std::string>& lcAll, const std::optional<std::string>& lcMessages,
+    const std::optional<std::string>& lang);
+// Windows: the user's UI language as a LANGID (Chinese Traditional, Chinese Hong Kong).
+Language LanguageOfWindowsUi(unsigned short languageId);
+// The value of --lang: zh-TW (or zh_TW) and en, in any case; nullopt for anything else.
+std::optional<Language> LanguageOfOption(std::string_view value);
+
+}  // namespace pelorin::admin

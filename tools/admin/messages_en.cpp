@@ -1,0 +1,164 @@
+// The program's own texts in English.
+#include "messages.h"
+
+namespace pelorin::admin {
+
+namespace {
+
+constexpr TextEntry kTexts[] = {
+    {Text::kUsage, R"(Usage: pelorin-admin [OPTIONS] COMMAND [ARGUMENT]
+
+Administers a Tarvose mail server over its administration dialogue on TCP, from scripts,
+cron jobs and monitoring systems.
+
+Commands:
+  login               check the admin password (NONE)
+  passwd              change the admin password (APWD); asks for the new one
+  add ACCOUNT         add a mail account (AUSR); asks for its password
+  edit ACCOUNT        set a mail account's password (EUSR); asks for it
+  delete ACCOUNT      delete a mail account (DUSR)
+  list                list the mail accounts (QUSR)
+  send-log RECIPIENT  mail the server's system log (VLOG); a RECIPIENT without "@"
+                      gets "@" and the server appended
+  restart             restart the mail server (RSTA)
+  probe               one liveness check (TEST) with a monitoring-plugin status line
+  watch               probe every --interval seconds until Ctrl+C
+
+Connection:
+  -s, -H, --server HOST   the mail server (required unless PELORIN_SERVER is set)
+  -p, --port N            TCP port, 1-65535 (default 25)
+  -t, --timeout SECONDS[:STATE]
+                          the overall limit of one run, connect to farewell (probe and
+                          watch: default 10); probe's state when it passes: STATE (ok,
+                          warning, critical, unknown; default critical). Each reply
+                          line keeps the session's own 10-second deadline.
+
+Passwords (never on the command line; without a source each is asked for on the
+terminal without echo, new passwords twice):
+  --password-file FILE            admin password from FILE
+  --password-env VAR              admin password from the environment variable VAR
+  --new-password-file FILE        passwd: the new admin password from FILE
+  --new-password-env VAR          passwd: the new admin password from VAR
+  --account-password-file FILE    add, edit: the account password from FILE
+  --account-password-env VAR      add, edit: the account password from VAR
+  A file's content is used whole, except one trailing newline (LF or CR LF).
+
+Output:
+  -q, --quiet             print only error and warning lines (watch: only probes
+                          that are not OK; probe always prints its status line)
+  --json                  one JSON object a line: {"time":..,"kind":..,"text":..}
+                          (time in UTC, ISO 8601; kind sent, reply (with "code"),
+                          local, error, warning, and last result with "exit",
+                          "code", list's "accounts", probe's "state"); usage
+                          errors as a result with "usage":true
+  --lang zh-TW|en         the language of the program's own texts (default: the
+                          locale; LC_ALL, LC_MESSAGES, LANG; the UI language on Windows)
+  Lines are those of the console's message pane: "[HH:MM:SS] " and the text, secrets
+  masked, coloured by kind when standard output is a terminal and NO_COLOR is unset.
+
+Monitoring (probe, watch):
+  -w, --warning RANGE     round trip in seconds that is WARNING (default 1)
+  -c, --critical RANGE    round trip in seconds that is CRITICAL (default 5)
+                          RANGE as the monitoring plugins write it: 10 (above 10),
+                          10: (below 10), ~:10 (above 10), 10:20 (outside),
+                          @10:20 (inside); every critical value must also be a warning
+  -i, --interval SECONDS  watch: pause between probes, 1-86400 (default 120)
+  --metrics-file PATH     watch: write the OpenMetrics text of each probe to PATH,
+                          replaced whole (for node_exporter's textfile collector)
+  probe prints one line such as
+    SMTP OK - 220 greeting, 0.012 s | time=0.012345s;1;5;0 connect=0.000210s;;;0 ...
+  watch prints one line per probe, rings the terminal bell (only on a terminal) when
+  the server cannot be reached, and ends with exit status 0 on Ctrl+C.
+
+Other:
+  -h, --help              this text
+  -V, --version           the program's version
+
+Exit status:
+  0   the dialogue completed ("{1}")
+  1   the server answered otherwise (refused password, refused command)
+  2   the server could not be reached
+  64  wrong usage (unknown option or command, missing argument, unusable password)
+  130 interrupted by Ctrl+C
+  probe: 0 OK, 1 WARNING, 2 CRITICAL (also when the server cannot be reached),
+         3 UNKNOWN (wrong usage, interrupted)
+
+Environment:
+  PELORIN_SERVER   the server when --server is not given
+  NO_COLOR         when set and not empty, no colours
+  LC_ALL, LC_MESSAGES, LANG   zh_TW or zh_HK: texts in Traditional Chinese
+)"},
+    {Text::kTryHelp, "Try 'pelorin-admin --help' for more information."},
+    {Text::kSocketsUnavailable, "the sockets library cannot be started"},
+    {Text::kNoCommand, "no command given"},
+    {Text::kUnknownCommand, "unknown command {1}"},
+    {Text::kTakesNoArgument, "{1} takes no argument"},
+    {Text::kNeedsOneArgument, "{1} needs exactly one argument, {2}"},
+    {Text::kArgumentEmpty, "{1} is empty"},
+    {Text::kUnknownOption, "unknown option {1}"},
+    {Text::kTakesNoValue, "{1} takes no value"},
+    {Text::kNeedsValue, "{1} needs a value"},
+    {Text::kNeedsNonEmptyValue, "{1} needs a non-empty value"},
+    {Text::kServerNeedsHost, "--server needs a host name or address"},
+    {Text::kPortRange, "--port must be a number from 1 to 65535"},
+    {Text::kTimeoutRange,
+     "--timeout must be SECONDS or SECONDS:STATE, seconds from 0.001 to 86400 and STATE one of "
+     "ok, warning, critical, unknown"},
+    {Text::kIntervalRange, "--interval must be a whole number of seconds from 1 to 86400"},
+    {Text::kThresholdSyntax,
+     "{1} must be a number of seconds or a range such as 10:, ~:10, 10:20 or @10:20 (start not "
+     "above end)"},
+    {Text::kThresholdsInconsistent,
+     "the thresholds -w {1} and -c {2} do not fit together: a round trip that is critical must "
+     "also be a warning"},
+    {Text::kMetricsNeedsPath, "--metrics-file needs a path"},
+    {Text::kLanguageChoice, "--lang must be zh-TW or en"},
+    {Text::kPasswordOnCommandLine,
+     "{1} is not accepted: a password on the command line can be read by other users; use "
+     "{1}-file or {1}-env"},
+    {Text::kSecondSecretSource, "{1}: this password already has a source"},
+    {Text::kNoServer, "no server: give --server HOST or set PELORIN_SERVER"},
+    {Text::kLabelAccount, "account"},
+    {Text::kLabelRecipient, "recipient"},
+    {Text::kLabelAdminPassword, "admin password"},
+    {Text::kLabelNewAdminPassword, "new admin password"},
+    {Text::kLabelAccountPassword, "account password"},
+    {Text::kValueHasNul, "the {1} contains a NUL byte"},
+    {Text::kValueNotCp950,
+     "the {1} is not valid UTF-8 or has characters outside code page 950 (Big5)"},
+    {Text::kPrompt, "{1}: "},
+    {Text::kRetypePrompt, "Retype {1}: "},
+    {Text::kEntriesDiffer, "The two entries of the {1} do not match; try again."},
+    {Text::kEntriesDidNotMatch, "the two entries of the {1} did not match"},
+    {Text::kNoTerminalForSecret,
+     "the {1} is needed and there is no terminal to ask for it (use a file or a variable)"},
+    {Text::kSecretNotConfirmed, "the {1} was not confirmed"},
+    {Text::kSecretFileUnreadable, "cannot read the {1} file {2}"},
+    {Text::kSecretVariableUnset, "the variable {1} for the {2} is not set"},
+    {Text::kSecretEmpty, "the {1} is empty"},
+    {Text::kProbeGreeting, "220 greeting, {1} s"},
+    {Text::kProbeFailure, "{1}, {2} s"},
+    {Text::kServerNotReached, "server not reached"},
+    {Text::kNoCompleteAnswer, "no complete answer"},
+    {Text::kInterrupted, "interrupted"},
+    {Text::kMetricsUnwritable, "cannot write the metrics file {1}: {2}"},
+    {Text::kReasonAt, "{1} ({2})"},
+    {Text::kConnectFailed, "cannot connect"},
+    {Text::kConnectRefused, "connection refused"},
+    {Text::kNetworkUnreachable, "no route to the server (unreachable)"},
+    {Text::kNameNotFound, "name not found"},
+    {Text::kConnectTimedOut, "connect timed out after {1} s"},
+    {Text::kNoReplyInTime, "no reply within {1} s"},
+    {Text::kServerReplied, "the server replied: {1}"},
+    {Text::kServerClosed, "the server closed the connection"},
+    {Text::kRunCompleted, "the dialogue completed"},
+};
+static_assert(std::size(kTexts) == kTextCount, "one English text for each Text");
+
+}  // namespace
+
+const TextEntry* EnglishTexts() {
+    return kTexts;
+}
+
+}  // namespace pelorin::admin

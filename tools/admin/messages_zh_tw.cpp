@@ -1,0 +1,156 @@
+// The program's own texts in Traditional Chinese.
+#include "messages.h"
+
+namespace pelorin::admin {
+
+namespace {
+
+constexpr TextEntry kTexts[] = {
+    {Text::kUsage, R"(用法：pelorin-admin [選項] 指令 [參數]
+
+經由 TCP 上的管理對話管理 Tarvose 郵件伺服器，供指令稿、cron 排程與監控系統使用。
+
+指令：
+  login               檢查管理者密碼 (NONE)
+  passwd              變更管理者密碼 (APWD)；會詢問新密碼
+  add ACCOUNT         新增郵件帳號 (AUSR)；會詢問其密碼
+  edit ACCOUNT        設定郵件帳號的密碼 (EUSR)；會詢問密碼
+  delete ACCOUNT      刪除郵件帳號 (DUSR)
+  list                列出郵件帳號 (QUSR)
+  send-log RECIPIENT  寄出伺服器的系統記錄 (VLOG)；不含「@」的 RECIPIENT
+                      會補上「@」與伺服器名稱
+  restart             重新啟動郵件伺服器 (RSTA)
+  probe               一次存活檢查 (TEST)，輸出監控外掛程式格式的狀態行
+  watch               每隔 --interval 秒檢查一次，直到按下 Ctrl+C
+
+連線：
+  -s, -H, --server HOST   郵件伺服器（未設定 PELORIN_SERVER 時必須指定）
+  -p, --port N            TCP 連接埠，1-65535（預設 25）
+  -t, --timeout SECONDS[:STATE]
+                          一次執行（從連線到道別）的總期限（probe 與 watch 預設 10）；
+                          超過時 probe 的狀態為 STATE（ok、warning、critical、unknown；
+                          預設 critical）。每一行回應仍有工作階段自己的 10 秒期限。
+
+密碼（絕不從命令列取得；未指定來源時，會在終端機上不回顯地詢問，新密碼詢問兩次）：
+  --password-file FILE            管理者密碼取自 FILE
+  --password-env VAR              管理者密碼取自環境變數 VAR
+  --new-password-file FILE        passwd：新管理者密碼取自 FILE
+  --new-password-env VAR          passwd：新管理者密碼取自 VAR
+  --account-password-file FILE    add、edit：帳號密碼取自 FILE
+  --account-password-env VAR      add、edit：帳號密碼取自 VAR
+  檔案內容整份使用，只去掉結尾的一個換行（LF 或 CR LF）。
+
+輸出：
+  -q, --quiet             只輸出錯誤與警告行（watch：只輸出不是 OK 的檢查；
+                          probe 一律輸出狀態行）
+  --json                  每行一個 JSON 物件：{"time":..,"kind":..,"text":..}
+                          （time 為 UTC、ISO 8601；kind 為 sent、reply（帶 "code"）、
+                          local、error、warning，最後是 result，帶 "exit"、"code"、
+                          list 的 "accounts"、probe 的 "state"）；用法錯誤也是
+                          帶 "usage":true 的 result
+  --lang zh-TW|en         本程式自身文字的語言（預設依地區設定：LC_ALL、
+                          LC_MESSAGES、LANG；Windows 上依使用者介面語言）
+  各行與主控台訊息窗格相同："[HH:MM:SS] " 加上文字，密碼以遮罩顯示；標準輸出為
+  終端機且未設定 NO_COLOR 時依種類上色。
+
+監控（probe、watch）：
+  -w, --warning RANGE     來回時間（秒）落在此範圍為 WARNING（預設 1）
+  -c, --critical RANGE    來回時間（秒）落在此範圍為 CRITICAL（預設 5）
+                          RANGE 採監控外掛程式的寫法：10（超過 10）、10:（低於 10）、
+                          ~:10（超過 10）、10:20（範圍外）、@10:20（範圍內）；
+                          凡是 CRITICAL 的值也必須是 WARNING
+  -i, --interval SECONDS  watch：兩次檢查之間的間隔，1-86400（預設 120）
+  --metrics-file PATH     watch：每次檢查後把 OpenMetrics 文字寫入 PATH，整份替換
+                          （供 node_exporter 的 textfile collector 讀取）
+  probe 輸出一行，例如
+    SMTP OK - 220 問候訊息，0.012 秒 | time=0.012345s;1;5;0 connect=0.000210s;;;0 ...
+  watch 每次檢查輸出一行；無法連上伺服器時響鈴（僅限終端機）；按 Ctrl+C 以結束
+  狀態 0 結束。
+
+其他：
+  -h, --help              本說明
+  -V, --version           程式版本
+
+結束狀態：
+  0   對話完成（「{1}」）
+  1   伺服器給了其他回應（拒絕密碼、拒絕指令）
+  2   無法連上伺服器
+  64  用法錯誤（未知的選項或指令、缺少參數、無法使用的密碼）
+  130 被 Ctrl+C 中斷
+  probe：0 OK、1 WARNING、2 CRITICAL（包括無法連上伺服器）、
+         3 UNKNOWN（用法錯誤、被中斷）
+
+環境變數：
+  PELORIN_SERVER   未指定 --server 時使用的伺服器
+  NO_COLOR         設定且不為空時不上色
+  LC_ALL、LC_MESSAGES、LANG   zh_TW 或 zh_HK：以繁體中文顯示
+)"},
+    {Text::kTryHelp, "請執行 'pelorin-admin --help' 以取得更多資訊。"},
+    {Text::kSocketsUnavailable, "無法啟動通訊端程式庫"},
+    {Text::kNoCommand, "未指定指令"},
+    {Text::kUnknownCommand, "未知的指令 {1}"},
+    {Text::kTakesNoArgument, "{1} 不接受參數"},
+    {Text::kNeedsOneArgument, "{1} 需要正好一個參數 {2}"},
+    {Text::kArgumentEmpty, "{1} 是空的"},
+    {Text::kUnknownOption, "未知的選項 {1}"},
+    {Text::kTakesNoValue, "{1} 不接受值"},
+    {Text::kNeedsValue, "{1} 需要一個值"},
+    {Text::kNeedsNonEmptyValue, "{1} 需要一個不為空的值"},
+    {Text::kServerNeedsHost, "--server 需要主機名稱或位址"},
+    {Text::kPortRange, "--port 必須是 1 到 65535 的數字"},
+    {Text::kTimeoutRange,
+     "--timeout 必須是 SECONDS 或 SECONDS:STATE，秒數為 0.001 到 86400，STATE 為 ok、warning、"
+     "critical、unknown 之一"},
+    {Text::kIntervalRange, "--interval 必須是 1 到 86400 的整數秒數"},
+    {Text::kThresholdSyntax,
+     "{1} 必須是秒數，或 10:、~:10、10:20、@10:20 這樣的範圍（起點不可大於終點）"},
+    {Text::kThresholdsInconsistent,
+     "門檻 -w {1} 與 -c {2} 不一致：CRITICAL 的來回時間也必須是 WARNING"},
+    {Text::kMetricsNeedsPath, "--metrics-file 需要路徑"},
+    {Text::kLanguageChoice, "--lang 必須是 zh-TW 或 en"},
+    {Text::kPasswordOnCommandLine,
+     "不接受 {1}：命令列上的密碼其他使用者看得到；請改用 {1}-file 或 {1}-env"},
+    {Text::kSecondSecretSource, "{1}：這個密碼已經有來源了"},
+    {Text::kNoServer, "未指定伺服器：請加上 --server HOST 或設定 PELORIN_SERVER"},
+    {Text::kLabelAccount, "帳號"},
+    {Text::kLabelRecipient, "收件人地址"},
+    {Text::kLabelAdminPassword, "管理者密碼"},
+    {Text::kLabelNewAdminPassword, "新管理者密碼"},
+    {Text::kLabelAccountPassword, "帳號密碼"},
+    {Text::kValueHasNul, "{1}含有 NUL 位元組"},
+    {Text::kValueNotCp950, "{1}不是有效的 UTF-8，或含有 Big5 無法表示的字元"},
+    {Text::kPrompt, "{1}："},
+    {Text::kRetypePrompt, "再輸入一次{1}："},
+    {Text::kEntriesDiffer, "兩次輸入的{1}不相同，請再試一次。"},
+    {Text::kEntriesDidNotMatch, "兩次輸入的{1}不相同"},
+    {Text::kNoTerminalForSecret, "需要{1}，但沒有終端機可以詢問（請使用檔案或環境變數）"},
+    {Text::kSecretNotConfirmed, "{1}未經確認"},
+    {Text::kSecretFileUnreadable, "無法讀取{1}檔案 {2}"},
+    {Text::kSecretVariableUnset, "{2}的環境變數 {1} 未設定"},
+    {Text::kSecretEmpty, "{1}是空的"},
+    {Text::kProbeGreeting, "220 問候訊息，{1} 秒"},
+    {Text::kProbeFailure, "{1}，{2} 秒"},
+    {Text::kServerNotReached, "無法連上伺服器"},
+    {Text::kNoCompleteAnswer, "沒有完整的回應"},
+    {Text::kInterrupted, "已中斷"},
+    {Text::kMetricsUnwritable, "無法寫入指標檔案 {1}：{2}"},
+    {Text::kReasonAt, "{1}（{2}）"},
+    {Text::kConnectFailed, "無法連線"},
+    {Text::kConnectRefused, "連線被拒"},
+    {Text::kNetworkUnreachable, "沒有通往伺服器的路由（無法到達）"},
+    {Text::kNameNotFound, "找不到主機名稱"},
+    {Text::kConnectTimedOut, "連線逾時（{1} 秒）"},
+    {Text::kNoReplyInTime, "{1} 秒內沒有回應"},
+    {Text::kServerReplied, "伺服器回應：{1}"},
+    {Text::kServerClosed, "伺服器關閉了連線"},
+    {Text::kRunCompleted, "對話完成"},
+};
+static_assert(std::size(kTexts) == kTextCount, "one Chinese text for each Text");
+
+}  // namespace
+
+const TextEntry* TraditionalChineseTexts() {
+    return kTexts;
+}
+
+}  // namespace pelorin::admin
