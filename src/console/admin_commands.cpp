@@ -90,6 +90,8 @@ void ConsoleDialog::OnLogin() {
     if (prompt.RunModal(Handle()) != IDOK) return;
     enteredPassword = prompt.password;
     if (!StartCommand(enteredPassword, std::string(kLoginKeyword))) return;
+    // A password that could not even be sent is not worth remembering.
+    if (session->LastOutcome() == AdminSession::Outcome::kValueRefused) return;
     SetStoredPassword(enteredPassword);
     MarkLoggedIn();
 }
@@ -102,6 +104,8 @@ void ConsoleDialog::OnChangeAdminPassword() {
     if (!StartCommand(GetStoredPassword(), std::string(kChangeAdminPasswordKeyword),
                       enteredPassword))
         return;
+    // The server never saw a new password that could not be sent: keep the one that works.
+    if (session->LastOutcome() == AdminSession::Outcome::kValueRefused) return;
     SetStoredPassword(enteredPassword);
 }
 
