@@ -59,7 +59,8 @@ wine reg add "$settings" /v Interval /t REG_DWORD /d 1 /f >/dev/null 2>&1
 wine reg add "$settings" /v StartInTray /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 start_server
-wine "$root/build/windows/src/console/Pelorin.exe" >"$work/console.log" 2>&1 &
+console_exe=$root/build/windows/src/console/Pelorin.exe
+wine "$console_exe" >"$work/console.log" 2>&1 &
 sampler=$root/build/windows/bench/soak/soak_sampler.exe
 for _ in $(seq 100); do
   wine "$sampler" >/dev/null 2>&1 && break
@@ -83,7 +84,14 @@ while ((SECONDS - begin <= total)); do
     echo "soak: ${elapsed}s server started"
   fi
   if ((elapsed >= next_sample)); then
-    printf 'soak: %4ds %s\n' "$elapsed" "$(wine "$sampler" 2>/dev/null | tr -d '\r')"
+    # Wine answers GetGuiResources and another process's handle count with 0; the Wine
+    # process's own descriptors and resident memory are the host's view of the same.
+    host=
+    pid=$(pgrep -f -n "$console_exe")
+    if [[ -n $pid ]]; then
+      host=" host_fds=$(ls "/proc/$pid/fd" | wc -l) host_rss_kb=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")"
+    fi
+    printf 'soak: %4ds %s%s\n' "$elapsed" "$(wine "$sampler" 2>/dev/null | tr -d '\r')" "$host"
     next_sample=$((next_sample + 30))
   fi
   sleep 1
