@@ -16,6 +16,11 @@ packages=(
   procps iproute2 python3
 )
 
+# Fuzzing (scripts/fuzz.sh) needs clang and its libFuzzer runtime; nothing else does.
+if [[ ${1:-} == --fuzz ]]; then
+  packages+=(clang libclang-rt-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -142,6 +142,9 @@ void CommandRunner::Run(const CommandEntry& command) {
     if (!StartCommand(password, std::string(command.keyword), arguments.first, arguments.second)) {
         return;
     }
+    // A password that could not even be sent is not worth remembering, and the server never saw
+    // a new one that could not be sent: keep the one that works.
+    if (session->LastOutcome() == AdminSession::Outcome::kValueRefused) return;
     // Whatever the server answered: a refusal inside the run is overwritten here.
     if (command.remember != Remember::kNothing) SetStoredPassword(enteredPassword);
     if (command.remember == Remember::kTypedPassword) MarkLoggedIn();

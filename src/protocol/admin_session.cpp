@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <iterator>
 
 #include "core/cp950.h"
@@ -65,16 +66,31 @@ private:
     bool& value;
 };
 
+SessionLimits WithLineTimeout(std::uint32_t lineTimeoutMs) {
+    SessionLimits limits;
+    limits.lineTimeoutMs = lineTimeoutMs;
+    return limits;
+}
+
 }  // namespace
 
 std::shared_ptr<AdminSession> AdminSession::Create(SessionSink* sink, std::uint32_t replyTimeoutMs,
                                                    const TransportFactory& makeTransport) {
-    return std::shared_ptr<AdminSession>(new AdminSession(sink, replyTimeoutMs, makeTransport));
+    return Create(sink, WithLineTimeout(replyTimeoutMs), makeTransport);
+}
+
+std::shared_ptr<AdminSession> AdminSession::Create(SessionSink* sink, const SessionLimits& limits,
+                                                   const TransportFactory& makeTransport) {
+    return std::shared_ptr<AdminSession>(new AdminSession(sink, limits, makeTransport));
 }
 
 AdminSession::AdminSession(SessionSink* sinkValue, std::uint32_t replyTimeout,
                            const TransportFactory& makeTransport)
-    : sink(sinkValue), replyTimeoutMs(replyTimeout), transport(makeTransport(*this)) {}
+    : AdminSession(sinkValue, WithLineTimeout(replyTimeout), makeTransport) {}
+
+AdminSession::AdminSession(SessionSink* sinkValue, const SessionLimits& limitValues,
+                           const TransportFactory& makeTransport)
+    : sink(sinkValue), limits(limitValues), transport(makeTransport(*this)) {}
 
 // The transport closes an open socket silently.
 AdminSession::~AdminSession() = default;
@@ -104,23 +120,40 @@ bool AdminSession::Run(const std::string& host, unsigned port, const std::string
         return false;
     }
     outcome = Outcome::kEndedEarly;
-    while (Advance(ReadReply())) {
+    for (;;) {
+        const int code = ReadReply();
+        // A limit has reported itself and closed the connection: nothing more to say.
+        if (limitHit) {
+            outcome = Outcome::kLimitHit;
+            break;
+        }
+        if (!Advance(code)) break;
     }
     return true;
 }
 
 bool AdminSession::Connect(const std::string& host, unsigned port) {
+    // The whole dialogue's time starts with the connect.
+    dialogueDeadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.dialogueTimeoutMs);
+    limitHit = false;
     CloseSocket();
     if (!transport->Create()) {
         Report(kCannotCreateSocketReport);
         return false;
     }
-    if (!transport->Connect(host, port)) {
-        CloseSocket();
+    const bool dialogueEndsFirst = limits.dialogueTimeoutMs < limits.connectTimeoutMs;
+    const SocketTransport::ConnectResult result = transport->Connect(
+        host, port, dialogueEndsFirst ? limits.dialogueTimeoutMs : limits.connectTimeoutMs);
+    if (result == SocketTransport::ConnectResult::kConnected) return true;
+    CloseSocket();
+    if (result == SocketTransport::ConnectResult::kTimedOut) {
+        Report(dialogueEndsFirst ? DialogueDeadlineReport(limits.dialogueTimeoutMs)
+                                 : ConnectDeadlineReport(limits.connectTimeoutMs));
+    } else {
         Report(kCannotConnectReport);
-        return false;
     }
-    return true;
+    return false;
 }
 
 // Converts every value this command sends base64-encoded, before anything goes on the wire:
@@ -153,6 +186,9 @@ bool AdminSession::PrepareWireValues() {
         }
         std::optional<std::string> converted = Utf8ToCp950(value.text);
         if (!converted) {
+            // A remembered password that can never be sent is forgotten, so that the next
+            // command asks for another instead of failing the same way.
+            if (i == 0 && password == GetStoredPassword()) SetStoredPassword(std::string());
             Report(UnsendableValueReport(name));
             return false;
         }
@@ -254,14 +290,18 @@ void AdminSession::SendArgument(std::size_t index) {
 
 bool AdminSession::ReadLine(std::string& line) {
     std::string raw;
-    return ReadRawLine(raw, line);
+    std::size_t replyBytes = 0;
+    return ReadRawLine(raw, line, replyBytes) == LineResult::kLine;
 }
 
-bool AdminSession::ReadRawLine(std::string& raw, std::string& text) {
+AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string& text,
+                                                   std::size_t& replyBytes) {
     using Clock = std::chrono::steady_clock;
     raw.clear();
     text.clear();
-    const Clock::time_point start = Clock::now();
+    bool cut = false;
+    const Clock::time_point lineDeadline =
+        Clock::now() + std::chrono::milliseconds(limits.lineTimeoutMs);
     for (;;) {
         if (transport->CancelRequested()) CloseSocket();
         if (!transport->IsOpen()) break;
@@ -272,18 +312,35 @@ bool AdminSession::ReadRawLine(std::string& raw, std::string& text) {
             const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
             const std::size_t take =
                 lf != nullptr ? static_cast<std::size_t>(lf - begin) : available;
-            AppendWithoutCr(raw, begin, take);
+            replyBytes += take + (lf != nullptr ? 1 : 0);
+            if (replyBytes > limits.maxReplyBytes) {
+                return HitLimit(ReplyBytesLimitReport(limits.maxReplyBytes));
+            }
+            // Past the line's size the rest is read and dropped.
+            if (!cut) {
+                AppendWithoutCr(raw, begin, take);
+                if (raw.size() > limits.maxLineBytes) {
+                    raw.resize(limits.maxLineBytes);
+                    cut = true;
+                }
+            }
             receivedPos += take;
             if (lf == nullptr) continue;
             ++receivedPos;
             text = Cp950ToUtf8(raw);
+            if (cut) {
+                Report(std::string(kReplyPrefix) + DoublePercent(text) + std::string(kCutLineMark));
+                return HitLimit(LineBytesLimitReport(limits.maxLineBytes));
+            }
             Report(std::string(kReplyPrefix) + DoublePercent(text));
-            return true;
+            return LineResult::kLine;
         }
 
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        if (elapsed >= static_cast<long long>(replyTimeoutMs)) break;
+        const Clock::time_point now = Clock::now();
+        if (now >= dialogueDeadline) {
+            return HitLimit(DialogueDeadlineReport(limits.dialogueTimeoutMs));
+        }
+        if (now >= lineDeadline) break;
 
         received.resize(kReceiveChunk);
         std::size_t count = 0;
@@ -294,39 +351,61 @@ bool AdminSession::ReadRawLine(std::string& raw, std::string& text) {
         if (result == SocketTransport::ReceiveResult::kData) continue;
         if (result != SocketTransport::ReceiveResult::kWouldBlock) break;
 
-        const auto waited =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        if (waited >= static_cast<long long>(replyTimeoutMs)) break;
-        transport->WaitForLine(static_cast<std::uint32_t>(replyTimeoutMs - waited));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            std::min(lineDeadline, dialogueDeadline) - Clock::now());
+        if (left.count() > 0) transport->WaitForLine(static_cast<std::uint32_t>(left.count()));
     }
     // Partial text goes with the failure.
     raw.clear();
-    return false;
+    return LineResult::kFailed;
+}
+
+AdminSession::LineResult AdminSession::HitLimit(const std::string& report) {
+    Report(report);
+    CloseSocket();
+    limitHit = true;
+    return LineResult::kLimitHit;
 }
 
 int AdminSession::ReadReply() {
     replyText.clear();
-    std::string rawReply;
+    // The code is read from the first three bytes of the reply's lines joined as they come.
+    std::string codeBytes;
+    auto keepCodeBytes = [&codeBytes](std::string_view piece) {
+        if (codeBytes.size() < 3) codeBytes.append(piece.substr(0, 3 - codeBytes.size()));
+    };
     bool multiLine = false;
+    bool complete = false;
     int firstCode = 0;
+    std::size_t lines = 0;
+    std::size_t replyBytes = 0;
     std::string raw;
     std::string text;
-    while (ReadRawLine(raw, text)) {
-        rawReply += raw;
+    while (ReadRawLine(raw, text, replyBytes) == LineResult::kLine) {
+        if (++lines > limits.maxReplyLines) {
+            HitLimit(ReplyLinesLimitReport(limits.maxReplyLines));
+            return 0;
+        }
+        keepCodeBytes(raw);
         replyText += text;
         if (raw.size() < 3) continue;
         const bool final = raw.size() == 3 || raw[3] != '-';
         if (!multiLine) {
-            if (final) break;
+            if (final) {
+                complete = true;
+                break;
+            }
             firstCode = ReplyCode(raw);
             multiLine = true;
         } else if (final && ReplyCode(raw) == firstCode) {
+            complete = true;
             break;
         }
-        rawReply += '\n';
+        keepCodeBytes("\n");
         replyText += '\n';
     }
-    return ReplyCode(rawReply);
+    // A reply that a failed read cut short is no reply, whatever its first line said.
+    return complete ? ReplyCode(codeBytes) : 0;
 }
 
 bool AdminSession::SendLine(const char* format, ...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/session_limits.h"
 #include "protocol/session_sink.h"
 #include "protocol/socket_transport.h"
 
@@ -23,7 +25,7 @@ struct KeywordInfo;
 // destroy it under its own feet.
 class AdminSession : public std::enable_shared_from_this<AdminSession>, private TransportEvents {
 public:
-    static constexpr std::uint32_t kDefaultReplyTimeoutMs = 10000;
+    static constexpr std::uint32_t kDefaultReplyTimeoutMs = kLineTimeoutMs;
 
     // Makes the transport a session talks through; the real socket by default, a fake in
     // tests that feed the dialogue in process.
@@ -36,10 +38,15 @@ public:
         kUnreachable,   // no socket or no connection
         kCompleted,     // the dialogue reached its end (221 to QUIT)
         kEndedEarly,    // connected, and the dialogue stopped at a reply it did not await
+        kLimitHit,      // connected, and a bound of session_limits.h ended it
     };
 
     static std::shared_ptr<AdminSession> Create(
         SessionSink* sink = nullptr, std::uint32_t replyTimeoutMs = kDefaultReplyTimeoutMs,
+        const TransportFactory& makeTransport = MakeSocketTransport);
+    // Every bound set by the caller; tests shorten them.
+    static std::shared_ptr<AdminSession> Create(
+        SessionSink* sink, const SessionLimits& limits,
         const TransportFactory& makeTransport = MakeSocketTransport);
     virtual ~AdminSession();
     AdminSession(const AdminSession&) = delete;
@@ -56,9 +63,11 @@ public:
     // reply is awaited, false when the dialogue has ended.
     bool Advance(int code);
 
-    // One line without CR and LF, decoded to UTF-8; false on the deadline, an error or a close.
+    // One line without CR and LF, decoded to UTF-8; false on a deadline, a limit, an error or
+    // a close.
     bool ReadLine(std::string& line);
-    // One complete (possibly multi-line) reply into ReplyText(); its code, 0 when none came.
+    // One complete (possibly multi-line) reply into ReplyText(); its code, 0 when none came or
+    // a failed read cut it short.
     int ReadReply();
     // Formats one line and sends it with CR LF. Outside text goes in as an argument, never as
     // the format.
@@ -81,13 +90,16 @@ public:
 
     void SetSink(SessionSink* value) { sink = value; }
     SessionSink* Sink() const { return sink; }
-    std::uint32_t ReplyTimeoutMs() const { return replyTimeoutMs; }
+    std::uint32_t ReplyTimeoutMs() const { return limits.lineTimeoutMs; }
+    const SessionLimits& Limits() const { return limits; }
     const std::string& ReplyText() const { return replyText; }
     int State() const { return state; }
     Outcome LastOutcome() const { return outcome; }
 
 protected:
     AdminSession(SessionSink* sinkValue, std::uint32_t replyTimeout,
+                 const TransportFactory& makeTransport = MakeSocketTransport);
+    AdminSession(SessionSink* sinkValue, const SessionLimits& limitValues,
                  const TransportFactory& makeTransport = MakeSocketTransport);
     // The connect step of Run: creates the socket and connects, reporting a failure.
     bool Connect(const std::string& host, unsigned port);
@@ -99,13 +111,19 @@ private:
     void Report(std::string_view text);
     void SendArgument(std::size_t index);
     bool PrepareWireValues();
-    bool ReadRawLine(std::string& raw, std::string& text);
+    enum class LineResult { kLine, kFailed, kLimitHit };
+    // replyBytes counts every byte received for the reply so far.
+    LineResult ReadRawLine(std::string& raw, std::string& text, std::size_t& replyBytes);
+    // Reports the bound that was hit and closes the connection; the run then ends.
+    LineResult HitLimit(const std::string& report);
     bool SendWireLine(const std::string& line, const std::string& reportText);
     bool SendBase64(const std::string& value);
     bool SendSecretBase64(const std::string& value);
 
     SessionSink* sink = nullptr;
-    const std::uint32_t replyTimeoutMs;
+    const SessionLimits limits;
+    std::chrono::steady_clock::time_point dialogueDeadline;
+    bool limitHit = false;
     std::string replyText;
     int state = 0;
     Outcome outcome = Outcome::kNotRun;

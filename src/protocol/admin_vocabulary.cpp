@@ -1,5 +1,7 @@
 #include "protocol/admin_vocabulary.h"
 
+#include <cstdio>
+
 #include "protocol/line_grammar.h"
 
 namespace pelorin {
@@ -71,6 +73,41 @@ const KeywordInfo* FindKeyword(std::string_view keyword) {
 std::string CompleteRecipient(const std::string& recipient, const std::string& serverAddress) {
     if (recipient.find('@') != std::string::npos) return recipient;
     return recipient + "@" + serverAddress;
+}
+
+namespace {
+
+// Seconds as a person reads them: "10", "0.3".
+std::string Seconds(std::uint32_t milliseconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", milliseconds / 1000.0);
+    return text;
+}
+
+std::string Error(const std::string& text) {
+    return std::string(kErrorPrefix) + text;
+}
+
+}  // namespace
+
+std::string LineBytesLimitReport(std::size_t maxBytes) {
+    return Error("伺服器傳來的一行超過 " + std::to_string(maxBytes) + " 位元組的上限，中斷連線");
+}
+
+std::string ReplyBytesLimitReport(std::size_t maxBytes) {
+    return Error("伺服器的回應超過 " + std::to_string(maxBytes) + " 位元組的上限，中斷連線");
+}
+
+std::string ReplyLinesLimitReport(std::size_t maxLines) {
+    return Error("伺服器的回應超過 " + std::to_string(maxLines) + " 行的上限，中斷連線");
+}
+
+std::string DialogueDeadlineReport(std::uint32_t timeoutMs) {
+    return Error("整段對話超過 " + Seconds(timeoutMs) + " 秒的時限，中斷連線");
+}
+
+std::string ConnectDeadlineReport(std::uint32_t timeoutMs) {
+    return Error("無法連線到遠端伺服器(連線超過 " + Seconds(timeoutMs) + " 秒的時限)");
 }
 
 std::string UnsendableValueReport(std::string_view valueName) {

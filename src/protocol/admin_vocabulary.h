@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -100,6 +101,15 @@ inline constexpr std::string_view kKeywordName = "指令";
 
 // The refusal of a value that code page 950 cannot carry, named as above.
 std::string UnsendableValueReport(std::string_view valueName);
+
+// The bounds of session_limits.h, each named in the one report its hit gives.
+std::string LineBytesLimitReport(std::size_t maxBytes);
+std::string ReplyBytesLimitReport(std::size_t maxBytes);
+std::string ReplyLinesLimitReport(std::size_t maxLines);
+std::string DialogueDeadlineReport(std::uint32_t timeoutMs);
+std::string ConnectDeadlineReport(std::uint32_t timeoutMs);
+// Ends a received line that was cut at its size.
+inline constexpr std::string_view kCutLineMark = "…(已截斷)";
 
 // What a sink writes for the session's two notifications, as replies.
 inline constexpr std::string_view kSinkConnectedText = "連線到 SMTP 伺服器";

@@ -44,9 +44,14 @@ struct RoutedLine {
 // that matches, byte for byte: "|||", "ERR-", "L|||", "WARN", else plain (text kept whole).
 RoutedLine RouteReport(std::string_view report);
 
-// What a writer shows of its text: "%%" becomes "%", then every CR and LF is deleted. A "%"
-// outside a pair is shown as it is.
+// What a writer shows of its text: "%%" becomes "%", then every CR and LF is deleted and
+// every other control character made visible (VisibleControls). A "%" outside a pair is
+// shown as it is.
 std::string DisplayForm(std::string_view text);
+
+// Control characters from outside never reach a list or a terminal: C0 but TAB and DEL
+// become "\xNN", C1 (U+0080 to U+009F) "\u00NN". Everything else is kept byte for byte.
+std::string VisibleControls(std::string_view utf8);
 
 // Outside text made into a report text: every "%" doubled.
 std::string DoublePercent(std::string_view text);

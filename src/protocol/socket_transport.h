@@ -22,14 +22,17 @@ protected:
 class SocketTransport {
 public:
     enum class ReceiveResult { kData, kWouldBlock, kPeerClosed, kFailed };
+    enum class ConnectResult { kConnected, kFailed, kTimedOut };
 
     virtual ~SocketTransport() = default;
 
     // A non-blocking stream socket with its notifications set up.
     virtual bool Create() = 0;
-    // Resolves the host (dotted IPv4 first, then by name) and connects, waiting for the
-    // result; only repainting happens during the wait and the wait's own events are consumed.
-    virtual bool Connect(const std::string& host, unsigned port) = 0;
+    // Resolves the host (dotted IPv4 first, then by name) and connects, waiting at most
+    // timeoutMs for the result; only repainting happens during the wait and the wait's own
+    // events are consumed.
+    virtual ConnectResult Connect(const std::string& host, unsigned port,
+                                  std::uint32_t timeoutMs) = 0;
     virtual bool IsOpen() const = 0;
     // The system's error code of the last connect that the system refused (errno, or
     // WSAGetLastError on Windows), so that a caller can say why; 0 otherwise.

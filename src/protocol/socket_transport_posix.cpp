@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "protocol/resolve_ipv4.h"
 #include "protocol/socket_transport.h"
@@ -62,28 +65,36 @@ public:
         return true;
     }
 
-    bool Connect(const std::string& host, unsigned port) override {
+    ConnectResult Connect(const std::string& host, unsigned port,
+                          std::uint32_t timeoutMs) override {
         sockaddr_in peer{};
         peer.sin_family = AF_INET;
         peer.sin_port = htons(static_cast<std::uint16_t>(port));
         connectError = 0;
         if (!socket.IsValid() || CancelRequested() || !ResolveIpv4(host, peer.sin_addr)) {
-            return false;
+            return ConnectResult::kFailed;
         }
         if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
-            return true;
+            return ConnectResult::kConnected;
         }
         if (errno != EINPROGRESS) {
             connectError = errno;
-            return false;
+            return ConnectResult::kFailed;
         }
-        // No time-out of our own: the system's connect time-out ends the wait.
-        if (!WaitFor(POLLOUT, -1)) return false;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        if (!WaitFor(POLLOUT, deadline)) {
+            return std::chrono::steady_clock::now() >= deadline && !CancelRequested()
+                       ? ConnectResult::kTimedOut
+                       : ConnectResult::kFailed;
+        }
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+        if (::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+            return ConnectResult::kFailed;
+        }
         connectError = error;
-        return error == 0;
+        return error == 0 ? ConnectResult::kConnected : ConnectResult::kFailed;
     }
 
     bool IsOpen() const override { return socket.IsValid(); }
@@ -114,7 +125,7 @@ public:
             } else if (count < 0 && errno == EINTR) {
                 continue;
             } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!WaitFor(POLLOUT, -1)) return false;
+                if (!WaitFor(POLLOUT, std::nullopt)) return false;
             } else {
                 return false;
             }
@@ -162,11 +173,18 @@ public:
     bool CancelRequested() const override { return cancelled.load(); }
 
 private:
-    // Waits for the socket to become ready for `what`; false on cancel or a poll failure.
-    bool WaitFor(short what, int timeoutMs) {
+    // Waits for the socket to become ready for `what`, without an end when there is no
+    // deadline; false on cancel, a poll failure or the deadline.
+    bool WaitFor(short what, std::optional<std::chrono::steady_clock::time_point> deadline) {
         for (;;) {
             if (CancelRequested()) return false;
             pollfd entries[2] = {{socket.Get(), what, 0}, {wakeRead.Get(), POLLIN, 0}};
+            int timeoutMs = -1;
+            if (deadline) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    *deadline - std::chrono::steady_clock::now());
+                timeoutMs = static_cast<int>(std::max<long long>(left.count(), 0));
+            }
             const int ready = ::poll(entries, 2, timeoutMs);
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0 || CancelRequested()) return false;

@@ -55,28 +55,33 @@ public:
         return true;
     }
 
-    bool Connect(const std::string& host, unsigned port) override {
+    ConnectResult Connect(const std::string& host, unsigned port,
+                          std::uint32_t timeoutMs) override {
         sockaddr_in peer{};
         peer.sin_family = AF_INET;
         peer.sin_port = htons(static_cast<u_short>(port));
         connectError = 0;
-        if (!IsOpen() || CancelRequested() || !ResolveIpv4(host, peer.sin_addr)) return false;
+        if (!IsOpen() || CancelRequested() || !ResolveIpv4(host, peer.sin_addr)) {
+            return ConnectResult::kFailed;
+        }
         if (::connect(socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
-            return true;
+            return ConnectResult::kConnected;
         }
         if (::WSAGetLastError() != WSAEWOULDBLOCK) {
             connectError = ::WSAGetLastError();
-            return false;
+            return ConnectResult::kFailed;
         }
-        // No time-out of our own: the system reports a connect that never completes.
         // A close seen meanwhile is swallowed; the connect's own result still follows.
+        const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
         for (;;) {
+            const ULONGLONG now = ::GetTickCount64();
+            if (now >= deadline) return ConnectResult::kTimedOut;
             int error = 0;
-            if (WaitForSocketEvent(FD_CONNECT, INFINITE, error)) {
+            if (WaitForSocketEvent(FD_CONNECT, static_cast<DWORD>(deadline - now), error)) {
                 connectError = error;
-                return error == 0;
+                return error == 0 ? ConnectResult::kConnected : ConnectResult::kFailed;
             }
-            if (CancelRequested()) return false;
+            if (CancelRequested()) return ConnectResult::kFailed;
         }
     }
 

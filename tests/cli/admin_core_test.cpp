@@ -12,9 +12,9 @@
 #include "line_printer.h"
 #include "failure_reason.h"
 #include "messages.h"
-#include "safe_text.h"
 #include "probe_verdict.h"
 #include "secret_source.h"
+#include "protocol/line_grammar.h"
 
 namespace pelorin::admin {
 namespace {
@@ -268,9 +268,9 @@ TEST(Reasons, EachFailureIsToldInPlainWords) {
 }
 
 TEST(Reasons, ServerTextIsMadeSafe) {
-    EXPECT_EQ(SafeText("550 \x1b]52;c;aGk=\x07 no\tway\x7f"), "550 \\x1b]52;c;aGk=\\x07 no\tway\\x7f");
-    EXPECT_EQ(SafeText("a\xc2\x9b" "31m b\r"), "a\\u009b31m b\\x0d");
-    EXPECT_EQ(SafeText("完成！ \xc2\xa0"), "完成！ \xc2\xa0");
+    EXPECT_EQ(VisibleControls("550 \x1b]52;c;aGk=\x07 no\tway\x7f"), "550 \\x1B]52;c;aGk=\\x07 no\tway\\x7F");
+    EXPECT_EQ(VisibleControls("a\xc2\x9b" "31m b\r"), "a\\u009B31m b\\x0D");
+    EXPECT_EQ(VisibleControls("完成！ \xc2\xa0"), "完成！ \xc2\xa0");
 }
 
 }  // namespace

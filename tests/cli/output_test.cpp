@@ -8,6 +8,7 @@
 
 #include "cli/cli_fixture.h"
 #include "cli/json_line.h"
+#include "support/script_server.h"
 
 namespace pelorin::cli_test {
 namespace {
@@ -210,6 +211,30 @@ TEST_F(OutputTest, CtrlCAtThePromptEndsWithExit130) {
     child.Type("\x03");
     EXPECT_EQ(child.Wait(), 130) << child.Out();
     EXPECT_THAT(child.Out(), Not(HasSubstr("220 ")));
+}
+
+TEST(ServerText, ControlCharactersReachNeitherTheTerminalNorJsonRaw) {
+    // OSC 0 (window title), OSC 52 (clipboard) and a line erased to fake "完成！" (in Big5).
+    const std::string hostile =
+        "421 \x1b]0;owned\x07\x1b]52;c;aGk=\x07\x1b[2K\x0d\xa7\xb9\xa6\xa8\xa1\x49";
+    for (const bool json : {false, true}) {
+        testing::ScriptServer server;
+        server.SendLine(hostile).ForEveryClient().Start();
+        std::vector<std::string> arguments = {
+            "--server",  "127.0.0.1", "--port",         std::to_string(server.Port()),
+            "--timeout", "1",         "--password-env", "PW",
+            "list"};
+        if (json) arguments.insert(arguments.begin(), "--json");
+        ChildResult run = RunToEnd(ADMIN_PATH, arguments, CleanEnvironment({{"PW", "x"}}));
+        SCOPED_TRACE(run.out);
+        EXPECT_EQ(run.exitCode, 1);
+        for (const char c : run.out) {
+            const auto byte = static_cast<unsigned char>(c);
+            EXPECT_TRUE(byte >= 0x20 || c == '\n') << "raw control byte " << int(byte);
+        }
+        EXPECT_THAT(run.out,
+                    HasSubstr(json ? "421 \\\\x1B]0;owned\\\\x07" : "421 \\x1B]0;owned\\x07"));
+    }
 }
 
 }  // namespace

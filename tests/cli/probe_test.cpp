@@ -82,8 +82,8 @@ TEST(ProbeDialogue, ASilentOrRefusingServerIsCritical) {
              {silent.Port(), {}, "no reply within 0.3 s"},
              {silent.Port(), {"--lang", "zh-TW"}, "0.3 秒內沒有回應"},
              // The server's own line, its escape sequence made harmless.
-             {refusing.Port(), {}, R"(the server replied: 421 too busy\\x1b\[2J)"},
-             {refusing.Port(), {"--lang", "zh-TW"}, R"(伺服器回應：421 too busy\\x1b\[2J)"},
+             {refusing.Port(), {}, R"(the server replied: 421 too busy\\x1B\[2J)"},
+             {refusing.Port(), {"--lang", "zh-TW"}, R"(伺服器回應：421 too busy\\x1B\[2J)"},
          }) {
         std::vector<std::string> arguments = {"-H", "127.0.0.1", "-p", std::to_string(c.port),
                                               "-t", "0.3", "probe"};

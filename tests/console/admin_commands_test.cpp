@@ -23,11 +23,11 @@
 namespace pelorin {
 namespace {
 
-using testing::ScriptServer;
 using testing::AnswerDialogs;
 using testing::DialogAnswer;
 using testing::PrivateSettingsKey;
 using testing::PumpMessages;
+using testing::ScriptServer;
 
 class WinsockEnvironment : public ::testing::Environment {
 public:
@@ -155,6 +155,29 @@ TEST_F(AdminCommandsTest, LoginAlwaysPromptsAndRemembersThePassword) {
     wchar_t caption[64] = {};
     ::GetDlgItemTextW(W(), IDC_LOGIN, caption, 64);
     EXPECT_EQ(win::Narrow(caption), "重新登入");
+}
+
+TEST_F(AdminCommandsTest, PasswordsThatCannotBeSentAreNeitherRememberedNorKept) {
+    // A new admin password outside code page 950 never reaches the server: the remembered
+    // password, which works, stays.
+    SetStoredPassword("works");
+    const auto typeNew = [](HWND dialog) {
+        ::SetDlgItemTextW(dialog, IDC_NEW_ADMIN_PASSWORD, L"new\U0001F600");
+        ::SetDlgItemTextW(dialog, IDC_CONFIRM_ADMIN_PASSWORD, L"new\U0001F600");
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(
+        AnswerDialogs({{L"變更管理者密碼", typeNew}}, [&] { Click(IDC_CHANGE_ADMIN_PASSWORD); }),
+        1u);
+    EXPECT_TRUE(PaneHas("新管理者密碼含有 Big5 無法表示的字元"));
+    EXPECT_EQ(GetStoredPassword(), "works");
+
+    // A remembered password that cannot be sent is forgotten when its run is refused, so
+    // the next command asks for another.
+    SetStoredPassword("old\xF0\x9F\x98\x80");
+    Click(IDC_LIST_ACCOUNTS);
+    EXPECT_TRUE(PaneHas("管理者密碼含有 Big5 無法表示的字元"));
+    EXPECT_EQ(GetStoredPassword(), "");
 }
 
 TEST_F(AdminCommandsTest, AddAccountPromptsForThePasswordFirstAndSendsBothArguments) {

@@ -65,5 +65,25 @@ TEST(DisplayForm, UnescapesPercentPairsAndDropsLineBreaks) {
     }
 }
 
+TEST(VisibleControls, ShowsEveryControlCharacterButTabAsAnEscape) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain text", "plain text"},
+        {"tab\tkept", "tab\tkept"},
+        {"\x1b]52;c;aGk=\x07", "\\x1B]52;c;aGk=\\x07"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"del\x7f", "del\\x7F"},
+        {"c1 \xc2\x9b and \xc2\x80", "c1 \\u009B and \\u0080"},
+        // U+00A0 and the CJK text around it are not controls.
+        {"\xc2\xa0\xe5\xae\x8c\xe6\x88\x90", "\xc2\xa0\xe5\xae\x8c\xe6\x88\x90"},
+        {"\xc2", "\xc2"},
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE("text: \"" + text + "\"");
+        EXPECT_EQ(VisibleControls(text), shown);
+    }
+    // The display form shows them so too, after dropping CR and LF.
+    EXPECT_EQ(DisplayForm("a\r\n\x1b[31mb"), "a\\x1B[31mb");
+}
+
 }  // namespace
 }  // namespace pelorin

@@ -56,10 +56,14 @@ public:
                                               std::uint32_t timeoutMs = kDefaultReplyTimeoutMs) {
         return std::shared_ptr<ProbeSession>(new ProbeSession(sink, timeoutMs));
     }
+    static std::shared_ptr<ProbeSession> Make(SessionSink* sink, const SessionLimits& limits) {
+        return std::shared_ptr<ProbeSession>(new ProbeSession(sink, limits));
+    }
     using AdminSession::Connect;
 
 private:
     ProbeSession(SessionSink* sink, std::uint32_t timeoutMs) : AdminSession(sink, timeoutMs) {}
+    ProbeSession(SessionSink* sink, const SessionLimits& limits) : AdminSession(sink, limits) {}
 };
 
 // Lets the socket's notifications arrive the way the owner gets them: on Windows through the

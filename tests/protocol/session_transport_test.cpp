@@ -19,8 +19,13 @@ constexpr char kHeloRefused[] = "ERR-無效的回應(無法與伺服器建立連
 class TransportTest : public ::testing::Test {
 protected:
     void Connect(std::uint32_t timeoutMs = AdminSession::kDefaultReplyTimeoutMs) {
+        SessionLimits limits;
+        limits.lineTimeoutMs = timeoutMs;
+        Connect(limits);
+    }
+    void Connect(const SessionLimits& limits) {
         server.Start();
-        session = ProbeSession::Make(&sink, timeoutMs);
+        session = ProbeSession::Make(&sink, limits);
         ASSERT_TRUE(session->Connect("127.0.0.1", server.Port()));
     }
 
@@ -105,7 +110,8 @@ const ReplyCase kReplies[] = {
      250,
      "250 \xEF\xBF\xBD\xEF\xBF\xBD",
      {"|||250 \xEF\xBF\xBD\xEF\xBF\xBD"}},
-    {"CutShortKeepsFirstCode", "354-a\r\n354-b", true, 354, "354-a\n", {"|||354-a"}},
+    // A reply that a failed read cut short is no reply, whatever its first line said.
+    {"CutShortIsNoReply", "354-a\r\n354-b", true, 0, "354-a\n", {"|||354-a"}},
     {"NothingArrives", "", true, 0, "", {}},
 };
 
@@ -120,7 +126,10 @@ TEST_F(TransportTest, LinesSplitAcrossPacketsJoinedAndFollowingRepliesKept) {
         .Silence(50)
         .Send("rt\r\n250 ")
         .Send(longText + "\r\n220 next\r\n");
-    Connect();
+    // Lines this long are cut by default; the joining is what is tested here.
+    SessionLimits limits;
+    limits.maxLineBytes = longText.size() + 4;
+    Connect(limits);
     EXPECT_EQ(session->ReadReply(), 250);
     EXPECT_EQ(session->ReplyText(), "250-part\n250 " + longText);
     EXPECT_EQ(session->ReadReply(), 220);

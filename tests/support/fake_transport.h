@@ -18,6 +18,7 @@ struct FakeServer {
     std::deque<std::string> replies;
     bool createSucceeds = true;
     bool connectSucceeds = true;
+    bool connectTimesOut = false;
     // Largest piece one receive hands over, to exercise lines split across receives.
     std::size_t receiveChunk = 4096;
 
@@ -40,11 +41,13 @@ public:
     FakeTransport(FakeServer& server, TransportEvents& events) : server(server), events(events) {}
 
     bool Create() override { return open = server.createSucceeds; }
-    bool Connect(const std::string&, unsigned) override {
-        if (!open || cancelled || !server.connectSucceeds) return false;
+    ConnectResult Connect(const std::string&, unsigned, std::uint32_t) override {
+        if (!open || cancelled) return ConnectResult::kFailed;
+        if (server.connectTimesOut) return ConnectResult::kTimedOut;
+        if (!server.connectSucceeds) return ConnectResult::kFailed;
         server.connected = true;
         server.Answer();
-        return true;
+        return ConnectResult::kConnected;
     }
     bool IsOpen() const override { return open; }
     ReceiveResult Receive(char* buffer, std::size_t capacity, std::size_t& received) override {

@@ -9,6 +9,7 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -95,6 +96,24 @@ bool SendEverything(std::intptr_t s, const std::string& bytes) {
     return true;
 }
 
+// A listening socket on 127.0.0.1 with a port of the system's choice; -1 when there is none.
+std::intptr_t ListenOnLoopback(int backlog, std::uint16_t& port) {
+    const Native s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(s, backlog) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        CloseNative(static_cast<std::intptr_t>(s));
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return static_cast<std::intptr_t>(s);
+}
+
 std::string Printable(const std::string& bytes) {
     std::string out;
     for (const char c : bytes) {
@@ -112,20 +131,7 @@ std::string Printable(const std::string& bytes) {
 }  // namespace
 
 ScriptServer::ScriptServer() {
-    const Native s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(s, 4) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        CloseNative(static_cast<std::intptr_t>(s));
-        return;
-    }
-    listener = static_cast<std::intptr_t>(s);
-    port = ntohs(address.sin_port);
+    listener = ListenOnLoopback(4, port);
 }
 
 ScriptServer::~ScriptServer() {
@@ -155,6 +161,11 @@ ScriptServer& ScriptServer::SendLine(const std::string& line) {
 
 ScriptServer& ScriptServer::Silence(int milliseconds) {
     steps.push_back({Step::Kind::kSilence, {}, milliseconds});
+    return *this;
+}
+
+ScriptServer& ScriptServer::Repeat(const std::string& bytes, int intervalMs) {
+    steps.push_back({Step::Kind::kRepeat, bytes, intervalMs});
     return *this;
 }
 
@@ -282,6 +293,16 @@ bool ScriptServer::PlayStep(const Step& step, std::size_t index) {
             }
             return !stopping;
         }
+        case Step::Kind::kRepeat:
+            while (!stopping) {
+                // What the client says meanwhile is recorded and keeps its buffer from filling.
+                DrainAvailable();
+                if (!SendEverything(client, step.bytes)) break;
+                if (step.milliseconds > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
+                }
+            }
+            return false;
         case Step::Kind::kClose:
             // Unread input would turn the close into a reset.
             DrainAvailable();
@@ -365,6 +386,33 @@ std::uint16_t UnusedLoopbackPort() {
     // The system's choice of a free port, released again: nothing listens there afterwards.
     ScriptServer probe;
     return probe.Port();
+}
+
+NeverAcceptingListener::NeverAcceptingListener() {
+    listener = ListenOnLoopback(1, port);
+    if (listener == -1) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    // Connections of our own fill the backlog; the system completes as many as it holds and
+    // leaves the rest (and every later client) waiting for ever.
+    for (int i = 0; i < 8; ++i) {
+        const Native filler = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        SetNonBlocking(static_cast<std::intptr_t>(filler));
+#ifndef _WIN32
+        ::fcntl(filler, F_SETFL, ::fcntl(filler, F_GETFL) | O_NONBLOCK);
+#endif
+        ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        fillers.push_back(static_cast<std::intptr_t>(filler));
+    }
+    // Time for the handshakes the backlog takes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+NeverAcceptingListener::~NeverAcceptingListener() {
+    for (const std::intptr_t filler : fillers) CloseNative(filler);
+    if (listener != -1) CloseNative(listener);
 }
 
 }  // namespace pelorin::testing

@@ -29,6 +29,9 @@ public:
     ScriptServer& Send(const std::string& bytes);     // as they are
     ScriptServer& SendLine(const std::string& line);  // followed by CR LF
     ScriptServer& Silence(int milliseconds);
+    // Sends the bytes again and again, every intervalMs (0: as fast as the client takes
+    // them), until the client goes or the test stops the server.
+    ScriptServer& Repeat(const std::string& bytes, int intervalMs);
     ScriptServer& Close();  // orderly: FIN after the unread input is drained
     ScriptServer& Reset();  // abortive: RST
     // Plays the script again for each client that connects, one client at a time: a stand-in
@@ -51,7 +54,7 @@ public:
 
 private:
     struct Step {
-        enum class Kind { kExpect, kExpectAny, kSend, kSilence, kClose, kReset } kind;
+        enum class Kind { kExpect, kExpectAny, kSend, kSilence, kRepeat, kClose, kReset } kind;
         std::string bytes;
         int milliseconds = 0;
     };
@@ -88,5 +91,22 @@ private:
 
 // A loopback port with nothing listening on it, for refused connects.
 std::uint16_t UnusedLoopbackPort();
+
+// A listener on 127.0.0.1 that never accepts and whose backlog is already full of its own
+// connections: a client's connect there never completes.
+class NeverAcceptingListener {
+public:
+    NeverAcceptingListener();
+    ~NeverAcceptingListener();
+    NeverAcceptingListener(const NeverAcceptingListener&) = delete;
+    NeverAcceptingListener& operator=(const NeverAcceptingListener&) = delete;
+
+    std::uint16_t Port() const { return port; }
+
+private:
+    std::intptr_t listener = -1;
+    std::vector<std::intptr_t> fillers;
+    std::uint16_t port = 0;
+};
 
 }  // namespace pelorin::testing

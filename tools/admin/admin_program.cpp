@@ -13,6 +13,7 @@
 #include "probe_metrics.h"
 #include "probe_verdict.h"
 #include "protocol/admin_vocabulary.h"
+#include "protocol/session_limits.h"
 #include "secret_source.h"
 #include "system_io.h"
 #include "version/version.h"
@@ -269,8 +270,11 @@ private:
                 }
                 break;
         }
-        facts.timedOut = result.timedOut;
+        facts.timedOut = result.timedOut || result.connectTimedOut;
         facts.limitSeconds = options.runLimitText.empty() ? "10" : options.runLimitText;
+        if (result.connectTimedOut && !result.timedOut) {
+            facts.limitSeconds = FormatSeconds(kConnectTimeoutMs / 1000.0);
+        }
         facts.closedByServer = result.closedByServer;
         facts.lastReply = result.lastReply;
         facts.lineDeadlineSeconds = FormatSeconds(request.timeoutMs / 1000.0);

@@ -10,7 +10,6 @@
 #include "protocol/line_grammar.h"
 #include "protocol/session_sink.h"
 #include "run_limit.h"
-#include "safe_text.h"
 #include "timed_transport.h"
 
 namespace pelorin::admin {
@@ -115,8 +114,9 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
     ReportCollector collector(result, printer, started);
     std::optional<std::chrono::steady_clock::time_point> connectedAt;
     std::shared_ptr<AdminSession> session = AdminSession::Create(
-        &collector, request.timeoutMs, [&connectedAt](TransportEvents& events) {
-            return std::make_unique<TimedTransport>(MakeSocketTransport(events), connectedAt);
+        &collector, request.timeoutMs, [&connectedAt, &result](TransportEvents& events) {
+            return std::make_unique<TimedTransport>(MakeSocketTransport(events), connectedAt,
+                                                    result.connectTimedOut);
         });
     {
         ActiveSessionScope scope(interrupts, session.get());
@@ -133,7 +133,7 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
         if (!result.reached) result.connectError = session->LastConnectError();
         if (result.reached && !result.completed) {
             const std::string& reply = session->ReplyText();
-            result.lastReply = SafeText(reply.substr(reply.rfind('\n') + 1));
+            result.lastReply = VisibleControls(reply.substr(reply.rfind('\n') + 1));
             result.closedByServer = !result.timedOut && session->IsBroken();
         }
         if (printer && result.completed && !interrupts.Requested()) {

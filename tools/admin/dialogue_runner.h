@@ -35,6 +35,8 @@ struct DialogueResult {
     int connectError = 0;
     // The overall limit passed before the dialogue's end.
     bool timedOut = false;
+    // The session's own connect deadline passed (kConnectTimeoutMs).
+    bool connectTimedOut = false;
     // The dialogue ended early and the connection was found closed by the server.
     bool closedByServer = false;
     // The last line of the last reply read, made safe; empty when that read got nothing.

@@ -8,21 +8,23 @@
 
 namespace pelorin::admin {
 
-// The real transport, with the moment its connect succeeded noted for the performance data.
-// Everything else is passed through unchanged.
+// The real transport, with the moment its connect succeeded noted for the performance data
+// and a connect that ran out of time noted for the reason. Everything else is passed through.
 class TimedTransport final : public SocketTransport {
 public:
     using Clock = std::chrono::steady_clock;
 
     TimedTransport(std::unique_ptr<SocketTransport> inner,
-                   std::optional<Clock::time_point>& connectedAt)
-        : inner(std::move(inner)), connectedAt(connectedAt) {}
+                   std::optional<Clock::time_point>& connectedAt, bool& connectTimedOut)
+        : inner(std::move(inner)), connectedAt(connectedAt), connectTimedOut(connectTimedOut) {}
 
     bool Create() override { return inner->Create(); }
-    bool Connect(const std::string& host, unsigned port) override {
-        bool connected = inner->Connect(host, port);
-        if (connected) connectedAt = Clock::now();
-        return connected;
+    ConnectResult Connect(const std::string& host, unsigned port,
+                          std::uint32_t timeoutMs) override {
+        const ConnectResult result = inner->Connect(host, port, timeoutMs);
+        if (result == ConnectResult::kConnected) connectedAt = Clock::now();
+        connectTimedOut = result == ConnectResult::kTimedOut;
+        return result;
     }
     bool IsOpen() const override { return inner->IsOpen(); }
     int LastConnectError() const override { return inner->LastConnectError(); }
@@ -44,6 +46,7 @@ public:
 private:
     std::unique_ptr<SocketTransport> inner;
     std::optional<Clock::time_point>& connectedAt;
+    bool& connectTimedOut;
 };
 
 }  // namespace pelorin::admin
