@@ -57,6 +57,12 @@ protected:
         return text;
     }
 
+    std::wstring StatusText() const {
+        wchar_t text[128] = {};
+        ::GetDlgItemTextW(W(), IDC_STATUS_LINE, text, 128);
+        return text;
+    }
+
     PrivateSettingsKey key;
     SettingsStore store;
     std::unique_ptr<ConsoleDialog> console;
@@ -129,6 +135,15 @@ TEST_F(ConsoleDialogTest, ReadsTheStoredSettingsAndAnIntervalOfZeroKeepsTheTimer
     EXPECT_EQ(console->Settings().launchOnStartup, 2);
     EXPECT_EQ(console->Monitor().Countdown(), 0);
     EXPECT_FALSE(MonitorRunning());
+}
+
+TEST_F(ConsoleDialogTest, ANegativeStoredIntervalIsOffAndSaysSo) {
+    store.WriteString("SMTP", "127.0.0.25");
+    store.WriteNumber("Interval", -7);
+    Open();
+    EXPECT_EQ(console->Settings().monitorInterval, -7) << "kept as stored";
+    EXPECT_FALSE(MonitorRunning());
+    EXPECT_EQ(StatusText(), L"監控間隔小於 0，自動監控已關閉");
 }
 
 TEST_F(ConsoleDialogTest, ValuesOfAnotherTypeReadAsTheirDefaults) {
@@ -420,6 +435,23 @@ TEST_F(SettingsCommandTest, IntervalZeroLeavesTheTimerStopped) {
     // With the monitor off, Cancel keeps it off too.
     ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "30", std::nullopt, false}));
     EXPECT_FALSE(MonitorRunning());
+}
+
+TEST_F(SettingsCommandTest, ANegativeIntervalIsAcceptedAndSwitchesTheMonitorOff) {
+    Open();
+    ASSERT_TRUE(MonitorRunning());
+    ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "-7", "127.0.0.25"}));
+    EXPECT_EQ(console->Settings().monitorInterval, -7);
+    EXPECT_EQ(static_cast<std::int32_t>(key.Number("Interval")), -7) << "a DWORD of -7";
+    EXPECT_FALSE(MonitorRunning());
+    EXPECT_EQ(StatusText(), L"監控間隔小於 0，自動監控已關閉");
+
+    // No tick comes to count it down; a positive interval switches the monitor on again.
+    PumpFor(1100);
+    EXPECT_EQ(StatusText(), L"監控間隔小於 0，自動監控已關閉");
+    ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "30", std::nullopt}));
+    EXPECT_TRUE(MonitorRunning());
+    EXPECT_EQ(console->Monitor().Countdown(), 30);
 }
 
 TEST_F(SettingsCommandTest, ShortcutFollowsOnlyAChangeOfTheLaunchFlag) {
