@@ -49,6 +49,7 @@ bool ConsoleWindow::OnInitDialog() {
     AddAboutItem();
     SetWindowIcons();
     AttachControls();
+    if (singleInstance) singleInstance->MarkWindow(Handle());
     return true;
 }
 
@@ -119,7 +120,15 @@ const controls::LayoutEntry* ConsoleWindow::GetLayoutTable() const {
 }
 
 bool ConsoleWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (singleInstance && message == singleInstance->BringForwardMessage()) {
+        BringWindowForward(Handle());
+        result = 0;
+        return true;
+    }
     switch (message) {
+        case WM_DESTROY:
+            if (singleInstance) singleInstance->UnmarkWindow(Handle());
+            return ResizableDialog::HandleMessage(message, wParam, lParam, result);
         case WM_SYSCOMMAND:
             if (OnSysCommand(static_cast<UINT>(wParam))) {
                 result = 0;

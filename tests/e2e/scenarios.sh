@@ -403,3 +403,32 @@ scenario_pane_at_the_cap() {
   shot failed-probes-at-the-cap
   expect_true_picture
 }
+
+# starts_and_ends PROGRAM: runs one more start of PROGRAM; true when it ended by itself, with
+# exit code 0, within the wait limit.
+starts_and_ends() {
+  (cd "$(dirname "$1")" && exec timeout "$WAIT_LIMIT" wine "$(basename "$1")" </dev/null \
+    >>"$sdir/second.out" 2>&1)
+}
+console_count() { xdotool search --onlyvisible --name "^${CONSOLE_TITLE}\$" 2>/dev/null | wc -l; }
+
+scenario_second_start() {
+  start_server
+  seed_settings "SMTP=$server_addr" "Interval=0" "StartInTray=1"
+  start_console
+  wait_until "$WAIT_LIMIT" "console running hidden" hidden_in_tray
+  shot in-tray
+  starts_and_ends "$PELORIN_EXE" || fail "the second start did not end at once"
+  wait_console_shown
+  shot brought-forward
+  expect_eq "$(console_count)" 1 "console windows after the second start"
+  kill -0 "$console_pid" 2>/dev/null || fail "the first console ended"
+  # Under another name: its own settings and its own console beside the first.
+  cp "$PELORIN_EXE" "$sdir/PelorinCopy.exe"
+  (cd "$sdir" && exec setsid wine PelorinCopy.exe </dev/null >>"$sdir/copy.out" 2>&1) &
+  local copy_pid=$!
+  two_consoles() { [[ $(console_count) == 2 ]]; }
+  wait_until "$WAIT_LIMIT" "a second console under another name" two_consoles
+  shot other-name
+  kill -0 "$copy_pid" 2>/dev/null || fail "the copy under another name ended"
+}
