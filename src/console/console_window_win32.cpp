@@ -1,6 +1,7 @@
 #include "console/console_window_win32.h"
 
 #include "console/console_layout.h"
+#include "console/pane_menu_win32.h"
 #include "dialogs/about_box_win32.h"
 #include "dialogs/centred_dialog_win32.h"
 #include "resources/resource_ids.h"
@@ -25,6 +26,7 @@ Control& ById(std::array<Control, N>& controls, const Ids& ids, int controlId, I
 ConsoleWindow::ConsoleWindow()
     : controls::ResizableDialog(IDD_CONSOLE), backgroundBrush(::CreateSolidBrush(kBackground)) {
     pane.SetShowWindowHandler([this] { Show(); });
+    pane.SetContextMenuHandler([this](POINT at) { ShowPaneMenu(Handle(), pane, at); });
 }
 
 ConsoleWindow::~ConsoleWindow() {
