@@ -6,6 +6,7 @@
 #include "win/text.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -50,6 +51,11 @@ std::wstring AskSavePath(HWND owner) {
     const std::wstring suggested = win::Widen(SuggestedPaneFileName(LocalNow()));
     suggested.copy(path.data(), path.size() - 1);
 
+    // The user's documents, not the program's folder, which he may not be allowed to write.
+    wchar_t documents[MAX_PATH] = {};
+    const bool haveDocuments = SUCCEEDED(
+        ::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents));
+
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = owner;
@@ -57,6 +63,7 @@ std::wstring AskSavePath(HWND owner) {
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.lpstrTitle = title.c_str();
+    dialog.lpstrInitialDir = haveDocuments ? documents : nullptr;
     dialog.lpstrDefExt = L"txt";
     dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                    OFN_NOCHANGEDIR;

@@ -432,3 +432,50 @@ scenario_second_start() {
   shot other-name
   kill -0 "$copy_pid" 2>/dev/null || fail "the copy under another name ended"
 }
+
+# The pane's rows as the clipboard and a saved file hold them: one a line, separators empty.
+pane_as_text() { pane_texts | sed "s/^${SEPARATOR}\$//"; }
+clipboard_text() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r'; }
+# The pane's context menu from a right click on its first row.
+pane_menu() {
+  local x y w h
+  read -r x y w h <<<"$(peek rect 1000)"
+  xdotool mousemove $((x + 40)) $((y + 8)) click 3
+  # The menu is one more window of the console's process on screen.
+  menu_open() { (($(xdotool search --onlyvisible --classname '^pelorin\.exe$' 2>/dev/null | wc -l) > 1)); }
+  wait_until "$WAIT_LIMIT" "pane menu" menu_open
+}
+
+scenario_pane_copy_save() {
+  console_for_server 0
+  click_control 1040  # one probe, for a few more rows
+  wait_session_over
+  # Select all and copy with the keyboard.
+  click_control 1000
+  key ctrl+a ctrl+c
+  copied() { [[ $(clipboard_text) == "$(pane_as_text)" ]]; }
+  wait_until "$WAIT_LIMIT" "the pane's rows on the clipboard" copied
+  clipboard_text | grep -q "^${STAMP}220 pelorin-refserver ready\$" || fail "no stamped greeting on the clipboard"
+  shot all-selected
+  # Save through the menu's access key and the standard save dialog.
+  pane_menu
+  shot menu
+  key s
+  wait_dialog '儲存訊息內容'
+  shot save-dialog
+  local saved=$sdir/saved-pane.txt
+  key ctrl+a
+  type_text "Z:${saved//\//\\}"
+  key Return
+  wait_until "$WAIT_LIMIT" "save dialog closed" dialog_gone '儲存訊息內容'
+  saved_file() { [[ -s $saved ]]; }
+  wait_until "$WAIT_LIMIT" "the saved file" saved_file
+  [[ $(head -c 3 "$saved" | od -An -tx1 | tr -d ' ') == efbbbf ]] || fail "no UTF-8 byte order mark"
+  expect_eq "$(tail -c +4 "$saved" | tr -d '\r')" "$(pane_as_text)" "the saved file"
+  # Clear through the menu.
+  pane_menu
+  key l
+  pane_empty() { [[ -z $(pane_rows) ]]; }
+  wait_until "$WAIT_LIMIT" "an empty pane" pane_empty
+  shot cleared
+}
