@@ -204,8 +204,13 @@ void MessagePane::OnSelect(int index) {
     if (!listWindow) return;
     BeginBurst();
     if (stale) return;
-    // A reader who holds several selected rows, to copy them, keeps them.
-    if (::SendMessageW(listWindow, LB_GETSELCOUNT, 0, 0) > 1) return;
+    // A reader who holds several selected rows, to copy them, keeps them; the list still
+    // follows the newest entry unless he scrolled up.
+    if (::SendMessageW(listWindow, LB_GETSELCOUNT, 0, 0) > 1) {
+        if (followNewest && index >= 0)
+            ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+        return;
+    }
     const auto top = static_cast<int>(::SendMessageW(listWindow, LB_GETTOPINDEX, 0, 0));
     SelectOnly(listWindow, index);
     // Selecting scrolls the entry into view; a reader who scrolled up is left where he is.

@@ -613,6 +613,17 @@ TEST_F(PaneTextOutTest, CtrlAAndCtrlCCopyTheRowsAndNewEntriesKeepTheReadersSelec
     EXPECT_NE(copied.find(L"] 250 第一\r\n["), std::wstring::npos) << "stamped, one a line";
     EXPECT_NE(copied.find(L"] 第二\r\n"), std::wstring::npos);
 
+    // More entries than the list shows: still the two rows, and the newest in view.
+    for (int i = 0; i < 40; ++i) Pane().AddPlain("更多 " + std::to_string(i));
+    Pane().Flush();
+    EXPECT_EQ(::SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 2);
+    EXPECT_GT(::SendMessageW(List(), LB_GETSEL, 2, 0), 0);
+    RECT client{};
+    ::GetClientRect(List(), &client);
+    const auto rowHeight = ::SendMessageW(List(), LB_GETITEMHEIGHT, 0, 0);
+    const auto rows = ::SendMessageW(List(), LB_GETCOUNT, 0, 0);
+    EXPECT_GE(::SendMessageW(List(), LB_GETTOPINDEX, 0, 0) + client.bottom / rowHeight, rows);
+
     // One selected row is the pane's own highlight: it follows the newest entry.
     Select({0});
     Pane().AddPlain("第四");
