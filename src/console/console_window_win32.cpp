@@ -5,6 +5,7 @@
 #include "dialogs/about_box_win32.h"
 #include "dialogs/centred_dialog_win32.h"
 #include "resources/resource_ids.h"
+#include "win/module.h"
 
 namespace pelorin {
 namespace {
@@ -58,11 +59,8 @@ bool ConsoleWindow::OnInitDialog() {
 void ConsoleWindow::AddAboutItem() {
     const HMENU systemMenu = ::GetSystemMenu(Handle(), FALSE);
     if (!systemMenu) return;
-    const wchar_t* text = nullptr;
-    const int length = ::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUT_MENU,
-                                     reinterpret_cast<LPWSTR>(&text), 0);
-    if (length <= 0 || !text) return;
-    const std::wstring item(text, static_cast<size_t>(length));
+    const std::wstring item = win::LoadResourceText(IDS_ABOUT_MENU);
+    if (item.empty()) return;
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, item.c_str());
 }

@@ -3,6 +3,7 @@
 #include "console/pane_text.h"
 #include "resources/resource_ids.h"
 #include "win/handles.h"
+#include "win/module.h"
 #include "win/text.h"
 
 #include <commdlg.h>
@@ -12,13 +13,6 @@
 
 namespace pelorin {
 namespace {
-
-std::wstring LoadText(UINT id) {
-    const wchar_t* text = nullptr;
-    const int length =
-        ::LoadStringW(::GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
-}
 
 std::wstring SystemReason(DWORD error) {
     wchar_t* buffer = nullptr;
@@ -41,12 +35,12 @@ CalendarTime LocalNow() {
 
 // The chosen path, or empty when the dialog was cancelled.
 std::wstring AskSavePath(HWND owner) {
-    std::wstring filter = LoadText(IDS_PANE_SAVE_FILTER);
+    std::wstring filter = win::LoadResourceText(IDS_PANE_SAVE_FILTER);
     for (wchar_t& c : filter) {
         if (c == L'|') c = L'\0';
     }
     filter.push_back(L'\0');
-    const std::wstring title = LoadText(IDS_PANE_SAVE_TITLE);
+    const std::wstring title = win::LoadResourceText(IDS_PANE_SAVE_TITLE);
     std::vector<wchar_t> path(MAX_PATH * 4, L'\0');
     const std::wstring suggested = win::Widen(SuggestedPaneFileName(LocalNow()));
     suggested.copy(path.data(), path.size() - 1);
@@ -116,8 +110,8 @@ void SavePane(HWND owner, const MessagePane& pane) {
     // The text is taken after the dialog: what the pane holds when the user says where.
     const std::wstring reason = WriteTextFile(path, pane.Text());
     if (reason.empty()) return;
-    const std::wstring text = LoadText(IDS_PANE_SAVE_FAILED) + L"\n" + path + L"\n" + reason;
-    ::MessageBoxW(owner, text.c_str(), LoadText(IDS_PANE_SAVE_TITLE).c_str(),
+    const std::wstring text = win::LoadResourceText(IDS_PANE_SAVE_FAILED) + L"\n" + path + L"\n" + reason;
+    ::MessageBoxW(owner, text.c_str(), win::LoadResourceText(IDS_PANE_SAVE_TITLE).c_str(),
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
