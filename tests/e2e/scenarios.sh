@@ -152,8 +152,9 @@ scenario_wrong_admin_password() {
   red_rows() { (($(pane_rows | grep -c '^FF0000') >= $1)); }
   wait_until "$WAIT_LIMIT" "second red row" red_rows 2
   dialog_gone "$ADMIN_DIALOG" || fail "a prompt opened although a password was kept"
-  # ...which forgets it: the command after that prompts again, and the right one works.
-  click_control 1015
+  # ...which forgets it: the command after that prompts again, and the right one works. The
+  # refusal can come back within a double click's time: click elsewhere on the button.
+  CLICK_SHIFT=12 click_control 1015
   answer_admin_prompt "$ADMIN_PASSWORD"
   wait_until "$WAIT_LIMIT" "listing in the server's log" server_log_has 'QUSR: 250'
   wait_session_over
