@@ -16,19 +16,30 @@ AutoMonitor::AutoMonitor(ConsoleWindow& window, CommandRunner& runner,
     : window(window), runner(runner), settings(settings) {}
 
 void AutoMonitor::Start() {
-    if (settings.monitorInterval == 0) return;
+    if (!MonitorSwitchedOn(settings.monitorInterval)) {
+        ShowWhyOff();
+        return;
+    }
     RestartCount();
     StartTimer();
 }
 
-// An interval of 0 switches the monitor off: the timer is then never started.
+// An interval of 0 or less switches the monitor off: the timer is then never started.
 void AutoMonitor::StartTimer() {
-    if (settings.monitorInterval == 0) return;
+    if (!MonitorSwitchedOn(settings.monitorInterval)) {
+        ShowWhyOff();
+        return;
+    }
     ::SetTimer(window.Handle(), kMonitorTimerId, kMonitorPeriodMs, nullptr);
 }
 
 void AutoMonitor::StopTimer() {
     ::KillTimer(window.Handle(), kMonitorTimerId);
+}
+
+void AutoMonitor::ShowWhyOff() {
+    const std::string text = MonitorOffText(settings.monitorInterval);
+    if (!text.empty()) window.StatusLine().SetText(text);
 }
 
 void AutoMonitor::RestartCount() {

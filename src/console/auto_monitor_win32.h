@@ -12,7 +12,7 @@ namespace pelorin {
 
 // The auto-monitor: timer 1 of the console window ticks every second, counts down in the
 // status line and probes the server with TEST when the count runs out; a click on the status
-// line probes at once. An interval of 0 switches it off.
+// line probes at once. An interval of 0 switches it off; so does a negative one, which the status line then names.
 class AutoMonitor {
 public:
     static constexpr UINT_PTR kMonitorTimerId = 1;
@@ -20,9 +20,10 @@ public:
 
     AutoMonitor(ConsoleWindow& window, CommandRunner& runner, const ConsoleSettings& settings);
 
-    // The count starts from the full interval and the timer runs, unless the interval is 0.
+    // The count starts from the full interval and the timer runs, unless the interval is 0
+    // or less.
     void Start();
-    // Starts timer 1 (restarting its period) unless the interval is 0.
+    // Starts timer 1 (restarting its period) unless the interval is 0 or less.
     void StartTimer();
     void StopTimer();
     // The count starts again from the full interval (the interval changed).
@@ -38,6 +39,9 @@ public:
     void SetCountdown(std::int32_t seconds) { countdown = seconds; }
 
 private:
+    // A negative interval's text in the status line; an interval of 0 leaves the line as it is.
+    void ShowWhyOff();
+
     ConsoleWindow& window;
     CommandRunner& runner;
     const ConsoleSettings& settings;

@@ -3,6 +3,7 @@
 #include "console/console_dialog_win32.h"
 #include "console/console_settings.h"
 #include "console/settings_store_win32.h"
+#include "console/single_instance_win32.h"
 #include "resources/resource_ids.h"
 #include "win/com.h"
 #include "win/dialog.h"
@@ -50,6 +51,13 @@ int ConsoleApp::Run() {
     registryCompany = settings::kCompanyName;
     const SettingsStore store = SettingsStore::ForProgram(registryCompany);
 
+    // A second start of the same program name hands over to the running console and ends.
+    const SingleInstance instance(store.KeyPath());
+    if (!instance.First()) {
+        instance.BringRunningForward();
+        return 0;
+    }
+
     const SocketsScope sockets;
     if (!sockets.Started()) {
         ShowStartFailure("Windows sockets initialization failed.");
@@ -73,6 +81,7 @@ int ConsoleApp::Run() {
 
     {
         ConsoleDialog console(store);
+        console.SetSingleInstance(&instance);
         tray.SetMainWindow([&console] { return console.Handle(); });
         console.RunConsole();
         tray.SetMainWindow(nullptr);

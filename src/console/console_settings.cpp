@@ -20,4 +20,18 @@ std::string SettingsKeyPath(std::string_view companyName, std::string_view progr
     return path;
 }
 
+std::string SingleInstanceName(std::string_view settingsKeyPath) {
+    std::string name = "Pelorin.Console:";
+    for (const char c : settingsKeyPath) {
+        if (c == '\\') {
+            name += '/';
+        } else if (c >= 'A' && c <= 'Z') {
+            name += static_cast<char>(c - 'A' + 'a');
+        } else {
+            name += c;
+        }
+    }
+    return name;
+}
+
 }  // namespace pelorin

@@ -1,9 +1,11 @@
 #include "console/console_window_win32.h"
 
 #include "console/console_layout.h"
+#include "console/pane_menu_win32.h"
 #include "dialogs/about_box_win32.h"
 #include "dialogs/centred_dialog_win32.h"
 #include "resources/resource_ids.h"
+#include "win/module.h"
 
 namespace pelorin {
 namespace {
@@ -25,6 +27,7 @@ Control& ById(std::array<Control, N>& controls, const Ids& ids, int controlId, I
 ConsoleWindow::ConsoleWindow()
     : controls::ResizableDialog(IDD_CONSOLE), backgroundBrush(::CreateSolidBrush(kBackground)) {
     pane.SetShowWindowHandler([this] { Show(); });
+    pane.SetContextMenuHandler([this](POINT at) { ShowPaneMenu(Handle(), pane, at); });
 }
 
 ConsoleWindow::~ConsoleWindow() {
@@ -49,17 +52,15 @@ bool ConsoleWindow::OnInitDialog() {
     AddAboutItem();
     SetWindowIcons();
     AttachControls();
+    if (singleInstance) singleInstance->MarkWindow(Handle());
     return true;
 }
 
 void ConsoleWindow::AddAboutItem() {
     const HMENU systemMenu = ::GetSystemMenu(Handle(), FALSE);
     if (!systemMenu) return;
-    const wchar_t* text = nullptr;
-    const int length = ::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUT_MENU,
-                                     reinterpret_cast<LPWSTR>(&text), 0);
-    if (length <= 0 || !text) return;
-    const std::wstring item(text, static_cast<size_t>(length));
+    const std::wstring item = win::LoadResourceText(IDS_ABOUT_MENU);
+    if (item.empty()) return;
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, item.c_str());
 }
@@ -119,7 +120,15 @@ const controls::LayoutEntry* ConsoleWindow::GetLayoutTable() const {
 }
 
 bool ConsoleWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (singleInstance && message == singleInstance->BringForwardMessage()) {
+        BringWindowForward(Handle());
+        result = 0;
+        return true;
+    }
     switch (message) {
+        case WM_DESTROY:
+            if (singleInstance) singleInstance->UnmarkWindow(Handle());
+            return ResizableDialog::HandleMessage(message, wParam, lParam, result);
         case WM_SYSCOMMAND:
             if (OnSysCommand(static_cast<UINT>(wParam))) {
                 result = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/message_pane_win32.h"
+#include "console/single_instance_win32.h"
 #include "controls/icon_button_win32.h"
 #include "controls/link_button_win32.h"
 #include "controls/resizable_dialog_win32.h"
@@ -34,6 +35,10 @@ public:
     // Brings a hidden window back.
     void Show();
 
+    // The program's one-console mark: the window carries it while it exists and comes forward
+    // when a second start asks. Set before the window is created.
+    void SetSingleInstance(const SingleInstance* instance) { singleInstance = instance; }
+
     // Runs the window modally until it closes (the program's run).
     INT_PTR RunConsole();
 
@@ -62,6 +67,7 @@ private:
     controls::LinkButton statusLine;
     std::array<controls::IconButton, 9> buttons;
     std::array<controls::RoundGroupBox, 5> frames;
+    const SingleInstance* singleInstance = nullptr;
     bool runningModally = false;
     // The modal run shows the window the first time its queue is empty, after the posted
     // minimise of a start in the tray was handled: that show is undone once.

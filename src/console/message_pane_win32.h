@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/pane_model.h"
 #include "controls/color_list_box_win32.h"
@@ -26,6 +28,11 @@ namespace pelorin {
 //
 // The list follows the newest entry while its last row is in view. A reader who scrolled up
 // keeps his rows on screen while entries come and go; back at the last row, it follows again.
+//
+// Text can be taken out: the list selects several rows (Shift and Ctrl), Ctrl+C copies the
+// selected rows, Ctrl+A selects all, and a right click, Shift+F10 or the menu key asks for the
+// context menu, which the window above offers. While the reader holds a selection of more
+// than one row, new entries do not take it away from him.
 class MessagePane : private PaneObserver {
 public:
     static constexpr int kListId = 1000;
@@ -57,6 +64,19 @@ public:
     void AddWarning(std::string_view text) { model.AddWarning(text); }
     void AddSeparator() { model.AddSeparator(); }
 
+    // The rows the reader selected, in order.
+    std::vector<int> SelectedRows() const;
+    // Puts the selected rows on the clipboard; false when none is selected or the clipboard
+    // could not be had.
+    bool CopySelection();
+    void SelectAll();
+    // Empties the pane and its list.
+    void Clear() { model.Clear(); }
+    // The whole pane as text (see PaneText).
+    std::string Text() const;
+    // Called with the menu's place on the screen when the reader asks for the context menu.
+    void SetContextMenuHandler(std::function<void(POINT)> handler);
+
     // Ends a burst now instead of when the queue is read: the list rebuilt if it fell behind,
     // redraw back on and the list invalidated if it was off.
     void Flush();
@@ -72,10 +92,13 @@ private:
 
     bool OnEntryAppended(const PaneEntry& entry) override;
     void OnFirstEntryRemoved() override;
+    void OnCleared() override;
     void OnSelect(int index) override;
     void OnShowWindowRequested() override;
 
     void BeginBurst();
+    // A context menu asked for at lParam of WM_CONTEXTMENU (-1 from the keyboard).
+    void OnContextMenu(LPARAM position);
     // Refills the list from the model and selects the model's selection.
     void Rebuild();
 
@@ -83,6 +106,7 @@ private:
     std::unique_ptr<PaneList> list;
     HWND dialog = nullptr;
     std::function<void()> showWindow;
+    std::function<void(POINT)> contextMenu;
     bool inBurst = false;
     bool suspended = false;
     std::size_t burstEntries = 0;  // entries written since the burst began

@@ -4,9 +4,18 @@ namespace pelorin {
 
 const char kNoServerText[] = "未指定郵件主機位址...";
 const char kConnectingText[] = "正在與郵件主機連線...";
+const char kNegativeIntervalText[] = "監控間隔小於 0，自動監控已關閉";
 
 std::string CountdownText(std::int32_t seconds) {
     return "距離下次連線測試還有 " + std::to_string(seconds) + " 秒...";
+}
+
+bool MonitorSwitchedOn(std::int32_t interval) {
+    return interval > 0;
+}
+
+std::string MonitorOffText(std::int32_t interval) {
+    return interval < 0 ? kNegativeIntervalText : std::string();
 }
 
 MonitorTick AdvanceMonitor(std::int32_t& countdown, std::string_view serverAddress,

@@ -23,7 +23,16 @@ MonitorTick AdvanceMonitor(std::int32_t& countdown, std::string_view serverAddre
 
 std::string CountdownText(std::int32_t seconds);
 
+// The monitor runs only for a positive interval. A negative one is kept as it was entered
+// (the settings accept it) but would count down for ever without probing, so it is treated as
+// 0: off, with the status line saying why.
+bool MonitorSwitchedOn(std::int32_t interval);
+// The status line's text for a monitor that is off, or empty when the line keeps its text
+// (an interval of 0 is the ordinary way to switch the monitor off and says nothing).
+std::string MonitorOffText(std::int32_t interval);
+
 extern const char kNoServerText[];
 extern const char kConnectingText[];
+extern const char kNegativeIntervalText[];
 
 }  // namespace pelorin

@@ -43,6 +43,12 @@ void PaneModel::AddSeparator() {
     }
 }
 
+void PaneModel::Clear() {
+    entries.clear();
+    selected = -1;
+    if (observer) observer->OnCleared();
+}
+
 void PaneModel::AppendStamped(std::string_view text, Colour colour) {
     std::string shown = DisplayForm(text);
     const TimeOfDay now = clock ? clock() : TimeOfDay{};

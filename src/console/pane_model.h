@@ -37,6 +37,8 @@ public:
     // again and selects nothing, so that model and view keep the same entries.
     virtual bool OnEntryAppended(const PaneEntry& entry) = 0;
     virtual void OnFirstEntryRemoved() = 0;
+    // Every entry is gone (the user cleared the pane).
+    virtual void OnCleared() = 0;
     // The entry to highlight and scroll into view; -1 for none.
     virtual void OnSelect(int index) = 0;
     // An error was reported: the console window must show itself.
@@ -65,6 +67,8 @@ public:
     void AddError(std::string_view text) { AddKind(LineKind::Error, text); }
     void AddWarning(std::string_view text) { AddKind(LineKind::Warning, text); }
     void AddSeparator();
+    // Empties the pane; writers carry on from an empty pane.
+    void Clear();
 
     const std::deque<PaneEntry>& Entries() const { return entries; }
     // The highlighted entry, -1 for none.

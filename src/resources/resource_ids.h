@@ -38,6 +38,16 @@
 // Text of the system menu's About item.
 #define IDS_ABOUT_MENU 101
 
+// The message pane's context menu, its commands and the texts of saving the pane.
+#define IDR_PANE_MENU 180
+#define IDM_PANE_COPY 32771
+#define IDM_PANE_SELECT_ALL 32772
+#define IDM_PANE_SAVE 32773
+#define IDM_PANE_CLEAR 32774
+#define IDS_PANE_SAVE_TITLE 102
+#define IDS_PANE_SAVE_FILTER 103
+#define IDS_PANE_SAVE_FAILED 104
+
 // Commands: the system menu's About item, the tray menu's exit item, the help key.
 #define IDM_ABOUT 16
 #define ID_APP_EXIT 57665

@@ -13,4 +13,11 @@ std::string ModulePath() {
     return Narrow(std::wstring_view(buffer, length));
 }
 
+std::wstring LoadResourceText(unsigned int id) {
+    const wchar_t* text = nullptr;
+    const int length =
+        ::LoadStringW(::GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
 }  // namespace pelorin::win

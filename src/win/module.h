@@ -8,4 +8,7 @@ namespace pelorin::win {
 // path limit, since a cut path would name another file.
 std::string ModulePath();
 
+// A text of the program's string table; empty when it is missing.
+std::wstring LoadResourceText(unsigned int id);
+
 }  // namespace pelorin::win

@@ -2,6 +2,8 @@
 
 #include "console/console_dialog_win32.h"
 #include "console/console_settings.h"
+#include "console/pane_menu_win32.h"
+#include "console/pane_text.h"
 #include "console_test_support.h"
 #include "desktop/startup_shortcut_win32.h"
 #include "desktop/system_tray_win32.h"
@@ -16,7 +18,12 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <regex>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -54,6 +61,12 @@ protected:
         const auto length =
             ::SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
         text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+        return text;
+    }
+
+    std::wstring StatusText() const {
+        wchar_t text[128] = {};
+        ::GetDlgItemTextW(W(), IDC_STATUS_LINE, text, 128);
         return text;
     }
 
@@ -129,6 +142,15 @@ TEST_F(ConsoleDialogTest, ReadsTheStoredSettingsAndAnIntervalOfZeroKeepsTheTimer
     EXPECT_EQ(console->Settings().launchOnStartup, 2);
     EXPECT_EQ(console->Monitor().Countdown(), 0);
     EXPECT_FALSE(MonitorRunning());
+}
+
+TEST_F(ConsoleDialogTest, ANegativeStoredIntervalIsOffAndSaysSo) {
+    store.WriteString("SMTP", "127.0.0.25");
+    store.WriteNumber("Interval", -7);
+    Open();
+    EXPECT_EQ(console->Settings().monitorInterval, -7) << "kept as stored";
+    EXPECT_FALSE(MonitorRunning());
+    EXPECT_EQ(StatusText(), L"監控間隔小於 0，自動監控已關閉");
 }
 
 TEST_F(ConsoleDialogTest, ValuesOfAnotherTypeReadAsTheirDefaults) {
@@ -422,6 +444,23 @@ TEST_F(SettingsCommandTest, IntervalZeroLeavesTheTimerStopped) {
     EXPECT_FALSE(MonitorRunning());
 }
 
+TEST_F(SettingsCommandTest, ANegativeIntervalIsAcceptedAndSwitchesTheMonitorOff) {
+    Open();
+    ASSERT_TRUE(MonitorRunning());
+    ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "-7", "127.0.0.25"}));
+    EXPECT_EQ(console->Settings().monitorInterval, -7);
+    EXPECT_EQ(static_cast<std::int32_t>(key.Number("Interval")), -7) << "a DWORD of -7";
+    EXPECT_FALSE(MonitorRunning());
+    EXPECT_EQ(StatusText(), L"監控間隔小於 0，自動監控已關閉");
+
+    // No tick comes to count it down; a positive interval switches the monitor on again.
+    PumpFor(1100);
+    EXPECT_EQ(StatusText(), L"監控間隔小於 0，自動監控已關閉");
+    ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "30", std::nullopt}));
+    EXPECT_TRUE(MonitorRunning());
+    EXPECT_EQ(console->Monitor().Countdown(), 30);
+}
+
 TEST_F(SettingsCommandTest, ShortcutFollowsOnlyAChangeOfTheLaunchFlag) {
     const Answer on{true, std::nullopt, std::nullopt, std::nullopt};
     const Answer off{false, std::nullopt, std::nullopt, std::nullopt};
@@ -509,6 +548,205 @@ TEST_F(ConsoleDialogTest, F1OpensTheHelpFileBesideTheProgramThroughTheShell) {
     }
     const std::string expected = win::Narrow(testing::TestDirectory()) + "Pelorin.chm";
     EXPECT_NE(recorded.find(expected), std::string::npos) << recorded;
+}
+
+// Taking text out of the pane: keys, context menu, clipboard, file.
+class PaneTextOutTest : public ConsoleDialogTest {
+protected:
+    HWND List() const { return ::GetDlgItem(W(), IDC_PANE); }
+    MessagePane& Pane() { return console->Pane(); }
+
+    // The key pressed on the list with the modifier held (as GetKeyState sees it).
+    void KeyWith(int modifier, UINT message, WPARAM key) {
+        BYTE state[256] = {};
+        ::GetKeyboardState(state);
+        state[modifier] = 0x80;
+        ::SetKeyboardState(state);
+        ::SendMessageW(List(), message, key, 0);
+        state[modifier] = 0;
+        ::SetKeyboardState(state);
+    }
+    void Select(const std::vector<int>& rows) {
+        ::SendMessageW(List(), LB_SETSEL, FALSE, -1);
+        for (int row : rows) ::SendMessageW(List(), LB_SETSEL, TRUE, row);
+    }
+    static std::wstring ClipboardText() {
+        std::wstring text;
+        if (!::OpenClipboard(nullptr)) return L"<clipboard busy>";
+        if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+                text = chars;
+                ::GlobalUnlock(data);
+            }
+        }
+        ::CloseClipboard();
+        return text;
+    }
+    std::wstring Expected(const std::vector<int>& rows) const {
+        return win::Widen(PaneText(console->Pane().Model().Entries(), rows));
+    }
+    void WriteSample() {
+        Pane().AddReply("250 第一");
+        Pane().AddError("第二");
+        Pane().Flush();
+    }
+};
+
+TEST_F(PaneTextOutTest, CtrlAAndCtrlCCopyTheRowsAndNewEntriesKeepTheReadersSelection) {
+    Open();
+    WriteSample();  // welcome, separator, reply, separator, error, separator
+    ASSERT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), 6);
+
+    KeyWith(VK_CONTROL, WM_KEYDOWN, 'A');
+    EXPECT_EQ(::SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 6);
+    KeyWith(VK_CONTROL, WM_KEYDOWN, 'C');
+    EXPECT_EQ(ClipboardText(), Expected({0, 1, 2, 3, 4, 5}));
+
+    // Two rows picked as with Ctrl+click: a new entry leaves them selected.
+    Select({2, 4});
+    Pane().AddPlain("第三");
+    Pane().Flush();
+    EXPECT_EQ(::SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 2);
+    KeyWith(VK_CONTROL, WM_KEYDOWN, 'C');
+    const std::wstring copied = ClipboardText();
+    EXPECT_EQ(copied, Expected({2, 4}));
+    EXPECT_NE(copied.find(L"] 250 第一\r\n["), std::wstring::npos) << "stamped, one a line";
+    EXPECT_NE(copied.find(L"] 第二\r\n"), std::wstring::npos);
+
+    // More entries than the list shows: still the two rows, and the newest in view.
+    for (int i = 0; i < 40; ++i) Pane().AddPlain("更多 " + std::to_string(i));
+    Pane().Flush();
+    EXPECT_EQ(::SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 2);
+    EXPECT_GT(::SendMessageW(List(), LB_GETSEL, 2, 0), 0);
+    RECT client{};
+    ::GetClientRect(List(), &client);
+    const auto rowHeight = ::SendMessageW(List(), LB_GETITEMHEIGHT, 0, 0);
+    const auto rows = ::SendMessageW(List(), LB_GETCOUNT, 0, 0);
+    EXPECT_GE(::SendMessageW(List(), LB_GETTOPINDEX, 0, 0) + client.bottom / rowHeight, rows);
+
+    // One selected row is the pane's own highlight: it follows the newest entry.
+    Select({0});
+    Pane().AddPlain("第四");
+    Pane().Flush();
+    const auto count = static_cast<int>(::SendMessageW(List(), LB_GETCOUNT, 0, 0));
+    EXPECT_EQ(::SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_GT(::SendMessageW(List(), LB_GETSEL, count - 1, 0), 0);
+}
+
+// What a context menu showed: its items' texts and whether each was enabled.
+struct SeenMenu {
+    std::vector<std::wstring> items;
+    std::vector<bool> enabled;
+};
+SeenMenu* seenMenu = nullptr;
+
+void CALLBACK CloseMenuWhenSeen(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND menuWindow = ::FindWindowW(L"#32768", nullptr);
+    if (!menuWindow || !::IsWindowVisible(menuWindow) || !seenMenu) return;
+    const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        seenMenu->items.push_back(text);
+        seenMenu->enabled.push_back(
+            !(::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)));
+    }
+    ::KillTimer(nullptr, timer);
+    ::EndMenu();
+}
+
+SeenMenu OpenMenu(const std::function<void()>& action) {
+    SeenMenu seen;
+    seenMenu = &seen;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &CloseMenuWhenSeen);
+    action();
+    ::KillTimer(nullptr, timer);
+    seenMenu = nullptr;
+    return seen;
+}
+
+TEST_F(PaneTextOutTest, TheContextMenuOffersCopySelectAllSaveAndClear) {
+    Open();
+    ::ShowWindow(W(), SW_SHOW);
+    const std::vector<std::wstring> items = {L"複製(&C)\tCtrl+C", L"全選(&A)\tCtrl+A", L"",
+                                             L"儲存(&S)...", L"清除(&L)"};
+    // From the mouse (a right click reaches the list as WM_CONTEXTMENU) and from the keyboard.
+    const SeenMenu clicked = OpenMenu(
+        [this] { ::SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List()), MAKELPARAM(200, 200)); });
+    EXPECT_EQ(clicked.items, items);
+    // (A separator counts as disabled.)
+    EXPECT_EQ(clicked.enabled, (std::vector<bool>{true, true, false, true, true}));
+    EXPECT_EQ(OpenMenu([this] { KeyWith(VK_SHIFT, WM_SYSKEYDOWN, VK_F10); }).items, items);
+    EXPECT_EQ(OpenMenu([this] { KeyWith(VK_CONTROL, WM_KEYDOWN, VK_APPS); }).items, items);
+
+    // Clear empties the list and the model; the pane goes on from there.
+    RunPaneCommand(W(), Pane(), IDM_PANE_CLEAR);
+    EXPECT_TRUE(Pane().Model().Entries().empty());
+    EXPECT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), 0);
+    const SeenMenu empty = OpenMenu(
+        [this] { ::SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List()), -1); });
+    EXPECT_EQ(empty.enabled, (std::vector<bool>{false, false, false, false, false}))
+        << "nothing to copy, select, save or clear";
+    Pane().AddPlain("之後");
+    Pane().Flush();
+    EXPECT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(Pane().Model().Entries().size(), 2u);
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PaneTextOutTest, SaveWritesTheWholePaneAsUtf8ThroughTheSaveDialog) {
+    Open();
+    WriteSample();
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + L"pelorin-pane-save.txt";
+    ::DeleteFileW(path.c_str());
+
+    std::wstring suggested;
+    ASSERT_TRUE(AnswerDialog(
+        L"儲存訊息內容",
+        [&](HWND dialog) {
+            // The file name box: a combo box (cmb13) or an edit (edt1) by the dialog's age.
+            HWND name = ::GetDlgItem(dialog, 0x47c);
+            if (!name) name = ::GetDlgItem(dialog, 0x480);
+            wchar_t text[MAX_PATH] = {};
+            ::GetWindowTextW(name, text, MAX_PATH);
+            suggested = text;
+            ::SetWindowTextW(name, path.c_str());
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+        },
+        [this] { RunPaneCommand(W(), Pane(), IDM_PANE_SAVE); }));
+    EXPECT_TRUE(std::regex_match(win::Narrow(suggested),
+                                 std::regex(R"(Pelorin-20\d{6}-\d{6}\.txt)")))
+        << win::Narrow(suggested);
+    EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF" + PaneText(Pane().Model().Entries()));
+    EXPECT_EQ(Pane().Model().Entries().size(), 6u) << "saving keeps the rows";
+    ::DeleteFileW(path.c_str());
+}
+
+TEST(WriteTextFile, AFailedWriteSaysWhyAndLeavesNothingHalfWritten) {
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    // A folder that does not exist, and a folder in the file's place.
+    const std::wstring missing = std::wstring(folder) + L"pelorin-no-such-folder\\pane.txt";
+    EXPECT_FALSE(WriteTextFile(missing, "x").empty());
+    const std::wstring directory = std::wstring(folder) + L"pelorin-pane-folder";
+    ::CreateDirectoryW(directory.c_str(), nullptr);
+    EXPECT_FALSE(WriteTextFile(directory, "x").empty());
+    EXPECT_EQ(::GetFileAttributesW((directory + L".partial").c_str()), INVALID_FILE_ATTRIBUTES);
+    ::RemoveDirectoryW(directory.c_str());
+
+    // Written over an earlier file: the new text in its place.
+    const std::wstring file = std::wstring(folder) + L"pelorin-pane-over.txt";
+    EXPECT_EQ(WriteTextFile(file, "old"), L"");
+    EXPECT_EQ(WriteTextFile(file, "新"), L"");
+    EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBF新");
+    ::DeleteFileW(file.c_str());
 }
 
 }  // namespace

@@ -46,6 +46,42 @@ bool IconPresent(HWND trayWindow) {
     return ::Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
 }
 
+bool Launch(const std::wstring& program, PROCESS_INFORMATION& started) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    return ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                            nullptr, nullptr, &startup, &started) != FALSE;
+}
+
+// The exit code, or -1 when the process did not end in time (it is then ended).
+long ExitCodeWithin(HANDLE process, DWORD milliseconds) {
+    if (::WaitForSingleObject(process, milliseconds) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process, 99);
+        ::WaitForSingleObject(process, 10000);
+        return -1;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(process, &code);
+    return static_cast<long>(code);
+}
+
+void CloseProcess(PROCESS_INFORMATION& started) {
+    if (!started.hProcess) return;
+    ::CloseHandle(started.hProcess);
+    ::CloseHandle(started.hThread);
+    started = {};
+}
+
+// Waits for the process's console window (and tray window when asked).
+void FindWindowsOf(FoundWindows& found, bool withTray) {
+    for (int waited = 0; waited < 20000 && !(found.console && (found.tray || !withTray));
+         waited += 50) {
+        ::Sleep(50);
+        ::EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&found));
+    }
+}
+
 class ConsoleProgramTest : public ::testing::Test {
 protected:
     ConsoleProgramTest() : programName(ProgramName()), key(programName) {}
@@ -61,29 +97,16 @@ protected:
             ::CopyFileW((testing::TestDirectory() + L"Pelorin.exe").c_str(), copy.c_str(), FALSE));
     }
     void TearDown() override {
-        if (process.hProcess) {
-            if (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
-                ::TerminateProcess(process.hProcess, 99);
-                ::WaitForSingleObject(process.hProcess, 10000);
-            }
-            ::CloseHandle(process.hProcess);
-            ::CloseHandle(process.hThread);
-        }
+        if (process.hProcess) ExitCodeWithin(process.hProcess, 0);
+        CloseProcess(process);
         ::DeleteFileW(copy.c_str());
     }
 
     // Starts the copy and waits for its console window and tray window.
     void Start() {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        std::wstring commandLine = L"\"" + copy + L"\"";
-        ASSERT_TRUE(::CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                     nullptr, nullptr, &startup, &process));
+        ASSERT_TRUE(Launch(copy, process));
         found.processId = process.dwProcessId;
-        for (int waited = 0; waited < 20000 && !(found.console && found.tray); waited += 50) {
-            ::Sleep(50);
-            ::EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&found));
-        }
+        FindWindowsOf(found, true);
         ASSERT_NE(found.console, nullptr);
         ASSERT_NE(found.tray, nullptr);
         // Let the window's first messages (a posted minimise among them) be handled.
@@ -92,12 +115,7 @@ protected:
     }
 
     // Waits for the program to end; its exit code, or -1 when it did not end.
-    long WaitForExit() {
-        if (::WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) return -1;
-        DWORD code = 0;
-        ::GetExitCodeProcess(process.hProcess, &code);
-        return static_cast<long>(code);
-    }
+    long WaitForExit() { return ExitCodeWithin(process.hProcess, 20000); }
 
     std::string programName;
     PrivateSettingsKey key;
@@ -162,6 +180,45 @@ TEST_F(ConsoleProgramTest, StartsInTheTrayComesBackOnDoubleClickAndExitsFromTheT
     EXPECT_EQ(WaitForExit(), 0);
     EXPECT_EQ(key.Number("Version"), 1);
     EXPECT_FALSE(IconPresent(found.tray));
+}
+
+// A second start of the same name hands over to the running console and ends; a copy under
+// another name has settings of its own and runs beside it.
+TEST_F(ConsoleProgramTest, ASecondStartBringsTheRunningConsoleForwardAndEnds) {
+    Start();
+    ::PostMessageW(found.console, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    for (int waited = 0; waited < 5000 && ::IsWindowVisible(found.console); waited += 50)
+        ::Sleep(50);
+    ASSERT_FALSE(::IsWindowVisible(found.console)) << "in the tray";
+
+    PROCESS_INFORMATION second{};
+    ASSERT_TRUE(Launch(copy, second));
+    EXPECT_EQ(ExitCodeWithin(second.hProcess, 10000), 0) << "the second start ends at once";
+    CloseProcess(second);
+    for (int waited = 0; waited < 5000 && !::IsWindowVisible(found.console); waited += 50)
+        ::Sleep(50);
+    EXPECT_TRUE(::IsWindowVisible(found.console)) << "out of the tray";
+    EXPECT_TRUE(IconPresent(found.tray)) << "the first console's icon is still there";
+    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    // Another name: its own console, which does not end by itself.
+    const std::wstring other = testing::TestDirectory() + win::Widen(programName) + L"Other.exe";
+    ASSERT_TRUE(::CopyFileW(copy.c_str(), other.c_str(), FALSE));
+    PrivateSettingsKey otherKey(programName + "Other");
+    PROCESS_INFORMATION otherProcess{};
+    ASSERT_TRUE(Launch(other, otherProcess));
+    FoundWindows otherFound;
+    otherFound.processId = otherProcess.dwProcessId;
+    FindWindowsOf(otherFound, false);
+    EXPECT_NE(otherFound.console, nullptr);
+    EXPECT_EQ(::WaitForSingleObject(otherProcess.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    if (otherFound.console) ::PostMessageW(otherFound.console, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(ExitCodeWithin(otherProcess.hProcess, 10000), 0);
+    CloseProcess(otherProcess);
+    ::DeleteFileW(other.c_str());
+
+    ::PostMessageW(found.console, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(WaitForExit(), 0);
 }
 
 }  // namespace

@@ -33,6 +33,15 @@ TEST(ConsoleSettingsTest, KeyPathEndsInTheProgramsBaseName) {
               "Software\\Brenvale, Inc.\\Pelorin\\Settings");
 }
 
+TEST(ConsoleSettingsTest, SingleInstanceNameFollowsTheSettingsKey) {
+    const std::string pelorin = SingleInstanceName("Software\\Brenvale, Inc.\\Pelorin\\Settings");
+    EXPECT_EQ(pelorin, "Pelorin.Console:software/brenvale, inc./pelorin/settings");
+    EXPECT_EQ(pelorin.find('\\'), std::string::npos) << "no backslash in a kernel object name";
+    // The same key spelt in another case is the same console; another program name is not.
+    EXPECT_EQ(SingleInstanceName("SOFTWARE\\Brenvale, Inc.\\PELORIN\\Settings"), pelorin);
+    EXPECT_NE(SingleInstanceName("Software\\Brenvale, Inc.\\Pelorin2\\Settings"), pelorin);
+}
+
 TEST(ConsoleSettingsTest, ProgramBaseNameDropsFolderAndLastExtension) {
     struct Case {
         std::string path;

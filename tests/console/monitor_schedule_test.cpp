@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 namespace pelorin {
 namespace {
 
@@ -47,6 +50,25 @@ TEST(AdvanceMonitor, ANegativeCountKeepsFallingAndNeverProbes) {
     EXPECT_EQ(tick.statusText, "距離下次連線測試還有 -5 秒...");
     EXPECT_FALSE(tick.startProbe);
     EXPECT_EQ(countdown, -6);
+}
+
+TEST(MonitorSwitch, OnlyAPositiveIntervalRunsAndOnlyANegativeOneIsNamed) {
+    struct Case {
+        std::int32_t interval;
+        bool on;
+        std::string offText;
+    };
+    const Case cases[] = {
+        {120, true, ""},
+        {1, true, ""},
+        {0, false, ""},  // the ordinary way off: the status line keeps its text
+        {-1, false, "監控間隔小於 0，自動監控已關閉"},
+        {INT32_MIN, false, "監控間隔小於 0，自動監控已關閉"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MonitorSwitchedOn(c.interval), c.on) << c.interval;
+        EXPECT_EQ(MonitorOffText(c.interval), c.offText) << c.interval;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ public:
         events.push_back("remove");
         --shown;
     }
+    void OnCleared() override {
+        events.push_back("clear");
+        shown = 0;
+    }
     void OnSelect(int index) override { events.push_back("select " + std::to_string(index)); }
     void OnShowWindowRequested() override { events.push_back("show"); }
 
@@ -166,6 +170,21 @@ TEST(PaneModel, WorksWithoutAnObserver) {
     model.Report("ERR-nobody is watching");
     EXPECT_EQ(model.Entries().size(), 2u);
     EXPECT_EQ(model.Selected(), 1);
+}
+
+TEST_F(PaneModelTest, ClearEmptiesThePaneAndTellsTheViewAndWritingGoesOn) {
+    Fill(kPaneCapacity + 10);  // past the cap
+    view.shown = static_cast<int>(model.Entries().size());
+    model.Clear();
+    EXPECT_TRUE(model.Entries().empty());
+    EXPECT_EQ(model.Selected(), -1);
+    EXPECT_EQ(view.events.back(), "clear");
+    EXPECT_EQ(view.shown, 0);
+    model.AddPlain("after");
+    ASSERT_EQ(model.Entries().size(), 2u);
+    EXPECT_EQ(model.Entries()[0].text, kStamp + "after");
+    EXPECT_EQ(model.Selected(), 1);
+    EXPECT_EQ(view.shown, 2);
 }
 
 }  // namespace

@@ -341,7 +341,9 @@ TEST_F(ConsoleWindowTest, ListRowsShowTheirColourUnlessSelected) {
     EXPECT_GT(newestSelected.Count(highlight, second), 20);
     EXPECT_GT(newestSelected.Count(highlightText, second), 20);
 
-    ::SendMessageW(list, LB_SETCURSEL, 0, 0);
+    // The console's list selects several rows: one selected row is set by LB_SETSEL.
+    ::SendMessageW(list, LB_SETSEL, FALSE, -1);
+    ::SendMessageW(list, LB_SETSEL, TRUE, 0);
     Canvas oldestSelected(client.right, client.bottom, kMagenta);
     paint(oldestSelected);
     EXPECT_GT(oldestSelected.Count(teal, second), 20);

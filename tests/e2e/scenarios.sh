@@ -152,8 +152,9 @@ scenario_wrong_admin_password() {
   red_rows() { (($(pane_rows | grep -c '^FF0000') >= $1)); }
   wait_until "$WAIT_LIMIT" "second red row" red_rows 2
   dialog_gone "$ADMIN_DIALOG" || fail "a prompt opened although a password was kept"
-  # ...which forgets it: the command after that prompts again, and the right one works.
-  click_control 1015
+  # ...which forgets it: the command after that prompts again, and the right one works. The
+  # refusal can come back within a double click's time: click elsewhere on the button.
+  CLICK_SHIFT=12 click_control 1015
   answer_admin_prompt "$ADMIN_PASSWORD"
   wait_until "$WAIT_LIMIT" "listing in the server's log" server_log_has 'QUSR: 250'
   wait_session_over
@@ -402,4 +403,80 @@ scenario_pane_at_the_cap() {
   expect_eq "$(pane_rows | wc -l)" 501 "rows in the pane at the cap"
   shot failed-probes-at-the-cap
   expect_true_picture
+}
+
+# starts_and_ends PROGRAM: runs one more start of PROGRAM; true when it ended by itself, with
+# exit code 0, within the wait limit.
+starts_and_ends() {
+  (cd "$(dirname "$1")" && exec timeout "$WAIT_LIMIT" wine "$(basename "$1")" </dev/null \
+    >>"$sdir/second.out" 2>&1)
+}
+console_count() { xdotool search --onlyvisible --name "^${CONSOLE_TITLE}\$" 2>/dev/null | wc -l; }
+
+scenario_second_start() {
+  start_server
+  seed_settings "SMTP=$server_addr" "Interval=0" "StartInTray=1"
+  start_console
+  wait_until "$WAIT_LIMIT" "console running hidden" hidden_in_tray
+  shot in-tray
+  starts_and_ends "$PELORIN_EXE" || fail "the second start did not end at once"
+  wait_console_shown
+  shot brought-forward
+  expect_eq "$(console_count)" 1 "console windows after the second start"
+  kill -0 "$console_pid" 2>/dev/null || fail "the first console ended"
+  # Under another name: its own settings and its own console beside the first.
+  cp "$PELORIN_EXE" "$sdir/PelorinCopy.exe"
+  (cd "$sdir" && exec setsid wine PelorinCopy.exe </dev/null >>"$sdir/copy.out" 2>&1) &
+  local copy_pid=$!
+  two_consoles() { [[ $(console_count) == 2 ]]; }
+  wait_until "$WAIT_LIMIT" "a second console under another name" two_consoles
+  shot other-name
+  kill -0 "$copy_pid" 2>/dev/null || fail "the copy under another name ended"
+}
+
+# The pane's rows as the clipboard and a saved file hold them: one a line, separators empty.
+pane_as_text() { pane_texts | sed "s/^${SEPARATOR}\$//"; }
+clipboard_text() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r'; }
+# The pane's context menu from a right click on its first row.
+pane_menu() {
+  local x y w h
+  read -r x y w h <<<"$(peek rect 1000)"
+  xdotool mousemove $((x + 40)) $((y + 8)) click 3
+  # The menu is one more window of the console's process on screen.
+  menu_open() { (($(xdotool search --onlyvisible --classname '^pelorin\.exe$' 2>/dev/null | wc -l) > 1)); }
+  wait_until "$WAIT_LIMIT" "pane menu" menu_open
+}
+
+scenario_pane_copy_save() {
+  console_for_server 0
+  click_control 1040  # one probe, for a few more rows
+  wait_session_over
+  # Select all and copy with the keyboard.
+  click_control 1000
+  key ctrl+a ctrl+c
+  copied() { [[ $(clipboard_text) == "$(pane_as_text)" ]]; }
+  wait_until "$WAIT_LIMIT" "the pane's rows on the clipboard" copied
+  clipboard_text | grep -q "^${STAMP}220 pelorin-refserver ready\$" || fail "no stamped greeting on the clipboard"
+  shot all-selected
+  # Save through the menu's access key and the standard save dialog.
+  pane_menu
+  shot menu
+  key s
+  wait_dialog '儲存訊息內容'
+  shot save-dialog
+  local saved=$sdir/saved-pane.txt
+  key ctrl+a
+  type_text "Z:${saved//\//\\}"
+  key Return
+  wait_until "$WAIT_LIMIT" "save dialog closed" dialog_gone '儲存訊息內容'
+  saved_file() { [[ -s $saved ]]; }
+  wait_until "$WAIT_LIMIT" "the saved file" saved_file
+  [[ $(head -c 3 "$saved" | od -An -tx1 | tr -d ' ') == efbbbf ]] || fail "no UTF-8 byte order mark"
+  expect_eq "$(tail -c +4 "$saved" | tr -d '\r')" "$(pane_as_text)" "the saved file"
+  # Clear through the menu.
+  pane_menu
+  key l
+  pane_empty() { [[ -z $(pane_rows) ]]; }
+  wait_until "$WAIT_LIMIT" "an empty pane" pane_empty
+  shot cleared
 }

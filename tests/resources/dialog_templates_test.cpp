@@ -311,11 +311,11 @@ protected:
                 EXPECT_EQ(style & SS_TYPEMASK, static_cast<DWORD>(SS_BITMAP));
                 break;
             case Kind::Pane:
-                // Owner-drawn fixed rows, strings kept by the list, a vertical scroll bar, no
-                // border. The list shows its scroll bar (and WS_VSCROLL) only once it is needed,
+                // Owner-drawn fixed rows, strings kept by the list, several rows selectable with
+                // Shift and Ctrl, a vertical scroll bar, no border. The list shows its scroll bar (and WS_VSCROLL) only once it is needed,
                 // so the template says what the window is made with.
-                EXPECT_EQ(templateStyle, 0x50210151u) << std::hex << templateStyle;
-                EXPECT_EQ(style & ~static_cast<DWORD>(WS_VSCROLL), 0x50010151u)
+                EXPECT_EQ(templateStyle, 0x50210951u) << std::hex << templateStyle;
+                EXPECT_EQ(style & ~static_cast<DWORD>(WS_VSCROLL), 0x50010951u)
                     << std::hex << style;
                 break;
         }

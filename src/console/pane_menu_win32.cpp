@@ -1,0 +1,142 @@
+#include "console/pane_menu_win32.h"
+
+#include "console/pane_text.h"
+#include "resources/resource_ids.h"
+#include "win/handles.h"
+#include "win/module.h"
+#include "win/text.h"
+
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <vector>
+
+namespace pelorin {
+namespace {
+
+std::wstring SystemReason(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::wstring reason = length && buffer ? std::wstring(buffer, length) : std::wstring();
+    if (buffer) ::LocalFree(buffer);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r'))
+        reason.pop_back();
+    if (reason.empty()) reason = L"error " + std::to_wstring(error);
+    return reason;
+}
+
+CalendarTime LocalNow() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+// The chosen path, or empty when the dialog was cancelled.
+std::wstring AskSavePath(HWND owner) {
+    std::wstring filter = win::LoadResourceText(IDS_PANE_SAVE_FILTER);
+    for (wchar_t& c : filter) {
+        if (c == L'|') c = L'\0';
+    }
+    filter.push_back(L'\0');
+    const std::wstring title = win::LoadResourceText(IDS_PANE_SAVE_TITLE);
+    std::vector<wchar_t> path(MAX_PATH * 4, L'\0');
+    const std::wstring suggested = win::Widen(SuggestedPaneFileName(LocalNow()));
+    suggested.copy(path.data(), path.size() - 1);
+
+    // The user's documents, not the program's folder, which he may not be allowed to write.
+    wchar_t documents[MAX_PATH] = {};
+    const bool haveDocuments = SUCCEEDED(
+        ::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents));
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = static_cast<DWORD>(path.size());
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrInitialDir = haveDocuments ? documents : nullptr;
+    dialog.lpstrDefExt = L"txt";
+    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                   OFN_NOCHANGEDIR;
+    if (!::GetSaveFileNameW(&dialog)) return {};
+    return path.data();
+}
+
+}  // namespace
+
+void ShowPaneMenu(HWND owner, MessagePane& pane, POINT at) {
+    const win::Menu menu(::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_PANE_MENU)));
+    if (!menu) return;
+    const HMENU popup = ::GetSubMenu(menu.Get(), 0);
+    if (!popup) return;
+    const bool empty = pane.Model().Entries().empty();
+    ::EnableMenuItem(popup, IDM_PANE_COPY, pane.SelectedRows().empty() ? MF_GRAYED : MF_ENABLED);
+    for (const UINT command : {IDM_PANE_SELECT_ALL, IDM_PANE_SAVE, IDM_PANE_CLEAR})
+        ::EnableMenuItem(popup, command, empty ? MF_GRAYED : MF_ENABLED);
+    // The menu needs the owner in front, or it would not close when the user clicks elsewhere.
+    ::SetForegroundWindow(owner);
+    const auto command = static_cast<UINT>(::TrackPopupMenu(
+        popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0,
+        owner, nullptr));
+    ::PostMessageW(owner, WM_NULL, 0, 0);
+    if (command != 0) RunPaneCommand(owner, pane, command);
+}
+
+void RunPaneCommand(HWND owner, MessagePane& pane, UINT command) {
+    switch (command) {
+        case IDM_PANE_COPY:
+            pane.CopySelection();
+            break;
+        case IDM_PANE_SELECT_ALL:
+            pane.SelectAll();
+            break;
+        case IDM_PANE_SAVE:
+            SavePane(owner, pane);
+            break;
+        case IDM_PANE_CLEAR:
+            pane.Clear();
+            break;
+        default:
+            break;
+    }
+}
+
+void SavePane(HWND owner, const MessagePane& pane) {
+    const std::wstring path = AskSavePath(owner);
+    if (path.empty()) return;
+    // The text is taken after the dialog: what the pane holds when the user says where.
+    const std::wstring reason = WriteTextFile(path, pane.Text());
+    if (reason.empty()) return;
+    const std::wstring text = win::LoadResourceText(IDS_PANE_SAVE_FAILED) + L"\n" + path + L"\n" + reason;
+    ::MessageBoxW(owner, text.c_str(), win::LoadResourceText(IDS_PANE_SAVE_TITLE).c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::wstring WriteTextFile(const std::wstring& path, const std::string& utf8) {
+    const std::wstring partial = path + L".partial";
+    const HANDLE file = ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return SystemReason(::GetLastError());
+    const std::string content = kUtf8ByteOrderMark + utf8;
+    DWORD written = 0;
+    bool ok = ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
+                          nullptr) &&
+              written == content.size();
+    DWORD error = ok ? 0 : ::GetLastError();
+    if (!::CloseHandle(file) && ok) {
+        ok = false;
+        error = ::GetLastError();
+    }
+    if (ok && !::MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        ok = false;
+        error = ::GetLastError();
+    }
+    if (ok) return {};
+    ::DeleteFileW(partial.c_str());
+    return SystemReason(error);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "console/pane_model.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace pelorin {
+
+// The pane's rows as text to take elsewhere (the clipboard, a saved file): UTF-8, one row a
+// line with its time stamp, each line ended by CR LF so that Notepad shows the lines. A
+// separator row becomes an empty line: it keeps one session's lines apart from the next
+// without 381 dashes in the text.
+std::string PaneText(const std::deque<PaneEntry>& entries);
+// Only the given rows, in the pane's order; rows outside the pane are skipped.
+std::string PaneText(const std::deque<PaneEntry>& entries, std::vector<int> rows);
+
+// Saved files start with the UTF-8 byte order mark: Notepad of every Windows reads the file
+// as UTF-8 then, instead of guessing the local code page.
+inline constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+struct CalendarTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The save dialog's suggested name: "Pelorin-YYYYMMDD-HHMMSS.txt".
+std::string SuggestedPaneFileName(const CalendarTime& now);
+
+}  // namespace pelorin
