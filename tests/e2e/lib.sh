@@ -122,7 +122,7 @@ reg_value() {
 # Port 25 as the console always uses, on a 127.x address of this scenario's own.
 start_server() {
   [[ -x $PELORIN_REFSERVER ]] || fail "no reference server at $PELORIN_REFSERVER (build the linux preset)"
-  [[ -f $sdir/admin-password ]] || printf '%s\n' "$ADMIN_PASSWORD" >"$sdir/admin-password"
+  [[ -f $sdir/admin-password ]] || (umask 077 && printf '%s\n' "$ADMIN_PASSWORD" >"$sdir/admin-password")
 
   for _ in 1 2 3 4 5; do
     [[ -n ${server_addr:-} ]] || server_addr="127.$((RANDOM % 100 + 100)).$((RANDOM % 250 + 1)).$((RANDOM % 250 + 1))"
