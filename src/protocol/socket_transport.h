@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "protocol/peer_address.h"
+
 namespace pelorin {
 
 // The two notifications a transport delivers to the session that owns it.
@@ -57,8 +59,11 @@ public:
     virtual bool CancelRequested() const = 0;
 };
 
-// The implementation of the platform the program is built for.
+// The implementation of the platform the program is built for, connecting over IPv4.
 std::unique_ptr<SocketTransport> MakeSocketTransport(TransportEvents& events);
+// The same, connecting to an address of `families`.
+std::unique_ptr<SocketTransport> MakeSocketTransportWith(TransportEvents& events,
+                                                         AddressFamilies families);
 
 // The local host name as the platform gives it, or "localhost" when there is none.
 std::string LocalHostName();

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <optional>
 
-#include "protocol/resolve_ipv4.h"
+#include "protocol/peer_address.h"
 #include "protocol/socket_transport.h"
 
 namespace pelorin {
@@ -43,7 +43,8 @@ private:
 
 class PosixSocketTransport final : public SocketTransport {
 public:
-    explicit PosixSocketTransport(TransportEvents& owner) : events(owner) {
+    PosixSocketTransport(TransportEvents& owner, AddressFamilies familiesValue)
+        : events(owner), families(familiesValue) {
         int ends[2];
         if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
             wakeRead.Reset(ends[0]);
@@ -51,30 +52,20 @@ public:
         }
     }
 
-    bool Create() override {
-        Close();
-        socket.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        if (!socket.IsValid()) return false;
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        any.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-            socket.Reset();
-            return false;
-        }
-        return true;
-    }
+    bool Create() override { return OpenSocket(AF_INET); }
 
     ConnectResult Connect(const std::string& host, unsigned port,
                           std::uint32_t timeoutMs) override {
-        sockaddr_in peer{};
-        peer.sin_family = AF_INET;
-        peer.sin_port = htons(static_cast<std::uint16_t>(port));
+        PeerAddress peer;
         connectError = 0;
-        if (!socket.IsValid() || CancelRequested() || !ResolveIpv4(host, peer.sin_addr)) {
+        if (!socket.IsValid() || CancelRequested() || !ResolvePeer(host, port, families, peer)) {
             return ConnectResult::kFailed;
         }
-        if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
+        // The socket is made for IPv4; a peer of the other family needs one of its own.
+        if (peer.Family() != socketFamily && !OpenSocket(peer.Family())) {
+            return ConnectResult::kFailed;
+        }
+        if (::connect(socket.Get(), peer.Get(), peer.length) == 0) {
             return ConnectResult::kConnected;
         }
         if (errno != EINPROGRESS) {
@@ -192,7 +183,25 @@ private:
         }
     }
 
+    // A non-blocking stream socket of `family`, bound to any local address.
+    bool OpenSocket(int family) {
+        Close();
+        socket.Reset(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (!socket.IsValid()) return false;
+        sockaddr_storage any{};
+        any.ss_family = static_cast<sa_family_t>(family);
+        const socklen_t length = family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&any), length) != 0) {
+            socket.Reset();
+            return false;
+        }
+        socketFamily = family;
+        return true;
+    }
+
     TransportEvents& events;
+    const AddressFamilies families;
+    int socketFamily = AF_INET;
     FileDescriptor socket;
     FileDescriptor wakeRead;
     FileDescriptor wakeWrite;
@@ -205,7 +214,12 @@ static_assert(std::atomic<bool>::is_always_lock_free, "Cancel() must be async-si
 }  // namespace
 
 std::unique_ptr<SocketTransport> MakeSocketTransport(TransportEvents& events) {
-    return std::make_unique<PosixSocketTransport>(events);
+    return MakeSocketTransportWith(events, AddressFamilies::kIpv4Only);
+}
+
+std::unique_ptr<SocketTransport> MakeSocketTransportWith(TransportEvents& events,
+                                                         AddressFamilies families) {
+    return std::make_unique<PosixSocketTransport>(events, families);
 }
 
 std::string LocalHostName() {

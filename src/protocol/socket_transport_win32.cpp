@@ -6,7 +6,7 @@
 #include <atomic>
 #include <vector>
 
-#include "protocol/resolve_ipv4.h"
+#include "protocol/peer_address.h"
 #include "protocol/socket_transport.h"
 #include "win/window_base.h"
 
@@ -21,7 +21,8 @@ constexpr DWORD kWaitSliceMs = 250;
 
 class Win32SocketTransport final : public SocketTransport, private win::WindowBase {
 public:
-    explicit Win32SocketTransport(TransportEvents& owner) : events(owner) {
+    Win32SocketTransport(TransportEvents& owner, AddressFamilies familiesValue)
+        : events(owner), families(familiesValue) {
         cancelEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         // Message-only: the socket's notifications reach the thread's queue without a
         // visible window.
@@ -38,33 +39,20 @@ public:
     Win32SocketTransport(const Win32SocketTransport&) = delete;
     Win32SocketTransport& operator=(const Win32SocketTransport&) = delete;
 
-    bool Create() override {
-        Close();
-        if (window == nullptr || cancelEvent == nullptr) return false;
-        socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        if (socket == INVALID_SOCKET) return false;
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        any.sin_addr.s_addr = htonl(INADDR_ANY);
-        // WSAAsyncSelect also makes the socket non-blocking.
-        if (::bind(socket, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0 ||
-            ::WSAAsyncSelect(socket, window, kSocketMessage, kAllSocketEvents) != 0) {
-            Close();
-            return false;
-        }
-        return true;
-    }
+    bool Create() override { return OpenSocket(AF_INET); }
 
     ConnectResult Connect(const std::string& host, unsigned port,
                           std::uint32_t timeoutMs) override {
-        sockaddr_in peer{};
-        peer.sin_family = AF_INET;
-        peer.sin_port = htons(static_cast<u_short>(port));
+        PeerAddress peer;
         connectError = 0;
-        if (!IsOpen() || CancelRequested() || !ResolveIpv4(host, peer.sin_addr)) {
+        if (!IsOpen() || CancelRequested() || !ResolvePeer(host, port, families, peer)) {
             return ConnectResult::kFailed;
         }
-        if (::connect(socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
+        // The socket is made for IPv4; a peer of the other family needs one of its own.
+        if (peer.Family() != socketFamily && !OpenSocket(peer.Family())) {
+            return ConnectResult::kFailed;
+        }
+        if (::connect(socket, peer.Get(), peer.length) == 0) {
             return ConnectResult::kConnected;
         }
         if (::WSAGetLastError() != WSAEWOULDBLOCK) {
@@ -271,7 +259,28 @@ private:
         return arrived;
     }
 
+    // A stream socket of `family` bound to any local address, its events posted to the window.
+    bool OpenSocket(int family) {
+        Close();
+        if (window == nullptr || cancelEvent == nullptr) return false;
+        socket = ::socket(family, SOCK_STREAM, IPPROTO_TCP);
+        if (socket == INVALID_SOCKET) return false;
+        sockaddr_storage any{};
+        any.ss_family = static_cast<ADDRESS_FAMILY>(family);
+        const int length = family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        // WSAAsyncSelect also makes the socket non-blocking.
+        if (::bind(socket, reinterpret_cast<const sockaddr*>(&any), length) != 0 ||
+            ::WSAAsyncSelect(socket, window, kSocketMessage, kAllSocketEvents) != 0) {
+            Close();
+            return false;
+        }
+        socketFamily = family;
+        return true;
+    }
+
     TransportEvents& events;
+    const AddressFamilies families;
+    int socketFamily = AF_INET;
     HWND window = nullptr;
     HANDLE cancelEvent = nullptr;
     SOCKET socket = INVALID_SOCKET;
@@ -284,7 +293,12 @@ private:
 }  // namespace
 
 std::unique_ptr<SocketTransport> MakeSocketTransport(TransportEvents& events) {
-    return std::make_unique<Win32SocketTransport>(events);
+    return MakeSocketTransportWith(events, AddressFamilies::kIpv4Only);
+}
+
+std::unique_ptr<SocketTransport> MakeSocketTransportWith(TransportEvents& events,
+                                                         AddressFamilies families) {
+    return std::make_unique<Win32SocketTransport>(events, families);
 }
 
 std::string LocalHostName() {

@@ -137,6 +137,46 @@ TEST(ProbeDialogue, TheTimeoutOptionLimitsTheWholeRun) {
     }
 }
 
+// A reply that never ends stops at the session's own bound, and the status line names that
+// bound: the server never closed the connection.
+TEST(ProbeDialogue, ASessionBoundIsNamedAsTheReason) {
+    testing::ScriptServer endless;
+    endless.Repeat("220-more\r\n", 0).ForEveryClient().Start();
+    ASSERT_TRUE(endless.IsListening());
+    ChildResult run = RunToEnd(
+        ADMIN_PATH, {"-H", "127.0.0.1", "-p", std::to_string(endless.Port()), "probe"},
+        CleanEnvironment());
+    EXPECT_EQ(run.exitCode, 2) << run.out;
+    EXPECT_THAT(run.out, StartsWith("SMTP CRITICAL - "));
+    EXPECT_THAT(run.out, HasSubstr("200000"));
+    EXPECT_THAT(run.out, Not(HasSubstr("closed the connection")));
+}
+
+// A server on ::1 only: reached as it is or with -6, out of reach with -4.
+TEST(ProbeDialogue, AnIpv6AddressIsReachedUnlessIpv4IsAskedFor) {
+    struct Case {
+        std::vector<std::string> family;
+        int exitCode;
+        std::string status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, 0, "SMTP OK - 220 greeting, "},
+             {{"-6"}, 0, "SMTP OK - 220 greeting, "},
+             {{"-4"}, 2, "SMTP CRITICAL - "},
+         }) {
+        testing::ScriptServer server(testing::ScriptServer::Loopback::kIpv6);
+        server.SendLine("220 ready").ExpectAnyLine().SendLine("250 ok").ExpectAnyLine();
+        server.SendLine("221 bye").Close().Start();
+        ASSERT_TRUE(server.IsListening());
+        std::vector<std::string> arguments = {"-H", "::1", "-p", std::to_string(server.Port())};
+        arguments.insert(arguments.end(), c.family.begin(), c.family.end());
+        arguments.push_back("probe");
+        ChildResult run = RunToEnd(ADMIN_PATH, arguments, CleanEnvironment());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_THAT(run.out, StartsWith(c.status));
+    }
+}
+
 TEST_F(ProbeTest, WatchPrintsOneLinePerProbeAndEndsCleanlyOnInterrupt) {
     std::vector<std::string> arguments = Connection();
     arguments.insert(arguments.end(), {"--interval", "1", "watch"});
@@ -208,24 +248,29 @@ TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
                      "--metrics-file", metrics.string(), "watch"},
                     CleanEnvironment());
     const std::string labels = "{server=\"127.0.0.1\",port=\"" + std::to_string(port) + "\"}";
-    auto failures = [&](const std::string& count) {
-        return [&, count](const std::string&) {
-            return MetricSamples(ReadFile(metrics), labels)["pelorin_probe_consecutive_failures"] ==
-                   count;
-        };
+    auto failuresIn = [&](const std::string& text) {
+        const std::string count = MetricSamples(text, labels)["pelorin_probe_consecutive_failures"];
+        return count.empty() ? 0 : std::stoi(count);
     };
-    ASSERT_TRUE(watch.ReadUntil(failures("1"))) << watch.Out() << watch.Err();
-    // A reader that opened the first file keeps reading it whole while the next one is written:
-    // the file is replaced, never rewritten in place.
+    auto failuresReach = [&](int count) {
+        return [&, count](const std::string&) { return failuresIn(ReadFile(metrics)) >= count; };
+    };
+    ASSERT_TRUE(watch.ReadUntil(failuresReach(1))) << watch.Out() << watch.Err();
+    // A reader that opened the file keeps reading it whole while later ones are written: the
+    // file is replaced, never rewritten in place. (Probes come every second, so the file may
+    // already have moved on when it is read again here.)
     std::ifstream first(metrics, std::ios::binary);
-    ASSERT_TRUE(watch.ReadUntil(failures("2"))) << watch.Out() << watch.Err();
+    const int opened = failuresIn(ReadFile(metrics));
+    ASSERT_TRUE(watch.ReadUntil(failuresReach(opened + 1))) << watch.Out() << watch.Err();
     std::ostringstream firstText;
     firstText << first.rdbuf();
     watch.Signal(SIGTERM);
     EXPECT_EQ(watch.Wait(), 0);
 
     std::map<std::string, std::string> before = MetricSamples(firstText.str(), labels);
-    EXPECT_EQ(before["pelorin_probe_consecutive_failures"], "1");
+    EXPECT_EQ(before.size(), 4u);
+    EXPECT_GE(failuresIn(firstText.str()), 1);
+    EXPECT_LE(failuresIn(firstText.str()), opened);
     std::map<std::string, std::string> after = MetricSamples(ReadFile(metrics), labels);
     EXPECT_EQ(after.size(), 4u);
     EXPECT_EQ(after["pelorin_probe_success"], "0");

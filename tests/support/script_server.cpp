@@ -96,21 +96,26 @@ bool SendEverything(std::intptr_t s, const std::string& bytes) {
     return true;
 }
 
-// A listening socket on 127.0.0.1 with a port of the system's choice; -1 when there is none.
-std::intptr_t ListenOnLoopback(int backlog, std::uint16_t& port) {
-    const Native s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(s, backlog) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+// A listening socket on 127.0.0.1 (or ::1) with a port of the system's choice; -1 when there
+// is none.
+std::intptr_t ListenOnLoopback(int backlog, std::uint16_t& port,
+                               ScriptServer::Loopback loopback = ScriptServer::Loopback::kIpv4) {
+    const bool ipv6 = loopback == ScriptServer::Loopback::kIpv6;
+    const Native s = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in6 v6{};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_addr = in6addr_loopback;
+    sockaddr* address = ipv6 ? reinterpret_cast<sockaddr*>(&v6) : reinterpret_cast<sockaddr*>(&v4);
+    socklen_t length = ipv6 ? sizeof v6 : sizeof v4;
+    if (::bind(s, address, length) != 0 || ::listen(s, backlog) != 0 ||
+        ::getsockname(s, address, &length) != 0) {
         CloseNative(static_cast<std::intptr_t>(s));
         return -1;
     }
-    port = ntohs(address.sin_port);
+    port = ntohs(ipv6 ? v6.sin6_port : v4.sin_port);
     return static_cast<std::intptr_t>(s);
 }
 
@@ -130,8 +135,8 @@ std::string Printable(const std::string& bytes) {
 
 }  // namespace
 
-ScriptServer::ScriptServer() {
-    listener = ListenOnLoopback(4, port);
+ScriptServer::ScriptServer(Loopback loopback) {
+    listener = ListenOnLoopback(4, port, loopback);
 }
 
 ScriptServer::~ScriptServer() {

@@ -10,7 +10,7 @@
 
 namespace pelorin::testing {
 
-// A scripted server on 127.0.0.1 with an ephemeral port, on a thread of its own. It accepts
+// A scripted server on 127.0.0.1 (or ::1) with an ephemeral port, on a thread of its own. It accepts
 // one client (or, after ForEveryClient, each client in turn) and plays its script: expect
 // client lines, send bytes (whole lines, parts of lines), stay silent, close or reset. Every
 // byte the client sends is recorded, also after the script has ended, so that tests can
@@ -18,7 +18,9 @@ namespace pelorin::testing {
 // On Windows the program must have started Winsock before using it.
 class ScriptServer {
 public:
-    ScriptServer();
+    enum class Loopback { kIpv4, kIpv6 };  // 127.0.0.1 or ::1
+
+    explicit ScriptServer(Loopback loopback = Loopback::kIpv4);
     ~ScriptServer();
     ScriptServer(const ScriptServer&) = delete;
     ScriptServer& operator=(const ScriptServer&) = delete;

@@ -79,6 +79,12 @@ private:
             return Flag(name, inlineValue, [&] { options.quiet = true; });
         }
         if (name == "--json") return Flag(name, inlineValue, [&] { options.json = true; });
+        if (name == "--ipv4" || name == "-4") {
+            return Flag(name, inlineValue, [&] { options.families = AddressFamilies::kIpv4Only; });
+        }
+        if (name == "--ipv6" || name == "-6") {
+            return Flag(name, inlineValue, [&] { options.families = AddressFamilies::kIpv6Only; });
+        }
 
         std::string value;
         // -H is the monitoring plugins' name for the host.

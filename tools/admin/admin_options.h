@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "probe_verdict.h"
 #include "threshold_range.h"
+#include "protocol/peer_address.h"
 
 namespace pelorin::admin {
 
@@ -24,6 +25,9 @@ struct SecretOrigin {
 struct AdminOptions {
     std::string server;
     unsigned port = 25;
+    // -4 or -6: the address families the connect may use; without them an IPv6 address is
+    // used when it is all the server has.
+    AddressFamilies families = AddressFamilies::kPreferIpv4;
     // -t: the overall limit of one run, as given; none for the administration commands
     // when it is not given, 10 s for probe and watch as in the monitoring plugins.
     std::optional<std::uint32_t> runLimitMs;

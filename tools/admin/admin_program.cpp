@@ -8,7 +8,7 @@
 #include "failure_reason.h"
 #include "interrupt_watch.h"
 #include "json_text.h"
-#include "protocol/resolve_ipv4.h"
+#include "protocol/peer_address.h"
 #include "line_printer.h"
 #include "probe_metrics.h"
 #include "probe_verdict.h"
@@ -76,6 +76,7 @@ public:
         const CommandInfo& command = *options.command;
         request.host = options.server;
         request.port = options.port;
+        request.families = options.families;
         // Monitoring systems expect a plugin to end within its own limit; 10 s as theirs.
         constexpr std::uint32_t kMonitorLimitMs = 10000;
         request.runLimitMs = options.runLimitMs.value_or(command.isMonitor ? kMonitorLimitMs : 0);
@@ -255,7 +256,7 @@ private:
         facts.reached = result.reached;
         // A name that does not resolve is looked up once more to say so; the session itself
         // reports only that the connect failed.
-        in_addr address{};
+        PeerAddress address;
         switch (ClassifyConnectError(result.connectError)) {
             case ConnectErrorKind::kRefused:
                 facts.connectFailure = RunFacts::ConnectFailure::kRefused;
@@ -265,7 +266,7 @@ private:
                 break;
             case ConnectErrorKind::kOther:
                 if (!result.reached && !result.timedOut && result.connectError == 0 &&
-                    !ResolveIpv4(request.host, address)) {
+                    !ResolvePeer(request.host, request.port, request.families, address)) {
                     facts.connectFailure = RunFacts::ConnectFailure::kNameNotFound;
                 }
                 break;
@@ -276,6 +277,7 @@ private:
             facts.limitSeconds = FormatSeconds(kConnectTimeoutMs / 1000.0);
         }
         facts.closedByServer = result.closedByServer;
+        facts.sessionLimit = result.limitReport;
         facts.lastReply = result.lastReply;
         facts.lineDeadlineSeconds = FormatSeconds(request.timeoutMs / 1000.0);
         facts.host = request.host;

@@ -114,8 +114,9 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
     ReportCollector collector(result, printer, started);
     std::optional<std::chrono::steady_clock::time_point> connectedAt;
     std::shared_ptr<AdminSession> session = AdminSession::Create(
-        &collector, request.timeoutMs, [&connectedAt, &result](TransportEvents& events) {
-            return std::make_unique<TimedTransport>(MakeSocketTransport(events), connectedAt,
+        &collector, request.timeoutMs, [&connectedAt, &result, &request](TransportEvents& events) {
+            return std::make_unique<TimedTransport>(MakeSocketTransportWith(events, request.families),
+                                                    connectedAt,
                                                     result.connectTimedOut);
         });
     {
@@ -134,7 +135,12 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
         if (result.reached && !result.completed) {
             const std::string& reply = session->ReplyText();
             result.lastReply = VisibleControls(reply.substr(reply.rfind('\n') + 1));
-            result.closedByServer = !result.timedOut && session->IsBroken();
+            // A bound of the session's own closes the connection too: that is not the server.
+            if (session->LastOutcome() == AdminSession::Outcome::kLimitHit) {
+                result.limitReport = result.firstError;
+            } else {
+                result.closedByServer = !result.timedOut && session->IsBroken();
+            }
         }
         if (printer && result.completed && !interrupts.Requested()) {
             session->DeliverNotifications(kCloseWaitMs);

@@ -8,12 +8,14 @@
 
 #include "interrupt_watch.h"
 #include "line_printer.h"
+#include "protocol/peer_address.h"
 
 namespace pelorin::admin {
 
 struct DialogueRequest {
     std::string host;
     unsigned port = 25;
+    AddressFamilies families = AddressFamilies::kPreferIpv4;
     // The session's deadline for each reply line.
     std::uint32_t timeoutMs = 10000;
     // The overall limit of the run; 0 for none.
@@ -39,6 +41,8 @@ struct DialogueResult {
     bool connectTimedOut = false;
     // The dialogue ended early and the connection was found closed by the server.
     bool closedByServer = false;
+    // The session ended the dialogue at one of its own bounds: its report, in display form.
+    std::string limitReport;
     // The last line of the last reply read, made safe; empty when that read got nothing.
     std::string lastReply;
     // The first error and the first warning, without prefix, in display form.

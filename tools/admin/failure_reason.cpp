@@ -1,9 +1,13 @@
 #include "failure_reason.h"
 
+#include "protocol/line_grammar.h"
+#include "protocol/peer_address.h"
+
 namespace pelorin::admin {
 
 std::string FailureReason(const RunFacts& facts, const Messages& texts) {
-    std::string where = facts.host + ":" + std::to_string(facts.port);
+    // The host as given may hold anything; the status line stays one line.
+    std::string where = VisibleControls(PeerText(facts.host, facts.port));
     if (!facts.reached) {
         Text what = Text::kConnectFailed;
         switch (facts.connectFailure) {
@@ -23,6 +27,7 @@ std::string FailureReason(const RunFacts& facts, const Messages& texts) {
         return texts(Text::kReasonAt, {texts(what, {facts.limitSeconds}), where});
     }
     if (facts.timedOut) return texts(Text::kNoReplyInTime, {facts.limitSeconds});
+    if (!facts.sessionLimit.empty()) return facts.sessionLimit;
     if (!facts.lastReply.empty()) return texts(Text::kServerReplied, {facts.lastReply});
     if (facts.closedByServer) return texts(Text::kServerClosed);
     return texts(Text::kNoReplyInTime, {facts.lineDeadlineSeconds});

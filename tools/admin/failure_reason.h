@@ -17,6 +17,8 @@ struct RunFacts {
     std::string limitSeconds;
     // Connected, and the server closed or reset the connection before the dialogue's end.
     bool closedByServer = false;
+    // The session stopped at a bound of its own: its report, which names the bound.
+    std::string sessionLimit;
     // The last line of the last reply, made safe; empty when the last read got none.
     std::string lastReply;
     // The session's per-line deadline, for a reply that never came.

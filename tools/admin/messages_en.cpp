@@ -27,6 +27,9 @@ Commands:
 Connection:
   -s, -H, --server HOST   the mail server (required unless PELORIN_SERVER is set)
   -p, --port N            TCP port, 1-65535 (default 25)
+  -4, --ipv4              connect over IPv4 only
+  -6, --ipv6              connect over IPv6 only (default: IPv4, or IPv6 when that is
+                          all the server has)
   -t, --timeout SECONDS[:STATE]
                           the overall limit of one run, connect to farewell (probe and
                           watch: default 10); probe's state when it passes: STATE (ok,

@@ -26,6 +26,8 @@ constexpr TextEntry kTexts[] = {
 連線：
   -s, -H, --server HOST   郵件伺服器（未設定 PELORIN_SERVER 時必須指定）
   -p, --port N            TCP 連接埠，1-65535（預設 25）
+  -4, --ipv4              只以 IPv4 連線
+  -6, --ipv6              只以 IPv6 連線（預設：IPv4，伺服器只有 IPv6 位址時用 IPv6）
   -t, --timeout SECONDS[:STATE]
                           一次執行（從連線到道別）的總期限（probe 與 watch 預設 10）；
                           超過時 probe 的狀態為 STATE（ok、warning、critical、unknown；

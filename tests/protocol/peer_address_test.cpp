@@ -1,0 +1,70 @@
+// Which address a connect uses for each choice of address families.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "protocol/peer_address.h"
+#include "protocol/socket_transport.h"
+#include "support/script_server.h"
+
+namespace pelorin {
+namespace {
+
+TEST(PeerAddress, EachChoiceOfFamiliesTakesItsOwnAddresses) {
+    struct Case {
+        std::string host;
+        AddressFamilies families;
+        int family;  // 0: no address
+    };
+    for (const Case& c : std::vector<Case>{
+             {"127.0.0.1", AddressFamilies::kIpv4Only, AF_INET},
+             {"127.0.0.1", AddressFamilies::kPreferIpv4, AF_INET},
+             {"127.0.0.1", AddressFamilies::kIpv6Only, 0},
+             {"::1", AddressFamilies::kIpv4Only, 0},
+             {"::1", AddressFamilies::kPreferIpv4, AF_INET6},
+             {"::1", AddressFamilies::kIpv6Only, AF_INET6},
+             {"", AddressFamilies::kPreferIpv4, 0},
+             {"no-such-host.invalid", AddressFamilies::kPreferIpv4, 0},
+         }) {
+        PeerAddress peer;
+        const bool found = ResolvePeer(c.host, 2525, c.families, peer);
+        EXPECT_EQ(found, c.family != 0) << c.host << " " << static_cast<int>(c.families);
+        if (!found || c.family == 0) continue;
+        EXPECT_EQ(peer.Family(), c.family) << c.host;
+        const auto port = c.family == AF_INET6
+                              ? reinterpret_cast<const sockaddr_in6*>(&peer.storage)->sin6_port
+                              : reinterpret_cast<const sockaddr_in*>(&peer.storage)->sin_port;
+        EXPECT_EQ(ntohs(port), 2525) << c.host;
+    }
+    EXPECT_EQ(PeerText("::1", 25), "[::1]:25");
+    EXPECT_EQ(PeerText("mail.example", 25), "mail.example:25");
+}
+
+class NoEvents final : public TransportEvents {
+public:
+    void OnTransportConnect() override {}
+    void OnTransportClose() override {}
+};
+
+// The transport starts with an IPv4 socket and makes one for IPv6 when the peer needs it; an
+// IPv4-only transport never reaches an IPv6 peer.
+TEST(PeerAddress, TheTransportReachesAnIpv6Peer) {
+    testing::ScriptServer server(testing::ScriptServer::Loopback::kIpv6);
+    server.SendLine("220 over IPv6").Start();
+    ASSERT_TRUE(server.IsListening());
+    NoEvents events;
+    auto ipv4Only = MakeSocketTransport(events);
+    ASSERT_TRUE(ipv4Only->Create());
+    EXPECT_EQ(ipv4Only->Connect("::1", server.Port(), 2000),
+              SocketTransport::ConnectResult::kFailed);
+    auto either = MakeSocketTransportWith(events, AddressFamilies::kPreferIpv4);
+    ASSERT_TRUE(either->Create());
+    EXPECT_EQ(either->Connect("::1", server.Port(), 2000),
+              SocketTransport::ConnectResult::kConnected);
+    EXPECT_TRUE(server.WaitForScript(2000)) << server.Failure();
+    either->Close();
+}
+
+}  // namespace
+}  // namespace pelorin
