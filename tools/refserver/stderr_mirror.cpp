@@ -67,8 +67,10 @@ bool StderrMirror::Write(std::string_view line) {
         line = cut;
     }
     if (dropped > 0) {
-        const std::string note = "(" + std::to_string(dropped) +
-                                 " log lines were dropped: standard error did not take them)\n";
+        // Appended piece by piece: GCC 12 at -O3 warns wrongly on "(" + std::string.
+        std::string note = "(";
+        note += std::to_string(dropped);
+        note += " log lines were dropped: standard error did not take them)\n";
         if (!WriteOnce(note)) {
             ++dropped;
             return false;
