@@ -292,19 +292,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SocketTransport> MakeSocketTransport(TransportEvents& events) {
-    return MakeSocketTransportWith(events, AddressFamilies::kIpv4Only);
-}
-
 std::unique_ptr<SocketTransport> MakeSocketTransportWith(TransportEvents& events,
                                                          AddressFamilies families) {
     return std::make_unique<Win32SocketTransport>(events, families);
-}
-
-std::string LocalHostName() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
-    return name;
 }
 
 }  // namespace pelorin
