@@ -26,8 +26,10 @@
 #define IDI_ADMIN_PASSWORD 176
 #define IDI_RESTART 178
 
-// The banner picture of the console window.
+// The banner picture of the console window, drawn for 100 %, 150 % and 200 % display scales.
 #define IDB_BANNER 177
+#define IDB_BANNER_150 190
+#define IDB_BANNER_200 191
 
 // The pointing hand shown over the status line.
 #define IDCUR_HAND 151

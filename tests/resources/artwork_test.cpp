@@ -20,7 +20,7 @@ namespace {
 using win::Widen;
 
 constexpr int kIconIds[] = {128, 141, 142, 143, 149, 159, 161, 173, 175, 176, 178};
-constexpr int kIconSizes[] = {16, 24, 32, 48};
+constexpr int kIconSizes[] = {16, 20, 24, 30, 32, 36, 40, 48};
 
 HMODULE Program() {
     return ::GetModuleHandleW(nullptr);
@@ -56,7 +56,7 @@ TEST(Icons, EachHoldsItsOwnImageAtEverySize) {
             EXPECT_EQ(IconImageWidth(entry.imageId), entry.width) << "image " << entry.imageId;
             listed.insert(entry.width);
         }
-        EXPECT_EQ(listed, (std::set<int>{16, 24, 32, 48}));
+        EXPECT_EQ(listed, (std::set<int>{16, 20, 24, 30, 32, 36, 40, 48}));
         for (const int size : kIconSizes) {
             win::Icon icon(static_cast<HICON>(::LoadImageW(
                 Program(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));

@@ -15,7 +15,9 @@ font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 # under Wine (drawn with WenQuanYi Micro Hei) that maps to these pixels.
 banner_width=${1:-563}
 banner_height=${2:-89}
-sizes=(16 24 32 48)
+# 16, 24, 32 and 48 pixels and the button icons' 24 at the usual display scales (125 to 200 %; 175 % takes the 40),
+# so that no scale stretches a picture.
+sizes=(16 20 24 30 32 36 40 48)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,7 +42,7 @@ picture() {
   echo "$target"
 }
 
-# icon OUT.ico BASE [MARK]: one .ico with a 16, 24, 32 and 48 pixel image of BASE, with MARK
+# icon OUT.ico BASE [MARK]: one .ico with an image of BASE at each of the sizes, with MARK
 # (if given) drawn small over its bottom right corner.
 icon() {
   local target=$1 base=$2 mark=${3:-} images=() size image mark_image
@@ -74,15 +76,28 @@ python3 "$here/write_cursor.py" "$here/hand.txt" 0 0 "$out/hand.cur"
 # Banner: a blue panel with the server picture and the product name, fading to the window's
 # white. It ends where the status line's frame (142 of the 375 units) begins: the banner
 # stands above that frame, so a wider picture would hide it.
-frame_x=$((banner_width * 142 / 375))
-fade_from=$((frame_x - 22))
-server=$(picture network-server 40)
-convert -size "${banner_height}x${fade_from}" gradient:'#2a5aa8-#173a78' -rotate -90 \
-  \( -size "${banner_height}x$((frame_x - fade_from))" gradient:'#173a78-#ffffff' -rotate -90 \) +append \
-  "$server" -geometry +10+$(((banner_height - 40) / 2)) -composite \
-  -font "$font" -pointsize 15 -fill '#0b1f45' -annotate +59+41 'Tarvose Mail Server' \
-  -fill '#ffffff' -annotate +58+40 'Tarvose Mail Server' \
-  -fill '#d6e4f7' -pointsize 12 -annotate +59+62 '遠端管理工具' \
-  -alpha off -type TrueColor BMP3:"$out/banner.bmp"
+# banner OUT.bmp PERCENT: the banner drawn anew at PERCENT of its size at 96 DPI, for the
+# display scales the console meets most (100, 150 and 200 %); others are resampled from the
+# nearest larger one.
+banner() {
+  local target=$1 percent=$2
+  s() { echo $(($1 * percent / 100)); }
+  local width height frame_x fade_from server_size server
+  width=$(s "$banner_width") height=$(s "$banner_height")
+  frame_x=$((width * 142 / 375))
+  fade_from=$((frame_x - $(s 22)))
+  server_size=$(s 40)
+  server=$(picture network-server "$server_size")
+  convert -size "${height}x${fade_from}" gradient:'#2a5aa8-#173a78' -rotate -90 \
+    \( -size "${height}x$((frame_x - fade_from))" gradient:'#173a78-#ffffff' -rotate -90 \) +append \
+    "$server" -geometry +$(s 10)+$(((height - server_size) / 2)) -composite \
+    -font "$font" -pointsize "$(s 15)" -fill '#0b1f45' -annotate +$(s 59)+$(s 41) 'Tarvose Mail Server' \
+    -fill '#ffffff' -annotate +$(s 58)+$(s 40) 'Tarvose Mail Server' \
+    -fill '#d6e4f7' -pointsize "$(s 12)" -annotate +$(s 59)+$(s 62) '遠端管理工具' \
+    -alpha off -type TrueColor BMP3:"$out/$target"
+}
+banner banner.bmp 100
+banner banner_150.bmp 150
+banner banner_200.bmp 200
 
 echo "make-artwork: wrote the artwork to $out"
