@@ -28,6 +28,9 @@ public:
     controls::LinkButton& StatusLine() { return statusLine; }
     MessagePane& Pane() { return pane; }
     const MessagePane& Pane() const { return pane; }
+    // The DPI everything drawn by the window is made for.
+    int Dpi() const { return dpi; }
+    HBITMAP Banner() const { return banner.Get(); }
 
     // Hides the window so that only the tray icon is left, also when the modal run shows it
     // the first time.
@@ -57,10 +60,24 @@ private:
     void AddAboutItem();
     void SetWindowIcons();
     void AttachControls();
+    // Squeezes the window's content vertically when the window is taller than its monitor's
+    // work area, as a large display scale on a small screen makes it.
+    void FitIntoWorkArea();
+    // The icons, the banner and the fonts drawn by the window, for the DPI it is at.
+    void DrawAtDpi();
+    void SetButtonIcons();
+    void SetBanner();
+    void OnDpiChanged(int newDpi, const RECT& suggested);
+    void ScaleDialogFont(int fromDpi, int toDpi);
     HBRUSH OnCtlColor(HDC dc);
     void OnShowWindow(bool shown);
 
     win::Brush backgroundBrush;
+    int dpi;
+    // The controls' font once a DPI change replaced the template's; the banner picture made
+    // for the window's size.
+    win::Font dialogFont;
+    win::Bitmap banner;
     win::Icon bigIcon;
     win::Icon smallIcon;
     MessagePane pane;

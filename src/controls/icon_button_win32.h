@@ -24,6 +24,7 @@ public:
 
     bool Hovering() const { return hovering; }
     bool HasIcon() const { return static_cast<bool>(icon); }
+    int IconWidth() const { return iconWidth; }
 
 protected:
     // Adds BS_OWNERDRAW | BS_ICON | BS_LEFT | BS_VCENTER to the style.

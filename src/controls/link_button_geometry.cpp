@@ -2,8 +2,8 @@
 
 namespace pelorin::controls {
 
-Rect LinkTextRect(const Rect& item, int iconWidth, int fontHeight) {
-    return item.Offset(iconWidth + 40, (item.Height() - fontHeight) / 2);
+Rect LinkTextRect(const Rect& item, int iconWidth, int fontHeight, int indent) {
+    return item.Offset(iconWidth + indent, (item.Height() - fontHeight) / 2);
 }
 
 }  // namespace pelorin::controls

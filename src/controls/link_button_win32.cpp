@@ -1,5 +1,6 @@
 #include "controls/link_button_win32.h"
 
+#include "controls/dpi_scale.h"
 #include "controls/hover_tracking_win32.h"
 #include "controls/link_button_geometry.h"
 #include "win/rect.h"
@@ -9,8 +10,11 @@
 namespace pelorin::controls {
 namespace {
 
-HFONT CreateLinkFont(bool underline) {
-    return ::CreateFontW(18, 0, 0, 0, FW_BOLD, FALSE, underline ? TRUE : FALSE, FALSE,
+// The caption font's cell height at 96 DPI.
+constexpr int kFontHeight = 18;
+
+HFONT CreateLinkFont(int height, bool underline) {
+    return ::CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, underline ? TRUE : FALSE, FALSE,
                          DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS,
                          DEFAULT_QUALITY, 0, L"Arial");
 }
@@ -18,11 +22,19 @@ HFONT CreateLinkFont(bool underline) {
 }  // namespace
 
 LinkButton::LinkButton()
-    : normalFont(CreateLinkFont(false)),
-      underlineFont(CreateLinkFont(true)),
-      handCursor(static_cast<HCURSOR>(::LoadImageW(::GetModuleHandleW(nullptr),
+    : handCursor(static_cast<HCURSOR>(::LoadImageW(::GetModuleHandleW(nullptr),
                                                    MAKEINTRESOURCEW(kHandCursorId), IMAGE_CURSOR, 0,
-                                                   0, LR_DEFAULTCOLOR))) {}
+                                                   0, LR_DEFAULTCOLOR))) {
+    SetDpi(kBaseDpi);
+}
+
+void LinkButton::SetDpi(int dpi) {
+    fontHeight = ScaleToDpi(kFontHeight, dpi);
+    textIndent = ScaleToDpi(kLinkTextIndent, dpi);
+    normalFont.Reset(CreateLinkFont(fontHeight, false));
+    underlineFont.Reset(CreateLinkFont(fontHeight, true));
+    if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
+}
 
 void LinkButton::OnAttach() {
     caption = win::WindowText(Handle());
@@ -106,7 +118,7 @@ void LinkButton::Draw(const DRAWITEMSTRUCT& item) {
         ::SetBkMode(dc, TRANSPARENT);
         TEXTMETRICW metrics{};
         ::GetTextMetricsW(dc, &metrics);
-        const Rect text = LinkTextRect(r, iconWidth, metrics.tmHeight);
+        const Rect text = LinkTextRect(r, iconWidth, metrics.tmHeight, textIndent);
         ::SetTextColor(dc, captionColor);
         const std::wstring wide = win::Widen(caption);
         const bool disabled = (item.itemState & ODS_DISABLED) != 0;

@@ -24,6 +24,9 @@ public:
     void SetCaptionColor(COLORREF color);
     // UTF-8; the window repaints through its own text change.
     void SetText(std::string_view newText);
+    // Draws the caption's font and indent at `dpi` (96 until called); repaints.
+    void SetDpi(int dpi);
+    int FontHeight() const { return fontHeight; }
 
     const std::string& Caption() const { return caption; }
     COLORREF CaptionColor() const { return captionColor; }
@@ -47,6 +50,8 @@ private:
     win::Font underlineFont;
     win::Cursor handCursor;
     bool hovering = false;
+    int fontHeight = 0;
+    int textIndent = 0;
     // Never set by the console; drawn left of the text when present.
     win::Icon icon;
     int iconWidth = 0;

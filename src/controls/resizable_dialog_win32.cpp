@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "controls/dpi_scale.h"
 #include "win/rect.h"
 
 namespace pelorin::controls {
@@ -11,14 +12,18 @@ namespace {
 
 const LayoutEntry kNoLayout[] = {kLayoutEnd};
 
-// The control's window rectangle in the dialog's client coordinates.
-std::optional<Rect> ControlRect(HWND dialog, int id) {
-    const HWND control = ::GetDlgItem(dialog, id);
-    if (!control) return std::nullopt;
+// A child's window rectangle in the dialog's client coordinates.
+Rect ChildRect(HWND dialog, HWND control) {
     RECT rect{};
     ::GetWindowRect(control, &rect);
     ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
     return win::FromRECT(rect);
+}
+
+std::optional<Rect> ControlRect(HWND dialog, int id) {
+    const HWND control = ::GetDlgItem(dialog, id);
+    if (!control) return std::nullopt;
+    return ChildRect(dialog, control);
 }
 
 }  // namespace
@@ -39,8 +44,7 @@ void ResizableDialog::InitLayout(bool recordMinSize, DWORD requiredStyle) {
     }
 
     items.clear();
-    recordedClientWidth = recordedClientHeight = 0;
-    minTrackWidth = minTrackHeight = -1;
+    minClientWidth = minClientHeight = -1;
 
     RECT client{};
     ::GetClientRect(dialog, &client);
@@ -48,10 +52,8 @@ void ResizableDialog::InitLayout(bool recordMinSize, DWORD requiredStyle) {
     recordedClientHeight = client.bottom;
 
     if (recordMinSize) {
-        RECT window{};
-        ::GetWindowRect(dialog, &window);
-        minTrackWidth = window.right - window.left;
-        minTrackHeight = window.bottom - window.top;
+        minClientWidth = recordedClientWidth;
+        minClientHeight = recordedClientHeight;
     }
 
     items = RecordLayout(GetLayoutTable(), [dialog](int id) { return ControlRect(dialog, id); });
@@ -77,11 +79,48 @@ void ResizableDialog::OnSize(UINT type, int cx, int cy) {
     if (ArrangesOnSize(type)) ArrangeControls(cx, cy);
 }
 
-void ResizableDialog::OnGetMinMaxInfo(MINMAXINFO& info) const {
-    if (minTrackWidth != -1 && minTrackHeight != -1) {
-        info.ptMinTrackSize.x = minTrackWidth;
-        info.ptMinTrackSize.y = minTrackHeight;
+SIZE ResizableDialog::MinTrackSize() const {
+    if (minClientWidth == -1 || minClientHeight == -1) return {-1, -1};
+    RECT window{};
+    RECT client{};
+    const HWND dialog = Handle();
+    if (dialog && !::IsIconic(dialog) && ::GetWindowRect(dialog, &window) &&
+        ::GetClientRect(dialog, &client) && client.right > 0 && client.bottom > 0) {
+        frame = {(window.right - window.left) - client.right,
+                 (window.bottom - window.top) - client.bottom};
     }
+    return {minClientWidth + frame.cx, minClientHeight + frame.cy};
+}
+
+void ResizableDialog::OnGetMinMaxInfo(MINMAXINFO& info) const {
+    const SIZE smallest = MinTrackSize();
+    if (smallest.cx != -1) {
+        info.ptMinTrackSize.x = smallest.cx;
+        info.ptMinTrackSize.y = smallest.cy;
+    }
+}
+
+void ResizableDialog::PlaceEveryChild(const std::function<Rect(const Rect&)>& place) {
+    const HWND dialog = Handle();
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const Rect r = place(ChildRect(dialog, child));
+        ::SetWindowPos(child, nullptr, r.left, r.top, r.Width(), r.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void ResizableDialog::ScaleLayout(int fromDpi, int toDpi) {
+    const auto scale = [fromDpi, toDpi](int length) {
+        return ScaleBetweenDpis(length, fromDpi, toDpi);
+    };
+    recordedClientWidth = scale(recordedClientWidth);
+    recordedClientHeight = scale(recordedClientHeight);
+    if (minClientWidth != -1 && minClientHeight != -1) {
+        minClientWidth = scale(minClientWidth);
+        minClientHeight = scale(minClientHeight);
+    }
+    for (LayoutItem& item : items) item.rect = ScaleRectBetweenDpis(item.rect, fromDpi, toDpi);
 }
 
 void ResizableDialog::ArrangeControls(int cx, int cy) {

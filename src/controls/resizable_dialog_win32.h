@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "controls/anchor_layout.h"
@@ -19,7 +20,7 @@ public:
     ~ResizableDialog() override = default;
 
     // Adds requiredStyle when any of its bits is missing, records the client size, optionally
-    // the window size as the minimum, and every table control's rectangle.
+    // that size as the smallest the client may get, and every table control's rectangle.
     void InitLayout(bool recordMinSize, DWORD requiredStyle);
 
     // The table ends with kLayoutEnd; the base has no entries.
@@ -28,21 +29,33 @@ public:
     void OnSize(UINT type, int cx, int cy);
     void OnGetMinMaxInfo(MINMAXINFO& info) const;
     void ArrangeControls(int cx, int cy);
+    // What was recorded (client size, smallest client, the table controls' rectangles), taken
+    // from `fromDpi` to `toDpi`, for a window whose DPI changed.
+    void ScaleLayout(int fromDpi, int toDpi);
     void MoveControl(const LayoutItem& item, int cx, int cy);
 
     const std::vector<LayoutItem>& Items() const { return items; }
-    int MinTrackWidth() const { return minTrackWidth; }
-    int MinTrackHeight() const { return minTrackHeight; }
+    // The smallest window: the smallest client with the window's frame as it is now; -1
+    // when no minimum was recorded.
+    int MinTrackWidth() const { return MinTrackSize().cx; }
+    int MinTrackHeight() const { return MinTrackSize().cy; }
+    SIZE MinTrackSize() const;
 
 protected:
+    // Moves and sizes every child window to what `place` makes of its rectangle (client
+    // coordinates).
+    void PlaceEveryChild(const std::function<Rect(const Rect&)>& place);
+
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
     std::vector<LayoutItem> items;
     int recordedClientWidth = 0;
     int recordedClientHeight = 0;
-    int minTrackWidth = -1;
-    int minTrackHeight = -1;
+    int minClientWidth = -1;
+    int minClientHeight = -1;
+    // The frame around the client when it was last seen whole (not minimised).
+    mutable SIZE frame{};
 };
 
 }  // namespace pelorin::controls

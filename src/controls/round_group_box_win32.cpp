@@ -2,18 +2,13 @@
 
 #include <string>
 
+#include "controls/dpi_scale.h"
 #include "controls/group_box_geometry.h"
 #include "win/rect.h"
 #include "win/window_text.h"
 #include "win/handles.h"
 
 namespace pelorin::controls {
-namespace {
-
-constexpr int kCornerEllipse = 6;
-
-}  // namespace
-
 void RoundGroupBox::OnAttach() {
     const HWND window = Handle();
     ::SetWindowLongPtrW(window, GWL_STYLE,
@@ -36,6 +31,11 @@ bool RoundGroupBox::HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& 
         default:
             return false;
     }
+}
+
+void RoundGroupBox::SetDpi(int dpi) {
+    cornerEllipse = ScaleToDpi(kCornerEllipse, dpi);
+    if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void RoundGroupBox::OnPaint() {
@@ -71,8 +71,8 @@ void RoundGroupBox::PaintTo(HDC target) {
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc, &metrics);
     const Rect frame = GroupFrameRect(client, metrics.tmHeight);
-    ::RoundRect(dc, frame.left, frame.top, frame.right, frame.bottom, kCornerEllipse,
-                kCornerEllipse);
+    ::RoundRect(dc, frame.left, frame.top, frame.right, frame.bottom, cornerEllipse,
+                cornerEllipse);
 
     const std::wstring caption = win::WideWindowText(window);
     ::SetTextColor(dc, kCaptionColour);

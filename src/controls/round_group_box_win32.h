@@ -13,11 +13,16 @@ public:
     static constexpr COLORREF kFrameColour = RGB(127, 157, 185);
     static constexpr COLORREF kCaptionColour = RGB(0, 72, 213);
 
+    // The rounding of the frame's corners at 96 DPI.
+    static constexpr int kCornerEllipse = 6;
+
     RoundGroupBox() = default;
     ~RoundGroupBox() override = default;
 
     // Paints the whole client area into `target` through an off-screen bitmap.
     void PaintTo(HDC target);
+    // Rounds the frame's corners for `dpi` (96 until called); repaints.
+    void SetDpi(int dpi);
 
 protected:
     // The box paints its client area opaquely: clipping its siblings keeps that paint off the
@@ -28,6 +33,7 @@ protected:
 
 private:
     bool customPaint = true;
+    int cornerEllipse = kCornerEllipse;
 };
 
 }  // namespace pelorin::controls

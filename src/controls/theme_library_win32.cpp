@@ -1,6 +1,7 @@
 #include "controls/theme_library_win32.h"
 
 #include "win/handles.h"
+#include "win/library_function.h"
 
 namespace pelorin::controls {
 namespace {
@@ -14,19 +15,13 @@ using CloseThemeDataFn = HRESULT(WINAPI*)(HTHEME);
 // The process-wide result of the probe.
 int themeLibraryState = -1;
 
-template <typename Fn>
-Fn Bind(HMODULE module, const char* name) {
-    // Through void (*)(void), the one function type GCC lets any other convert from silently.
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
-}
-
 // Loaded on first use and kept for the rest of the run.
 struct BoundFunctions {
     BoundFunctions() : library(::LoadLibraryW(kLibraryName)) {
         if (!library) return;
-        open = Bind<OpenThemeDataFn>(library.Get(), "OpenThemeData");
-        draw = Bind<DrawThemeBackgroundFn>(library.Get(), "DrawThemeBackground");
-        close = Bind<CloseThemeDataFn>(library.Get(), "CloseThemeData");
+        open = win::LibraryFunction<OpenThemeDataFn>(library.Get(), "OpenThemeData");
+        draw = win::LibraryFunction<DrawThemeBackgroundFn>(library.Get(), "DrawThemeBackground");
+        close = win::LibraryFunction<CloseThemeDataFn>(library.Get(), "CloseThemeData");
     }
     win::Library library;
     OpenThemeDataFn open = nullptr;

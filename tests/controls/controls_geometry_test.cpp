@@ -129,11 +129,12 @@ TEST(GroupBoxGeometry, FrameThroughTheCaptionLineAndCaptionBesideTheCorner) {
 }
 
 TEST(LinkTextRect, FortyPixelsInAndCentredByTheFontHeight) {
-    EXPECT_EQ(LinkTextRect({0, 0, 300, 36}, 0, 18), (Rect{40, 9, 340, 45}));
-    EXPECT_EQ(LinkTextRect({0, 0, 300, 35}, 0, 18), (Rect{40, 8, 340, 43}));
-    EXPECT_EQ(LinkTextRect({5, 2, 305, 38}, 16, 18), (Rect{61, 11, 361, 47}));
+    EXPECT_EQ(LinkTextRect({0, 0, 300, 36}, 0, 18, kLinkTextIndent), (Rect{40, 9, 340, 45}));
+    EXPECT_EQ(LinkTextRect({0, 0, 300, 35}, 0, 18, kLinkTextIndent), (Rect{40, 8, 340, 43}));
+    EXPECT_EQ(LinkTextRect({5, 2, 305, 38}, 16, 18, kLinkTextIndent), (Rect{61, 11, 361, 47}));
     // A font taller than the button moves the text up; the halves truncate toward zero.
-    EXPECT_EQ(LinkTextRect({0, 0, 300, 15}, 0, 18), (Rect{40, -1, 340, 14}));
+    EXPECT_EQ(LinkTextRect({0, 0, 300, 15}, 0, 18, kLinkTextIndent), (Rect{40, -1, 340, 14}));
+    EXPECT_EQ(LinkTextRect({0, 0, 300, 36}, 0, 27, 60), (Rect{60, 4, 360, 40}));
 }
 
 TEST(PlanListItem, EveryRowDrawnIsPaintedWholeAndFocusAloneOnlyTogglesTheRectangle) {

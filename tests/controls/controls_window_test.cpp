@@ -8,8 +8,12 @@
 #include <map>
 #include <string>
 
+#include "console/console_layout.h"
 #include "console_window_under_test.h"
+#include "controls/dpi_scale.h"
 #include "controls/group_box_geometry.h"
+#include "win/bitmap.h"
+#include "win/dpi.h"
 #include "win/rect.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
@@ -596,6 +600,99 @@ TEST_F(ConsoleWindowTest, TheWindowCannotBecomeSmallerThanAtStartUp) {
     const SIZE clamped = WindowSize();
     EXPECT_EQ(clamped.cx, size.cx);
     EXPECT_EQ(clamped.cy, size.cy);
+}
+
+// ---- Display scale ------------------------------------------------------------------------
+
+TEST_F(ConsoleWindowTest, AtTheUsualScaleThePicturesAreShownAtTheSizeTheyWereDrawn) {
+    ASSERT_EQ(window.Dpi(), controls::kBaseDpi) << "the test prefix runs at 96 DPI";
+    const SIZE banner = win::BitmapSize(window.Banner());
+    EXPECT_EQ(banner.cx, 213);
+    EXPECT_EQ(banner.cy, 89);
+    for (const ButtonIcon& button : kConsoleButtonIcons)
+        EXPECT_EQ(window.Button(button.controlId).IconWidth(), 24) << button.controlId;
+    EXPECT_EQ(window.StatusLine().FontHeight(), 18);
+}
+
+// What Windows sends when the window moves to a monitor of another scale: the new DPI and a
+// window rectangle whose client area is the old one scaled.
+void ChangeDpi(HWND dialog, int fromDpi, int toDpi) {
+    RECT window{};
+    RECT client{};
+    ::GetWindowRect(dialog, &window);
+    ::GetClientRect(dialog, &client);
+    RECT suggested = window;
+    suggested.right += controls::ScaleBetweenDpis(client.right, fromDpi, toDpi) - client.right;
+    suggested.bottom += controls::ScaleBetweenDpis(client.bottom, fromDpi, toDpi) - client.bottom;
+    ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(toDpi, toDpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+}
+
+SIZE ClientSize(HWND window) {
+    RECT client{};
+    ::GetClientRect(window, &client);
+    return {client.right, client.bottom};
+}
+
+LONG FontHeightOf(HWND control) {
+    LOGFONTW font{};
+    const auto handle = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    return handle && ::GetObjectW(handle, sizeof font, &font) ? font.lfHeight : 0;
+}
+
+TEST_F(ConsoleWindowTest, AMoveToAnotherScaleRedrawsEverythingAtItAndBackAgain) {
+    const HWND dialog = window.Handle();
+    const std::map<int, RECT> original = ChildRects(dialog);
+    const SIZE size = WindowSize();
+    const SIZE client = ClientSize(dialog);
+    const auto rowHeight = [&] {
+        return static_cast<int>(::SendMessageW(Item(IDC_PANE), LB_GETITEMHEIGHT, 0, 0));
+    };
+    const int row = rowHeight();
+    const LONG font = FontHeightOf(Item(IDC_LOGIN));
+    ASSERT_NE(font, 0);
+
+    // 125 %: within the test desktop, and every length comes back exactly.
+    ChangeDpi(dialog, 96, 120);
+    PumpFor(50);
+    EXPECT_EQ(window.Dpi(), 120);
+    const std::map<int, RECT> scaled = ChildRects(dialog);
+    for (const auto& [id, rect] : original) {
+        if (id == IDC_STATIC) continue;  // the banner takes its picture's size
+        const Rect expected = controls::ScaleRectBetweenDpis(win::FromRECT(rect), 96, 120);
+        EXPECT_EQ(win::FromRECT(scaled.at(id)), expected) << "control " << id;
+    }
+    EXPECT_EQ(rowHeight(), controls::ScaleBetweenDpis(row, 96, 120));
+    EXPECT_EQ(FontHeightOf(Item(IDC_LOGIN)), controls::ScaleBetweenDpis(font, 96, 120));
+    EXPECT_EQ(FontHeightOf(Item(IDC_PANE)), controls::ScaleBetweenDpis(font, 96, 120));
+    EXPECT_EQ(window.StatusLine().FontHeight(), 23);
+    for (const ButtonIcon& button : kConsoleButtonIcons)
+        EXPECT_EQ(window.Button(button.controlId).IconWidth(), 30) << button.controlId;
+    // The banner fills the corner above the message frame.
+    const SIZE banner = win::BitmapSize(window.Banner());
+    const RECT bannerRect = scaled.at(IDC_STATIC);
+    EXPECT_EQ(bannerRect.top + banner.cy, scaled.at(IDC_GROUP_MESSAGES).top);
+    EXPECT_NEAR(banner.cx * 89, banner.cy * 213, 213) << "in proportion";
+    EXPECT_LE(bannerRect.left + banner.cx, scaled.at(IDC_GROUP_AUTO_MONITOR).left);
+    // The smallest window is now the scaled client in its frame: the size it was given.
+    EXPECT_EQ(ClientSize(dialog).cx, controls::ScaleBetweenDpis(client.cx, 96, 120));
+    EXPECT_EQ(ClientSize(dialog).cy, controls::ScaleBetweenDpis(client.cy, 96, 120));
+    MINMAXINFO info{};
+    ::SendMessageW(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, WindowSize().cx);
+    EXPECT_EQ(info.ptMinTrackSize.y, WindowSize().cy);
+
+    ChangeDpi(dialog, 120, 96);
+    PumpFor(50);
+    EXPECT_EQ(window.Dpi(), 96);
+    EXPECT_TRUE(SameLayout(original, ChildRects(dialog)));
+    EXPECT_EQ(rowHeight(), row);
+    EXPECT_EQ(FontHeightOf(Item(IDC_LOGIN)), font);
+    EXPECT_EQ(WindowSize().cx, size.cx);
+    EXPECT_EQ(WindowSize().cy, size.cy);
+    const SIZE back = win::BitmapSize(window.Banner());
+    EXPECT_EQ(back.cx, 213);
+    EXPECT_EQ(back.cy, 89);
 }
 
 }  // namespace
