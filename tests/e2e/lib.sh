@@ -8,6 +8,8 @@
 readonly CONSOLE_TITLE='Tarvose Mail Server 4.0 - 遠端管理工具'
 readonly SETTINGS_KEY='HKCU\Software\Brenvale, Inc.\Pelorin\Settings'
 readonly SCREEN_SIZE=1366x768
+# A screen for the scenario at twice the usual DPI.
+readonly LARGE_SCREEN_SIZE=2560x1440
 # A wait that passes this is a fault of the console or the harness, not a slow machine.
 readonly WAIT_LIMIT=20
 
@@ -45,7 +47,7 @@ start_display() {
   local n
   for n in $(seq 300 399); do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    setsid Xvfb ":$n" -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
+    setsid Xvfb ":$n" -screen 0 "${screen_size:-$SCREEN_SIZE}x24" -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
     xvfb_pid=$!
     local deadline=$(($(now_ms) + 5000))
     while [[ ! -S /tmp/.X11-unix/X$n ]] && kill -0 "$xvfb_pid" 2>/dev/null && (($(now_ms) < deadline)); do
@@ -108,6 +110,16 @@ seed_settings() {
       fi
     done
   } >>"$WINEPREFIX/user.reg"
+}
+
+# The prefix's DPI (what the display settings' scale sets), before the wineserver reads the
+# registry: set_dpi DPI.
+set_dpi() {
+  local value
+  value=$(printf 'dword:%08x' "$1")
+  printf '\n[Control Panel\\\\Desktop] 1700000000\n"LogPixels"=%s\n' "$value" >>"$WINEPREFIX/user.reg"
+  printf '\n[System\\\\CurrentControlSet\\\\Hardware Profiles\\\\Current\\\\Software\\\\Fonts] 1700000000\n"LogPixels"=%s\n' \
+    "$value" >>"$WINEPREFIX/system.reg"
 }
 
 start_wineserver() { setsid wineserver -p </dev/null >/dev/null 2>&1 || true; }
@@ -254,6 +266,7 @@ write_gallery_index() {
 
 # --- the scenario's life -------------------------------------------------------------------
 setup() {
+  [[ $scenario == dpi_192 ]] && screen_size=$LARGE_SCREEN_SIZE
   sdir=$PELORIN_E2E_WORK/$scenario
   rm -rf "$sdir"
   mkdir -p "$sdir" "$PELORIN_GALLERY"

@@ -480,3 +480,62 @@ scenario_pane_copy_save() {
   wait_until "$WAIT_LIMIT" "an empty pane" pane_empty
   shot cleared
 }
+
+# The console at a display scale: the prefix's DPI set before anything starts, then the
+# window whole on the screen with every command button inside it, the login prompt drawn at
+# that scale, and the smallest size the window can be dragged to still showing every button.
+readonly COMMAND_BUTTONS='1061 1062 1005 1080 1001 1002 1003 1015'
+
+# inside OUTER INNER: the rectangle INNER ("x y w h") lies within OUTER.
+inside() {
+  local ox oy ow oh ix iy iw ih
+  read -r ox oy ow oh <<<"$1"
+  read -r ix iy iw ih <<<"$2"
+  ((ix >= ox && iy >= oy && ix + iw <= ox + ow && iy + ih <= oy + oh))
+}
+
+# expect_whole_on_screen WHAT RECT
+expect_whole_on_screen() {
+  local sw sh
+  IFS=x read -r sw sh <<<"${screen_size:-$SCREEN_SIZE}"
+  inside "0 0 $sw $sh" "$2" || fail "$1 ($2) does not fit the ${sw}x$sh screen"
+  e2e_log "ok: $1 ($2) fits the ${sw}x$sh screen"
+}
+
+expect_buttons_inside_console() {
+  local window id rect
+  window=$(peek window | head -n 1)
+  for id in $COMMAND_BUTTONS; do
+    rect=$(peek rect "$id")
+    inside "$window" "$rect" || fail "button $id ($rect) is cut off by the window ($window)"
+  done
+  e2e_log "ok: every command button lies inside the window"
+}
+
+console_at_dpi() {
+  set_dpi "$1"
+  console_for_server 0
+  shot console
+  expect_whole_on_screen "the console window" "$(peek window | head -n 1)"
+  expect_buttons_inside_console
+  click_control 1061
+  wait_dialog "$ADMIN_DIALOG"
+  shot login-prompt
+  expect_whole_on_screen "the login prompt" "$(peek window "$ADMIN_DIALOG" | head -n 1)"
+  key Escape
+  wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
+  # Dragged far smaller, the console stops at its first size.
+  local x y w h ww0 hh0 ww hh
+  read -r _ _ ww0 hh0 < <(peek window | head -n 1)
+  read -r x y w h < <(x_geometry "$(console_id)")
+  drag_corner "$x" "$y" "$w" "$h" -400 -400
+  settled() { [[ $(x_geometry "$(console_id)") == "$(sleep 0.3; x_geometry "$(console_id)")" ]]; }
+  wait_until "$WAIT_LIMIT" "window size settled" settled
+  read -r _ _ ww hh < <(peek window | head -n 1)
+  ((ww >= ww0 && hh >= hh0)) || fail "the console became smaller than its first size: ${ww0}x$hh0 -> ${ww}x$hh"
+  expect_buttons_inside_console
+  shot dragged-smaller
+}
+
+scenario_dpi_144() { console_at_dpi 144; }
+scenario_dpi_192() { console_at_dpi 192; }

@@ -56,7 +56,10 @@ TEST(Icons, EachHoldsItsOwnImageAtEverySize) {
             EXPECT_EQ(IconImageWidth(entry.imageId), entry.width) << "image " << entry.imageId;
             listed.insert(entry.width);
         }
-        EXPECT_EQ(listed, (std::set<int>{16, 20, 24, 30, 32, 36, 40, 48}));
+        std::set<int> expected(std::begin(kIconSizes), std::end(kIconSizes));
+        // Shown at the system's icon size: 64 pixels at 200 %.
+        if (id == IDI_APP || id == IDI_ADMIN_PASSWORD) expected.insert(64);
+        EXPECT_EQ(listed, expected);
         for (const int size : kIconSizes) {
             win::Icon icon(static_cast<HICON>(::LoadImageW(
                 Program(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));

@@ -42,11 +42,11 @@ picture() {
   echo "$target"
 }
 
-# icon OUT.ico BASE [MARK]: one .ico with an image of BASE at each of the sizes, with MARK
-# (if given) drawn small over its bottom right corner.
+# icon OUT.ico BASE [MARK]: one .ico with an image of BASE at each of the sizes (and of
+# extra_sizes when set), with MARK (if given) drawn small over its bottom right corner.
 icon() {
   local target=$1 base=$2 mark=${3:-} images=() size image mark_image
-  for size in "${sizes[@]}"; do
+  for size in "${sizes[@]}" ${extra_sizes:-}; do
     image=$(picture "$base" "$size")
     if [[ -n $mark ]]; then
       mark_image=$(picture "$mark" $((size * 5 / 8)))
@@ -58,7 +58,9 @@ icon() {
   convert "${images[@]}" "$out/$target"
 }
 
-icon app.ico network-server mail-send-receive
+# The window's icon and the password prompt's picture are shown at the system's icon size,
+# 64 pixels at 200 %.
+extra_sizes=64 icon app.ico network-server mail-send-receive
 icon add_account.ico system-users list-add
 icon edit_account.ico system-users pencil.svg
 icon delete_account.ico system-users process-stop
@@ -67,7 +69,7 @@ icon list_accounts.ico x-office-address-book
 icon change_admin_password.ico key.svg pencil.svg
 icon login.ico key.svg
 icon send_log.ico mail-forward
-icon admin_password.ico padlock.svg
+extra_sizes=64 icon admin_password.ico padlock.svg
 icon restart.ico view-refresh
 
 # Hand cursor: monochrome, 32 x 32, hot spot at the finger tip (0, 0).
