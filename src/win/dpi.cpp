@@ -14,23 +14,11 @@ using SetDialogDpiChangeBehaviorFn = BOOL(WINAPI*)(HWND, int, int);
 // its controls on a DPI change.
 constexpr int kDialogDpiChangesDisabled = 0x0001;
 
-// user32 is loaded in every process that has windows; its functions are looked up once.
-struct DpiFunctions {
-    DpiFunctions() {
-        const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-        dpiForWindow = LibraryFunction<GetDpiForWindowFn>(user32, "GetDpiForWindow");
-        metricsForDpi = LibraryFunction<GetSystemMetricsForDpiFn>(user32, "GetSystemMetricsForDpi");
-        dialogBehaviour =
-            LibraryFunction<SetDialogDpiChangeBehaviorFn>(user32, "SetDialogDpiChangeBehavior");
-    }
-    GetDpiForWindowFn dpiForWindow = nullptr;
-    GetSystemMetricsForDpiFn metricsForDpi = nullptr;
-    SetDialogDpiChangeBehaviorFn dialogBehaviour = nullptr;
-};
-
-const DpiFunctions& Functions() {
-    static const DpiFunctions functions;
-    return functions;
+// user32 is loaded in every process that has windows; a function an older Windows lacks is a
+// null pointer.
+template <typename Fn>
+Fn User32Function(const char* name) {
+    return LibraryFunction<Fn>(::GetModuleHandleW(L"user32.dll"), name);
 }
 
 int SystemDpi() {
@@ -42,7 +30,8 @@ int SystemDpi() {
 }  // namespace
 
 int WindowDpi(HWND window) {
-    if (const auto dpiForWindow = Functions().dpiForWindow) {
+    static const auto dpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    if (dpiForWindow) {
         const UINT dpi = dpiForWindow(window);
         if (dpi > 0) return static_cast<int>(dpi);
     }
@@ -50,13 +39,17 @@ int WindowDpi(HWND window) {
 }
 
 int SystemMetricAtDpi(int index, int dpi) {
-    if (const auto metricsForDpi = Functions().metricsForDpi)
+    static const auto metricsForDpi =
+        User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
+    if (metricsForDpi)
         return metricsForDpi(index, static_cast<UINT>(dpi));
     return ::MulDiv(::GetSystemMetrics(index), dpi, SystemDpi());
 }
 
 void TakeOverDpiChanges(HWND dialog) {
-    if (const auto dialogBehaviour = Functions().dialogBehaviour)
+    static const auto dialogBehaviour =
+        User32Function<SetDialogDpiChangeBehaviorFn>("SetDialogDpiChangeBehavior");
+    if (dialogBehaviour)
         dialogBehaviour(dialog, kDialogDpiChangesDisabled, kDialogDpiChangesDisabled);
 }
 
