@@ -51,15 +51,8 @@ HWND BannerWindow(HWND window) {
     return nullptr;
 }
 
-Rect ChildRectIn(HWND window, HWND child) {
-    RECT rect{};
-    ::GetWindowRect(child, &rect);
-    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-    return win::FromRECT(rect);
-}
-
 Rect ControlRectIn(HWND window, int id) {
-    return ChildRectIn(window, ::GetDlgItem(window, id));
+    return win::ChildRectIn(window, ::GetDlgItem(window, id));
 }
 
 template <typename Control, std::size_t N, typename Ids, typename IdOf>
@@ -148,8 +141,8 @@ void ConsoleWindow::FitIntoWorkArea() {
     ::GetWindowRect(Handle(), &window);
     ::GetClientRect(Handle(), &client);
     const int natural = client.bottom;
-    const int fitted = controls::FittedClientHeight(natural, window.bottom - window.top,
-                                                    work.bottom - work.top);
+    const int fitted =
+        controls::FittedClientHeight(natural, window.bottom - window.top, work.bottom - work.top);
     if (fitted == natural) return;
     PlaceEveryChild([fitted, natural](const Rect& r) {
         return controls::SqueezeVertically(r, fitted, natural);
@@ -184,7 +177,7 @@ void ConsoleWindow::SetButtonIcons() {
 void ConsoleWindow::SetBanner() {
     const HWND bannerWindow = BannerWindow(Handle());
     if (!bannerWindow) return;
-    const Rect at = ChildRectIn(Handle(), bannerWindow);
+    const Rect at = win::ChildRectIn(Handle(), bannerWindow);
     const int roomHeight = ControlRectIn(Handle(), IDC_GROUP_MESSAGES).top - at.top;
     const int roomWidth = ControlRectIn(Handle(), IDC_GROUP_AUTO_MONITOR).left - at.left;
     const int height = std::min(roomHeight, roomWidth * kBannerHeight / kBannerWidth);
@@ -198,7 +191,7 @@ void ConsoleWindow::SetBanner() {
     banner = std::move(picture);
 }
 
-void ConsoleWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
+void ConsoleWindow::OnDpiChanged(int newDpi, const RECT* suggested) {
     const int oldDpi = dpi;
     if (newDpi > 0 && newDpi != oldDpi) {
         dpi = newDpi;
@@ -214,16 +207,19 @@ void ConsoleWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
         }
         ScaleLayout(oldDpi, newDpi);
     }
-    ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top,
-                   suggested.right - suggested.left, suggested.bottom - suggested.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    if (suggested) {
+        ::SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
+                       suggested->right - suggested->left, suggested->bottom - suggested->top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (newDpi > 0 && newDpi != oldDpi) DrawAtDpi();
 }
 
 // Every control gets the template's font at the new DPI.
 void ConsoleWindow::ScaleDialogFont(int fromDpi, int toDpi) {
-    const auto current = dialogFont ? dialogFont.Get()
-                                    : reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0));
+    const auto current = dialogFont
+                             ? dialogFont.Get()
+                             : reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0));
     LOGFONTW description{};
     if (!current || !::GetObjectW(current, sizeof description, &description)) return;
     description.lfHeight = controls::ScaleBetweenDpis(description.lfHeight, fromDpi, toDpi);
@@ -273,7 +269,7 @@ bool ConsoleWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     }
     switch (message) {
         case win::kDpiChangedMessage:
-            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             result = 0;
             return true;
         case WM_DESTROY:

@@ -67,7 +67,8 @@ private:
     void DrawAtDpi();
     void SetButtonIcons();
     void SetBanner();
-    void OnDpiChanged(int newDpi, const RECT& suggested);
+    // The new DPI and the window rectangle the system suggests for it (none: the size stays).
+    void OnDpiChanged(int newDpi, const RECT* suggested);
     void ScaleDialogFont(int fromDpi, int toDpi);
     HBRUSH OnCtlColor(HDC dc);
     void OnShowWindow(bool shown);

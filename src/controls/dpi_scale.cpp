@@ -11,8 +11,8 @@ int MultiplyDivide(int value, int numerator, int denominator) {
     if (denominator == 0) return value;
     const std::int64_t product = static_cast<std::int64_t>(value) * numerator;
     const std::int64_t half = denominator / 2;
-    const std::int64_t rounded = product >= 0 ? (product + half) / denominator
-                                              : (product - half) / denominator;
+    const std::int64_t rounded =
+        product >= 0 ? (product + half) / denominator : (product - half) / denominator;
     return static_cast<int>(rounded);
 }
 

@@ -12,18 +12,11 @@ namespace {
 
 const LayoutEntry kNoLayout[] = {kLayoutEnd};
 
-// A child's window rectangle in the dialog's client coordinates.
-Rect ChildRect(HWND dialog, HWND control) {
-    RECT rect{};
-    ::GetWindowRect(control, &rect);
-    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-    return win::FromRECT(rect);
-}
-
+// The control's window rectangle in the dialog's client coordinates.
 std::optional<Rect> ControlRect(HWND dialog, int id) {
     const HWND control = ::GetDlgItem(dialog, id);
     if (!control) return std::nullopt;
-    return ChildRect(dialog, control);
+    return win::ChildRectIn(dialog, control);
 }
 
 }  // namespace
@@ -104,7 +97,7 @@ void ResizableDialog::PlaceEveryChild(const std::function<Rect(const Rect&)>& pl
     const HWND dialog = Handle();
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
          child = ::GetWindow(child, GW_HWNDNEXT)) {
-        const Rect r = place(ChildRect(dialog, child));
+        const Rect r = place(win::ChildRectIn(dialog, child));
         ::SetWindowPos(child, nullptr, r.left, r.top, r.Width(), r.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -71,8 +71,7 @@ void RoundGroupBox::PaintTo(HDC target) {
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc, &metrics);
     const Rect frame = GroupFrameRect(client, metrics.tmHeight);
-    ::RoundRect(dc, frame.left, frame.top, frame.right, frame.bottom, cornerEllipse,
-                cornerEllipse);
+    ::RoundRect(dc, frame.left, frame.top, frame.right, frame.bottom, cornerEllipse, cornerEllipse);
 
     const std::wstring caption = win::WideWindowText(window);
     ::SetTextColor(dc, kCaptionColour);

@@ -10,9 +10,9 @@ SIZE BitmapSize(HBITMAP bitmap) {
 
 Bitmap ResourceBitmapAt(int resourceId, int width, int height) {
     if (width <= 0 || height <= 0) return {};
-    Bitmap drawn(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr),
-                                                   MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0,
-                                                   0, LR_CREATEDIBSECTION)));
+    Bitmap drawn(
+        static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId),
+                                          IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     const SIZE size = BitmapSize(drawn.Get());
     if (!drawn || (size.cx == width && size.cy == height)) return drawn;
 

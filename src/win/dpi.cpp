@@ -41,8 +41,7 @@ int WindowDpi(HWND window) {
 int SystemMetricAtDpi(int index, int dpi) {
     static const auto metricsForDpi =
         User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
-    if (metricsForDpi)
-        return metricsForDpi(index, static_cast<UINT>(dpi));
+    if (metricsForDpi) return metricsForDpi(index, static_cast<UINT>(dpi));
     return ::MulDiv(::GetSystemMetrics(index), dpi, SystemDpi());
 }
 

@@ -15,4 +15,12 @@ inline RECT ToRECT(const Rect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
+// A child window's rectangle in its parent's client coordinates.
+inline Rect ChildRectIn(HWND parent, HWND child) {
+    RECT rect{};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return FromRECT(rect);
+}
+
 }  // namespace pelorin::win

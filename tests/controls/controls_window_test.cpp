@@ -465,7 +465,8 @@ TEST_F(ConsoleWindowTest, LinkButtonUnderlinesWhileHoveredWithOneRepaintEach) {
     EXPECT_EQ(::SendMessageW(handle, WM_MOUSELEAVE, 0, 0), 1);
     EXPECT_FALSE(link.Hovering());
     const int afterLeave = window.Draws(IDC_STATUS_LINE);
-    EXPECT_EQ(afterLeave, before + 2);  // the leave's repaint (direct Draw calls are not the window's)
+    EXPECT_EQ(afterLeave,
+              before + 2);  // the leave's repaint (direct Draw calls are not the window's)
     ::SendMessageW(handle, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(window.Draws(IDC_STATUS_LINE), afterLeave);
 }

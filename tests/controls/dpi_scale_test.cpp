@@ -11,9 +11,9 @@ TEST(ScaleToDpi, CommonDisplayScalesRoundHalvesAway) {
     struct Case {
         int pixels, dpi, expected;
     };
-    for (const Case& c : {Case{24, 96, 24}, Case{24, 120, 30}, Case{24, 144, 36},
-                          Case{24, 168, 42}, Case{24, 192, 48}, Case{89, 144, 134},
-                          Case{213, 144, 320}, Case{1, 144, 2}, Case{-3, 144, -5}}) {
+    for (const Case& c : {Case{24, 96, 24}, Case{24, 120, 30}, Case{24, 144, 36}, Case{24, 168, 42},
+                          Case{24, 192, 48}, Case{89, 144, 134}, Case{213, 144, 320},
+                          Case{1, 144, 2}, Case{-3, 144, -5}}) {
         EXPECT_EQ(ScaleToDpi(c.pixels, c.dpi), c.expected) << c.pixels << " at " << c.dpi;
     }
     EXPECT_EQ(ScaleBetweenDpis(36, 144, 192), 48);
