@@ -12,6 +12,10 @@ namespace {
 
 const LayoutEntry kNoLayout[] = {kLayoutEnd};
 
+// Posted to itself when a move asked for less than the smallest size: the size it kept is
+// given again, so that a window manager that already drew the smaller frame draws it anew.
+constexpr UINT kReassertSizeMessage = WM_APP + 40;
+
 // The control's window rectangle in the dialog's client coordinates.
 std::optional<Rect> ControlRect(HWND dialog, int id) {
     const HWND control = ::GetDlgItem(dialog, id);
@@ -60,6 +64,26 @@ bool ResizableDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         case WM_GETMINMAXINFO:
             OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
             break;
+        case WM_WINDOWPOSCHANGING: {
+            const auto& position = *reinterpret_cast<const WINDOWPOS*>(lParam);
+            const SIZE smallest = MinTrackSize();
+            if (!(position.flags & SWP_NOSIZE) && smallest.cx != -1 && !::IsIconic(Handle()) &&
+                (position.cx < smallest.cx || position.cy < smallest.cy)) {
+                ::PostMessageW(Handle(), kReassertSizeMessage, 0, 0);
+            }
+            break;
+        }
+        case kReassertSizeMessage: {
+            RECT window{};
+            ::GetWindowRect(Handle(), &window);
+            const int width = window.right - window.left;
+            const int height = window.bottom - window.top;
+            constexpr UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+            ::SetWindowPos(Handle(), nullptr, 0, 0, width, height + 1, flags);
+            ::SetWindowPos(Handle(), nullptr, 0, 0, width, height, flags);
+            result = 0;
+            return true;
+        }
         default:
             break;
     }

@@ -284,13 +284,15 @@ scenario_resize() {
   settled() { [[ $(x_geometry "$(console_id)") == "$(sleep 0.3; x_geometry "$(console_id)")" ]]; }
   wait_until "$WAIT_LIMIT" "window size settled" settled
   # The console keeps its first size as its minimum. Wine gives the window manager no minimum
-  # for a resizable window, so the X window may end smaller than the console's own rectangle.
+  # for a resizable window, so the frame the window manager drew smaller is drawn anew at the
+  # size the console kept.
   local w3 h3 ww hh
   read -r _ _ w3 h3 < <(x_geometry "$(console_id)")
   read -r _ _ ww hh < <(peek window | head -n 1)
   read -r _ _ ww0 hh0 <<<"$window0"
   ((ww >= ww0 && hh >= hh0)) || fail "the console became smaller than its first size: ${ww0}x$hh0 -> ${ww}x$hh"
-  e2e_log "ok: the console kept ${ww}x$hh (first ${ww0}x$hh0); the X window is ${w3}x$h3 (first ${w}x$h)"
+  ((w3 >= w && h3 >= h)) || fail "the window on screen is cut to ${w3}x$h3 (first ${w}x$h)"
+  e2e_log "ok: the console kept ${ww}x$hh (first ${ww0}x$hh0); on screen ${w3}x$h3 (first ${w}x$h)"
   shot dragged-smaller
 }
 
@@ -524,8 +526,8 @@ console_at_dpi() {
   expect_whole_on_screen "the login prompt" "$(peek window "$ADMIN_DIALOG" | head -n 1)"
   key Escape
   wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
-  # Dragged far smaller, the console stops at its first size.
-  local x y w h ww0 hh0 ww hh
+  # Dragged far smaller, the console stops at its first size, on screen too.
+  local x y w h ww0 hh0 ww hh w2 h2
   read -r _ _ ww0 hh0 < <(peek window | head -n 1)
   read -r x y w h < <(x_geometry "$(console_id)")
   drag_corner "$x" "$y" "$w" "$h" -400 -400
@@ -533,6 +535,8 @@ console_at_dpi() {
   wait_until "$WAIT_LIMIT" "window size settled" settled
   read -r _ _ ww hh < <(peek window | head -n 1)
   ((ww >= ww0 && hh >= hh0)) || fail "the console became smaller than its first size: ${ww0}x$hh0 -> ${ww}x$hh"
+  read -r _ _ w2 h2 < <(x_geometry "$(console_id)")
+  ((w2 >= w && h2 >= h)) || fail "the window on screen is cut to ${w2}x$h2 (first ${w}x$h)"
   expect_buttons_inside_console
   shot dragged-smaller
 }
