@@ -23,6 +23,9 @@ constexpr COLORREF kStatusCaption = RGB(128, 128, 128);
 constexpr int kButtonIconSize = 24;
 constexpr std::array<int, 8> kDrawnIconSizes = {16, 20, 24, 30, 32, 36, 40, 48};
 constexpr int kButtonIconMargin = 5;
+// The scales a display can be set to, 50 % to 500 %.
+constexpr int kLowestDpi = 48;
+constexpr int kHighestDpi = 480;
 
 // The banner at 96 DPI, and the pictures of it drawn for larger scales, smallest first.
 constexpr int kBannerWidth = 213;
@@ -198,13 +201,15 @@ void ConsoleWindow::SetBanner() {
     banner = std::move(picture);
 }
 
-void ConsoleWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
+void ConsoleWindow::OnDpiChanged(int newDpi, const RECT* suggested) {
+    // Any process may send the message: a DPI outside the scales a display can have would
+    // shrink every length to nothing or grow it past what a list row holds, and is ignored.
+    if (newDpi < kLowestDpi || newDpi > kHighestDpi) return;
     const int oldDpi = dpi;
-    if (newDpi > 0 && newDpi != oldDpi) {
+    const bool scaled = newDpi != oldDpi;
+    if (scaled) {
         dpi = newDpi;
-        PlaceEveryChild([oldDpi, newDpi](const Rect& r) {
-            return controls::ScaleRectBetweenDpis(r, oldDpi, newDpi);
-        });
+        ScaleLayout(oldDpi, newDpi);
         ScaleDialogFont(oldDpi, newDpi);
         const HWND list = ::GetDlgItem(Handle(), IDC_PANE);
         const auto rowHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
@@ -212,12 +217,18 @@ void ConsoleWindow::OnDpiChanged(int newDpi, const RECT& suggested) {
             ::SendMessageW(list, LB_SETITEMHEIGHT, 0,
                            controls::ScaleBetweenDpis(rowHeight, oldDpi, newDpi));
         }
-        ScaleLayout(oldDpi, newDpi);
     }
-    ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top,
-                   suggested.right - suggested.left, suggested.bottom - suggested.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    if (newDpi > 0 && newDpi != oldDpi) DrawAtDpi();
+    if (suggested) {
+        ::SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
+                       suggested->right - suggested->left, suggested->bottom - suggested->top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!scaled) return;
+    // The table controls follow the client as it is now, also when the size did not change.
+    RECT client{};
+    if (!::IsIconic(Handle()) && ::GetClientRect(Handle(), &client))
+        ArrangeControls(client.right, client.bottom);
+    DrawAtDpi();
 }
 
 // Every control gets the template's font at the new DPI.
@@ -273,7 +284,7 @@ bool ConsoleWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     }
     switch (message) {
         case win::kDpiChangedMessage:
-            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             result = 0;
             return true;
         case WM_DESTROY:

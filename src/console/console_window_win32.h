@@ -67,7 +67,8 @@ private:
     void DrawAtDpi();
     void SetButtonIcons();
     void SetBanner();
-    void OnDpiChanged(int newDpi, const RECT& suggested);
+    // WM_DPICHANGED: `suggested` is the window's rectangle at the new DPI; null leaves it.
+    void OnDpiChanged(int newDpi, const RECT* suggested);
     void ScaleDialogFont(int fromDpi, int toDpi);
     HBRUSH OnCtlColor(HDC dc);
     void OnShowWindow(bool shown);

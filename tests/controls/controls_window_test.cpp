@@ -695,5 +695,49 @@ TEST_F(ConsoleWindowTest, AMoveToAnotherScaleRedrawsEverythingAtItAndBackAgain) 
     EXPECT_EQ(back.cy, 89);
 }
 
+// A window dragged across monitors of several scales comes back to where it started.
+TEST_F(ConsoleWindowTest, AChainOfScalesBackToTheFirstLeavesNoDrift) {
+    const HWND dialog = window.Handle();
+    const std::map<int, RECT> original = ChildRects(dialog);
+    const SIZE size = WindowSize();
+    for (int round = 0; round < 3; ++round) {
+        ChangeDpi(dialog, 96, 144);
+        ChangeDpi(dialog, 144, 192);
+        ChangeDpi(dialog, 192, 120);
+        ChangeDpi(dialog, 120, 96);
+    }
+    PumpFor(50);
+    EXPECT_TRUE(SameLayout(original, ChildRects(dialog)));
+    EXPECT_EQ(WindowSize().cx, size.cx);
+    EXPECT_EQ(WindowSize().cy, size.cy);
+}
+
+// WM_DPICHANGED from any caller: no rectangle leaves the window where it is; a DPI no display
+// has is ignored, where it would shrink every length to nothing or past a list row's limit.
+TEST_F(ConsoleWindowTest, AMalformedScaleChangeIsSurvivedAndLeavesTheLayout) {
+    const HWND dialog = window.Handle();
+    const std::map<int, RECT> original = ChildRects(dialog);
+    const auto rowHeight = [&] {
+        return static_cast<int>(::SendMessageW(Item(IDC_PANE), LB_GETITEMHEIGHT, 0, 0));
+    };
+    const int row = rowHeight();
+    const LONG font = FontHeightOf(Item(IDC_LOGIN));
+
+    ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(144, 144), 0);
+    EXPECT_TRUE(::IsWindow(dialog));
+    ChangeDpi(dialog, 144, 96);
+    PumpFor(50);
+    EXPECT_TRUE(SameLayout(original, ChildRects(dialog)));
+
+    for (const int absurd : {1, 2, 2000, 0xFFFF}) {
+        ChangeDpi(dialog, 96, absurd);
+        PumpFor(20);
+        EXPECT_EQ(window.Dpi(), 96) << absurd;
+        EXPECT_TRUE(SameLayout(original, ChildRects(dialog))) << absurd;
+        EXPECT_EQ(rowHeight(), row) << absurd;
+        EXPECT_EQ(FontHeightOf(Item(IDC_LOGIN)), font) << absurd;
+    }
+}
+
 }  // namespace
 }  // namespace pelorin::testing
