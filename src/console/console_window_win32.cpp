@@ -218,7 +218,13 @@ void ConsoleWindow::OnDpiChanged(int newDpi, const RECT* suggested) {
                            controls::ScaleBetweenDpis(rowHeight, oldDpi, newDpi));
         }
     }
-    if (suggested) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (suggested && ::IsIconic(Handle()) && ::GetWindowPlacement(Handle(), &placement)) {
+        // Minimised, the window is restored to its normal rectangle, not the icon's.
+        placement.rcNormalPosition = *suggested;
+        ::SetWindowPlacement(Handle(), &placement);
+    } else if (suggested) {
         ::SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
                        suggested->right - suggested->left, suggested->bottom - suggested->top,
                        SWP_NOZORDER | SWP_NOACTIVATE);

@@ -700,16 +700,20 @@ TEST_F(ConsoleWindowTest, AChainOfScalesBackToTheFirstLeavesNoDrift) {
     const HWND dialog = window.Handle();
     const std::map<int, RECT> original = ChildRects(dialog);
     const SIZE size = WindowSize();
-    for (int round = 0; round < 3; ++round) {
+    const auto chain = [dialog] {
         ChangeDpi(dialog, 96, 144);
         ChangeDpi(dialog, 144, 192);
         ChangeDpi(dialog, 192, 120);
         ChangeDpi(dialog, 120, 96);
-    }
-    PumpFor(50);
+        PumpFor(20);
+    };
+    chain();
+    const DWORD gdiObjects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    for (int round = 0; round < 3; ++round) chain();
     EXPECT_TRUE(SameLayout(original, ChildRects(dialog)));
     EXPECT_EQ(WindowSize().cx, size.cx);
     EXPECT_EQ(WindowSize().cy, size.cy);
+    EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), gdiObjects);
 }
 
 // WM_DPICHANGED from any caller: no rectangle leaves the window where it is; a DPI no display
@@ -737,6 +741,32 @@ TEST_F(ConsoleWindowTest, AMalformedScaleChangeIsSurvivedAndLeavesTheLayout) {
         EXPECT_EQ(rowHeight(), row) << absurd;
         EXPECT_EQ(FontHeightOf(Item(IDC_LOGIN)), font) << absurd;
     }
+}
+
+// Minimised on one monitor, restored on another: the window comes back at the new scale's
+// size with every control where that scale puts it.
+TEST_F(ConsoleWindowTest, AScaleChangeWhileMinimisedTakesEffectOnRestore) {
+    const HWND dialog = window.Handle();
+    const std::map<int, RECT> original = ChildRects(dialog);
+    const SIZE client = ClientSize(dialog);
+    ::ShowWindow(dialog, SW_MINIMIZE);
+    PumpFor(50);
+    ASSERT_TRUE(::IsIconic(dialog));
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ::GetWindowPlacement(dialog, &placement);
+    RECT suggested = placement.rcNormalPosition;
+    suggested.right += controls::ScaleBetweenDpis(client.cx, 96, 120) - client.cx;
+    suggested.bottom += controls::ScaleBetweenDpis(client.cy, 96, 120) - client.cy;
+    ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(120, 120),
+                   reinterpret_cast<LPARAM>(&suggested));
+    ::ShowWindow(dialog, SW_RESTORE);
+    PumpFor(50);
+    EXPECT_EQ(ClientSize(dialog).cx, controls::ScaleBetweenDpis(client.cx, 96, 120));
+    EXPECT_EQ(ClientSize(dialog).cy, controls::ScaleBetweenDpis(client.cy, 96, 120));
+    const RECT pane = ChildRect(Item(IDC_PANE));
+    EXPECT_EQ(win::FromRECT(pane),
+              controls::ScaleRectBetweenDpis(win::FromRECT(original.at(IDC_PANE)), 96, 120));
 }
 
 }  // namespace
