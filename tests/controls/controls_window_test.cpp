@@ -716,6 +716,24 @@ TEST_F(ConsoleWindowTest, AChainOfScalesBackToTheFirstLeavesNoDrift) {
     EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), gdiObjects);
 }
 
+// After a scale change the layout still follows the window: the pane stretches, the right
+// column keeps its distance from the right edge.
+TEST_F(ConsoleWindowTest, AfterAScaleChangeResizingStillStretchesThePane) {
+    const HWND dialog = window.Handle();
+    ChangeDpi(dialog, 96, 144);
+    ChangeDpi(dialog, 144, 120);
+    PumpFor(20);
+    const std::map<int, RECT> before = ChildRects(dialog);
+    const SIZE size = WindowSize();
+    ::SetWindowPos(dialog, nullptr, 0, 0, size.cx + 100, size.cy + 50,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::map<int, RECT> grown = ChildRects(dialog);
+    EXPECT_EQ(grown.at(IDC_PANE).right - before.at(IDC_PANE).right, 100);
+    EXPECT_EQ(grown.at(IDC_PANE).bottom - before.at(IDC_PANE).bottom, 50);
+    EXPECT_EQ(grown.at(IDC_LOGIN).left - before.at(IDC_LOGIN).left, 100);
+    EXPECT_EQ(grown.at(IDC_LOGIN).top, before.at(IDC_LOGIN).top);
+}
+
 // WM_DPICHANGED from any caller: no rectangle leaves the window where it is; a DPI no display
 // has is ignored, where it would shrink every length to nothing or past a list row's limit.
 TEST_F(ConsoleWindowTest, AMalformedScaleChangeIsSurvivedAndLeavesTheLayout) {
@@ -732,6 +750,17 @@ TEST_F(ConsoleWindowTest, AMalformedScaleChangeIsSurvivedAndLeavesTheLayout) {
     ChangeDpi(dialog, 144, 96);
     PumpFor(50);
     EXPECT_TRUE(SameLayout(original, ChildRects(dialog)));
+
+    const SIZE size = WindowSize();
+    for (RECT absurd : {RECT{500, 500, 100, 100}, RECT{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647},
+                        RECT{0, 0, 0, 0}, RECT{30000, 30000, 30001, 30001}}) {
+        ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(96, 96),
+                       reinterpret_cast<LPARAM>(&absurd));
+        PumpFor(20);
+        EXPECT_TRUE(::IsWindow(dialog));
+        ::SetWindowPos(dialog, nullptr, 20, 20, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(SameLayout(original, ChildRects(dialog))) << absurd.left;
+    }
 
     for (const int absurd : {1, 2, 2000, 0xFFFF}) {
         ChangeDpi(dialog, 96, absurd);
