@@ -1,6 +1,7 @@
 #include "console/console_window_win32.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/console_layout.h"
 #include "controls/dpi_scale.h"
@@ -205,6 +206,10 @@ void ConsoleWindow::OnDpiChanged(int newDpi, const RECT* suggested) {
     // Any process may send the message: a DPI outside the scales a display can have would
     // shrink every length to nothing or grow it past what a list row holds, and is ignored.
     if (newDpi < kLowestDpi || newDpi > kHighestDpi) return;
+    // Read first: from another process the pointer is that process's address, and a fault
+    // reading it must come before anything has been scaled.
+    const std::optional<RECT> target =
+        suggested ? std::optional<RECT>(*suggested) : std::nullopt;
     const int oldDpi = dpi;
     const bool scaled = newDpi != oldDpi;
     if (scaled) {
@@ -220,13 +225,13 @@ void ConsoleWindow::OnDpiChanged(int newDpi, const RECT* suggested) {
     }
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
-    if (suggested && ::IsIconic(Handle()) && ::GetWindowPlacement(Handle(), &placement)) {
+    if (target && ::IsIconic(Handle()) && ::GetWindowPlacement(Handle(), &placement)) {
         // Minimised, the window is restored to its normal rectangle, not the icon's.
-        placement.rcNormalPosition = *suggested;
+        placement.rcNormalPosition = *target;
         ::SetWindowPlacement(Handle(), &placement);
-    } else if (suggested) {
-        ::SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
-                       suggested->right - suggested->left, suggested->bottom - suggested->top,
+    } else if (target) {
+        ::SetWindowPos(Handle(), nullptr, target->left, target->top,
+                       target->right - target->left, target->bottom - target->top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (!scaled) return;
