@@ -1,6 +1,7 @@
 #include "console/console_window_win32.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/console_layout.h"
 #include "controls/dpi_scale.h"
@@ -23,6 +24,9 @@ constexpr COLORREF kStatusCaption = RGB(128, 128, 128);
 constexpr int kButtonIconSize = 24;
 constexpr std::array<int, 8> kDrawnIconSizes = {16, 20, 24, 30, 32, 36, 40, 48};
 constexpr int kButtonIconMargin = 5;
+// The scales a display can be set to, 50 % to 500 %.
+constexpr int kLowestDpi = 48;
+constexpr int kHighestDpi = 480;
 
 // The banner at 96 DPI, and the pictures of it drawn for larger scales, smallest first.
 constexpr int kBannerWidth = 213;
@@ -192,12 +196,18 @@ void ConsoleWindow::SetBanner() {
 }
 
 void ConsoleWindow::OnDpiChanged(int newDpi, const RECT* suggested) {
+    // Any process may send the message: a DPI outside the scales a display can have would
+    // shrink every length to nothing or grow it past what a list row holds, and is ignored.
+    if (newDpi < kLowestDpi || newDpi > kHighestDpi) return;
+    // Read first: from another process the pointer is that process's address, and a fault
+    // reading it must come before anything has been scaled.
+    const std::optional<RECT> target =
+        suggested ? std::optional<RECT>(*suggested) : std::nullopt;
     const int oldDpi = dpi;
-    if (newDpi > 0 && newDpi != oldDpi) {
+    const bool scaled = newDpi != oldDpi;
+    if (scaled) {
         dpi = newDpi;
-        PlaceEveryChild([oldDpi, newDpi](const Rect& r) {
-            return controls::ScaleRectBetweenDpis(r, oldDpi, newDpi);
-        });
+        ScaleLayout(oldDpi, newDpi);
         ScaleDialogFont(oldDpi, newDpi);
         const HWND list = ::GetDlgItem(Handle(), IDC_PANE);
         const auto rowHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
@@ -205,14 +215,24 @@ void ConsoleWindow::OnDpiChanged(int newDpi, const RECT* suggested) {
             ::SendMessageW(list, LB_SETITEMHEIGHT, 0,
                            controls::ScaleBetweenDpis(rowHeight, oldDpi, newDpi));
         }
-        ScaleLayout(oldDpi, newDpi);
     }
-    if (suggested) {
-        ::SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
-                       suggested->right - suggested->left, suggested->bottom - suggested->top,
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (target && ::IsIconic(Handle()) && ::GetWindowPlacement(Handle(), &placement)) {
+        // Minimised, the window is restored to its normal rectangle, not the icon's.
+        placement.rcNormalPosition = *target;
+        ::SetWindowPlacement(Handle(), &placement);
+    } else if (target) {
+        ::SetWindowPos(Handle(), nullptr, target->left, target->top,
+                       target->right - target->left, target->bottom - target->top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (newDpi > 0 && newDpi != oldDpi) DrawAtDpi();
+    if (!scaled) return;
+    // The table controls follow the client as it is now, also when the size did not change.
+    RECT client{};
+    if (!::IsIconic(Handle()) && ::GetClientRect(Handle(), &client))
+        ArrangeControls(client.right, client.bottom);
+    DrawAtDpi();
 }
 
 // Every control gets the template's font at the new DPI.

@@ -67,7 +67,7 @@ private:
     void DrawAtDpi();
     void SetButtonIcons();
     void SetBanner();
-    // The new DPI and the window rectangle the system suggests for it (none: the size stays).
+    // WM_DPICHANGED: `suggested` is the window's rectangle at the new DPI; null leaves it.
     void OnDpiChanged(int newDpi, const RECT* suggested);
     void ScaleDialogFont(int fromDpi, int toDpi);
     HBRUSH OnCtlColor(HDC dc);

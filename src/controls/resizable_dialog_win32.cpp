@@ -41,6 +41,7 @@ void ResizableDialog::InitLayout(bool recordMinSize, DWORD requiredStyle) {
     }
 
     items.clear();
+    unscaled.reset();
     minClientWidth = minClientHeight = -1;
 
     RECT client{};
@@ -128,16 +129,34 @@ void ResizableDialog::PlaceEveryChild(const std::function<Rect(const Rect&)>& pl
 }
 
 void ResizableDialog::ScaleLayout(int fromDpi, int toDpi) {
-    const auto scale = [fromDpi, toDpi](int length) {
-        return ScaleBetweenDpis(length, fromDpi, toDpi);
-    };
-    recordedClientWidth = scale(recordedClientWidth);
-    recordedClientHeight = scale(recordedClientHeight);
-    if (minClientWidth != -1 && minClientHeight != -1) {
-        minClientWidth = scale(minClientWidth);
-        minClientHeight = scale(minClientHeight);
+    const HWND dialog = Handle();
+    if (!unscaled) {
+        Unscaled first{fromDpi, items, {recordedClientWidth, recordedClientHeight},
+                       {minClientWidth, minClientHeight}, {}};
+        for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
+            first.children.emplace_back(child, win::ChildRectIn(dialog, child));
+        }
+        unscaled = std::move(first);
     }
-    for (LayoutItem& item : items) item.rect = ScaleRectBetweenDpis(item.rect, fromDpi, toDpi);
+    const int baseDpi = unscaled->dpi;
+    const auto scale = [baseDpi, toDpi](int length) {
+        return ScaleBetweenDpis(length, baseDpi, toDpi);
+    };
+    recordedClientWidth = scale(unscaled->client.cx);
+    recordedClientHeight = scale(unscaled->client.cy);
+    if (unscaled->minClient.cx != -1 && unscaled->minClient.cy != -1) {
+        minClientWidth = scale(unscaled->minClient.cx);
+        minClientHeight = scale(unscaled->minClient.cy);
+    }
+    items = unscaled->items;
+    for (LayoutItem& item : items) item.rect = ScaleRectBetweenDpis(item.rect, baseDpi, toDpi);
+    for (const auto& [child, rect] : unscaled->children) {
+        if (::GetParent(child) != dialog) continue;
+        const Rect r = ScaleRectBetweenDpis(rect, baseDpi, toDpi);
+        ::SetWindowPos(child, nullptr, r.left, r.top, r.Width(), r.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void ResizableDialog::ArrangeControls(int cx, int cy) {

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "controls/anchor_layout.h"
@@ -30,7 +32,9 @@ public:
     void OnGetMinMaxInfo(MINMAXINFO& info) const;
     void ArrangeControls(int cx, int cy);
     // What was recorded (client size, smallest client, the table controls' rectangles), taken
-    // from `fromDpi` to `toDpi`, for a window whose DPI changed.
+    // from `fromDpi` to `toDpi`, for a window whose DPI changed; every child is placed at its
+    // scaled rectangle. Each change scales what the first one found, so that a window taken
+    // through several scales and back has every length it started with.
     void ScaleLayout(int fromDpi, int toDpi);
     void MoveControl(const LayoutItem& item, int cx, int cy);
 
@@ -56,6 +60,16 @@ private:
     int minClientHeight = -1;
     // The frame around the client when it was last seen whole (not minimised).
     mutable SIZE frame{};
+
+    // The layout and every child's rectangle when the DPI first changed, and that DPI.
+    struct Unscaled {
+        int dpi = 0;
+        std::vector<LayoutItem> items;
+        SIZE client{};
+        SIZE minClient{};
+        std::vector<std::pair<HWND, Rect>> children;
+    };
+    std::optional<Unscaled> unscaled;
 };
 
 }  // namespace pelorin::controls

@@ -696,5 +696,108 @@ TEST_F(ConsoleWindowTest, AMoveToAnotherScaleRedrawsEverythingAtItAndBackAgain) 
     EXPECT_EQ(back.cy, 89);
 }
 
+// A window dragged across monitors of several scales comes back to where it started.
+TEST_F(ConsoleWindowTest, AChainOfScalesBackToTheFirstLeavesNoDrift) {
+    const HWND dialog = window.Handle();
+    const std::map<int, RECT> original = ChildRects(dialog);
+    const SIZE size = WindowSize();
+    const auto chain = [dialog] {
+        ChangeDpi(dialog, 96, 144);
+        ChangeDpi(dialog, 144, 192);
+        ChangeDpi(dialog, 192, 120);
+        ChangeDpi(dialog, 120, 96);
+        PumpFor(20);
+    };
+    chain();
+    const DWORD gdiObjects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    for (int round = 0; round < 3; ++round) chain();
+    EXPECT_TRUE(SameLayout(original, ChildRects(dialog)));
+    EXPECT_EQ(WindowSize().cx, size.cx);
+    EXPECT_EQ(WindowSize().cy, size.cy);
+    EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), gdiObjects);
+}
+
+// After a scale change the layout still follows the window: the pane stretches, the right
+// column keeps its distance from the right edge.
+TEST_F(ConsoleWindowTest, AfterAScaleChangeResizingStillStretchesThePane) {
+    const HWND dialog = window.Handle();
+    ChangeDpi(dialog, 96, 144);
+    ChangeDpi(dialog, 144, 120);
+    PumpFor(20);
+    const std::map<int, RECT> before = ChildRects(dialog);
+    const SIZE size = WindowSize();
+    ::SetWindowPos(dialog, nullptr, 0, 0, size.cx + 100, size.cy + 50,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::map<int, RECT> grown = ChildRects(dialog);
+    EXPECT_EQ(grown.at(IDC_PANE).right - before.at(IDC_PANE).right, 100);
+    EXPECT_EQ(grown.at(IDC_PANE).bottom - before.at(IDC_PANE).bottom, 50);
+    EXPECT_EQ(grown.at(IDC_LOGIN).left - before.at(IDC_LOGIN).left, 100);
+    EXPECT_EQ(grown.at(IDC_LOGIN).top, before.at(IDC_LOGIN).top);
+}
+
+// WM_DPICHANGED from any caller: no rectangle leaves the window where it is; a DPI no display
+// has is ignored, where it would shrink every length to nothing or past a list row's limit.
+TEST_F(ConsoleWindowTest, AMalformedScaleChangeIsSurvivedAndLeavesTheLayout) {
+    const HWND dialog = window.Handle();
+    const std::map<int, RECT> original = ChildRects(dialog);
+    const auto rowHeight = [&] {
+        return static_cast<int>(::SendMessageW(Item(IDC_PANE), LB_GETITEMHEIGHT, 0, 0));
+    };
+    const int row = rowHeight();
+    const LONG font = FontHeightOf(Item(IDC_LOGIN));
+
+    ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(144, 144), 0);
+    EXPECT_TRUE(::IsWindow(dialog));
+    ChangeDpi(dialog, 144, 96);
+    PumpFor(50);
+    EXPECT_TRUE(SameLayout(original, ChildRects(dialog)));
+
+    const SIZE size = WindowSize();
+    for (RECT absurd : {RECT{500, 500, 100, 100}, RECT{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647},
+                        RECT{0, 0, 0, 0}, RECT{30000, 30000, 30001, 30001}}) {
+        ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(96, 96),
+                       reinterpret_cast<LPARAM>(&absurd));
+        PumpFor(20);
+        EXPECT_TRUE(::IsWindow(dialog));
+        ::SetWindowPos(dialog, nullptr, 20, 20, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(SameLayout(original, ChildRects(dialog))) << absurd.left;
+    }
+
+    for (const int absurd : {1, 2, 2000, 0xFFFF}) {
+        ChangeDpi(dialog, 96, absurd);
+        PumpFor(20);
+        EXPECT_EQ(window.Dpi(), 96) << absurd;
+        EXPECT_TRUE(SameLayout(original, ChildRects(dialog))) << absurd;
+        EXPECT_EQ(rowHeight(), row) << absurd;
+        EXPECT_EQ(FontHeightOf(Item(IDC_LOGIN)), font) << absurd;
+    }
+}
+
+// Minimised on one monitor, restored on another: the window comes back at the new scale's
+// size with every control where that scale puts it.
+TEST_F(ConsoleWindowTest, AScaleChangeWhileMinimisedTakesEffectOnRestore) {
+    const HWND dialog = window.Handle();
+    const std::map<int, RECT> original = ChildRects(dialog);
+    const SIZE client = ClientSize(dialog);
+    ::ShowWindow(dialog, SW_MINIMIZE);
+    PumpFor(50);
+    ASSERT_TRUE(::IsIconic(dialog));
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ::GetWindowPlacement(dialog, &placement);
+    RECT suggested = placement.rcNormalPosition;
+    suggested.right += controls::ScaleBetweenDpis(client.cx, 96, 120) - client.cx;
+    suggested.bottom += controls::ScaleBetweenDpis(client.cy, 96, 120) - client.cy;
+    ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(120, 120),
+                   reinterpret_cast<LPARAM>(&suggested));
+    ::ShowWindow(dialog, SW_RESTORE);
+    PumpFor(50);
+    EXPECT_EQ(ClientSize(dialog).cx, controls::ScaleBetweenDpis(client.cx, 96, 120));
+    EXPECT_EQ(ClientSize(dialog).cy, controls::ScaleBetweenDpis(client.cy, 96, 120));
+    const RECT pane = ChildRect(Item(IDC_PANE));
+    EXPECT_EQ(win::FromRECT(pane),
+              controls::ScaleRectBetweenDpis(win::FromRECT(original.at(IDC_PANE)), 96, 120));
+}
+
 }  // namespace
 }  // namespace pelorin::testing

@@ -6,6 +6,8 @@
 //   console_peek window [TITLE]       the window's screen rectangle, then 1 or 0 for visible
 //   console_peek picture              whether the pane's rows on screen are what a full repaint
 //                                     of the list shows (exit 3 and the rows that differ if not)
+//   console_peek bad-dpi-change DPI   sends the console WM_DPICHANGED whose rectangle is an
+//                                     address of nothing, as a hostile caller could
 // TITLE names a top-level dialog (default: the console). Exit 1 when the window or the
 // control is not there, 2 for a wrong command line.
 #include <windows.h>
@@ -140,8 +142,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::wstring command = argv[1];
     const bool takesId = command == L"text" || command == L"rect";
-    if (takesId && argc < 3) return 2;
-    const int titleArg = takesId ? 3 : command == L"rows" ? argc : 2;
+    const bool takesNumber = takesId || command == L"bad-dpi-change";
+    if (takesNumber && argc < 3) return 2;
+    const int titleArg = takesNumber ? 3 : command == L"rows" ? argc : 2;
     const HWND dialog = FindDialog(argc > titleArg ? argv[titleArg] : kConsoleTitle);
     if (!dialog) {
         std::fputs("console_peek: window not found\n", stderr);
@@ -154,6 +157,15 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"picture") {
         const HWND pane = ::GetDlgItem(dialog, kPaneId);
         return pane ? CheckPicture(pane) : 1;
+    }
+    if (command == L"bad-dpi-change") {
+        const auto dpi = static_cast<WORD>(std::wcstol(argv[2], nullptr, 10));
+        // An address nothing is mapped at; the message's rectangle is not copied across.
+        constexpr LPARAM kUnmappedAddress = 0x12345678;
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(dialog, 0x02E0, MAKEWPARAM(dpi, dpi), kUnmappedAddress,
+                              SMTO_ABORTIFHUNG, 5000, &ignored);
+        return 0;
     }
     if (command == L"window") {
         PrintRect(dialog);

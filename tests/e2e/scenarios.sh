@@ -543,3 +543,18 @@ console_at_dpi() {
 
 scenario_dpi_144() { console_at_dpi 144; }
 scenario_dpi_192() { console_at_dpi 192; }
+
+# A WM_DPICHANGED from another process carries an address of that process as its rectangle:
+# the console must not scale half of itself before it finds it cannot read it.
+scenario_hostile_dpi_message() {
+  console_for_server 0
+  local login0 pane0
+  login0=$(peek rect 1061)
+  pane0=$(peek rect 1000)
+  peek bad-dpi-change 144
+  wait_until "$WAIT_LIMIT" "console still there" console_shown
+  [[ $(peek rect 1061) == "$login0" && $(peek rect 1000) == "$pane0" ]] ||
+    fail "a malformed DPI change moved controls: login $login0 -> $(peek rect 1061), pane $pane0 -> $(peek rect 1000)"
+  e2e_log "ok: the malformed DPI change left the console as it was"
+  shot after-bad-message
+}
