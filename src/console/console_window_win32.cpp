@@ -10,6 +10,7 @@
 #include "dialogs/centred_dialog_win32.h"
 #include "resources/resource_ids.h"
 #include "win/bitmap.h"
+#include "win/child_windows.h"
 #include "win/dpi.h"
 #include "win/module.h"
 #include "win/rect.h"
@@ -48,8 +49,7 @@ int BannerResourceFor(int height) {
 
 // The template's one picture control, which has no id of its own.
 HWND BannerWindow(HWND window) {
-    for (HWND child = ::GetWindow(window, GW_CHILD); child;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
+    for (const HWND child : win::ChildWindows(window)) {
         if ((::GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) return child;
     }
     return nullptr;
@@ -148,7 +148,7 @@ void ConsoleWindow::FitIntoWorkArea() {
     const int fitted =
         controls::FittedClientHeight(natural, window.bottom - window.top, work.bottom - work.top);
     if (fitted == natural) return;
-    PlaceEveryChild([fitted, natural](const Rect& r) {
+    PlaceEveryChild([fitted, natural](HWND, const Rect& r) {
         return controls::SqueezeVertically(r, fitted, natural);
     });
     ::SetWindowPos(Handle(), nullptr, 0, 0, window.right - window.left,
@@ -245,10 +245,8 @@ void ConsoleWindow::ScaleDialogFont(int fromDpi, int toDpi) {
     description.lfHeight = controls::ScaleBetweenDpis(description.lfHeight, fromDpi, toDpi);
     win::Font scaled(::CreateFontIndirectW(&description));
     if (!scaled) return;
-    for (HWND child = ::GetWindow(Handle(), GW_CHILD); child;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
+    for (const HWND child : win::ChildWindows(Handle()))
         ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(scaled.Get()), FALSE);
-    }
     dialogFont = std::move(scaled);
 }
 

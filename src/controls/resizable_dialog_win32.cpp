@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "controls/dpi_scale.h"
+#include "win/child_windows.h"
 #include "win/rect.h"
 
 namespace pelorin::controls {
@@ -118,11 +119,10 @@ void ResizableDialog::OnGetMinMaxInfo(MINMAXINFO& info) const {
     }
 }
 
-void ResizableDialog::PlaceEveryChild(const std::function<Rect(const Rect&)>& place) {
+void ResizableDialog::PlaceEveryChild(const std::function<Rect(HWND, const Rect&)>& place) {
     const HWND dialog = Handle();
-    for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-        const Rect r = place(win::ChildRectIn(dialog, child));
+    for (const HWND child : win::ChildWindows(dialog)) {
+        const Rect r = place(child, win::ChildRectIn(dialog, child));
         ::SetWindowPos(child, nullptr, r.left, r.top, r.Width(), r.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -133,10 +133,8 @@ void ResizableDialog::ScaleLayout(int fromDpi, int toDpi) {
     if (!unscaled) {
         Unscaled first{fromDpi, items, {recordedClientWidth, recordedClientHeight},
                        {minClientWidth, minClientHeight}, {}};
-        for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
-             child = ::GetWindow(child, GW_HWNDNEXT)) {
+        for (const HWND child : win::ChildWindows(dialog))
             first.children.emplace_back(child, win::ChildRectIn(dialog, child));
-        }
         unscaled = std::move(first);
     }
     const int baseDpi = unscaled->dpi;
@@ -151,12 +149,13 @@ void ResizableDialog::ScaleLayout(int fromDpi, int toDpi) {
     }
     items = unscaled->items;
     for (LayoutItem& item : items) item.rect = ScaleRectBetweenDpis(item.rect, baseDpi, toDpi);
-    for (const auto& [child, rect] : unscaled->children) {
-        if (::GetParent(child) != dialog) continue;
-        const Rect r = ScaleRectBetweenDpis(rect, baseDpi, toDpi);
-        ::SetWindowPos(child, nullptr, r.left, r.top, r.Width(), r.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // A child made after the first change has no first rectangle and stays where it is.
+    PlaceEveryChild([this, baseDpi, toDpi](HWND child, const Rect& current) {
+        for (const auto& [known, rect] : unscaled->children) {
+            if (known == child) return ScaleRectBetweenDpis(rect, baseDpi, toDpi);
+        }
+        return current;
+    });
 }
 
 void ResizableDialog::ArrangeControls(int cx, int cy) {

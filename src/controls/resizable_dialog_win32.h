@@ -46,9 +46,9 @@ public:
     SIZE MinTrackSize() const;
 
 protected:
-    // Moves and sizes every child window to what `place` makes of its rectangle (client
-    // coordinates).
-    void PlaceEveryChild(const std::function<Rect(const Rect&)>& place);
+    // Moves and sizes every child window to what `place` makes of it and its rectangle
+    // (client coordinates).
+    void PlaceEveryChild(const std::function<Rect(HWND, const Rect&)>& place);
 
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
