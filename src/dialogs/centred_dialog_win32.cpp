@@ -16,20 +16,14 @@ void CentreOverOwner(HWND window) {
     // A hidden or minimised owner (the console sits in the tray) gives no useful place.
     const bool ownerUsable = owner && ::IsWindowVisible(owner) && !::IsIconic(owner);
 
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!::GetMonitorInfoW(
-            ::MonitorFromWindow(ownerUsable ? owner : window, MONITOR_DEFAULTTONEAREST),
-            &monitor)) {
-        return;
-    }
-    RECT anchor = monitor.rcWork;
+    const RECT work = win::WorkAreaOf(ownerUsable ? owner : window);
+    RECT anchor = work;
     if (ownerUsable) ::GetWindowRect(owner, &anchor);
     RECT own{};
     ::GetWindowRect(window, &own);
 
-    const Point origin = CentredOrigin(win::FromRECT(anchor), own.right - own.left, own.bottom - own.top,
-                                       win::FromRECT(monitor.rcWork));
+    const Point origin = CentredOrigin(win::FromRECT(anchor), own.right - own.left,
+                                       own.bottom - own.top, win::FromRECT(work));
     ::SetWindowPos(window, nullptr, origin.x, origin.y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -52,14 +52,4 @@ void TakeOverDpiChanges(HWND dialog) {
         dialogBehaviour(dialog, kDialogDpiChangesDisabled, kDialogDpiChangesDisabled);
 }
 
-RECT WorkAreaOf(HWND window) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    const HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
-    if (monitor && ::GetMonitorInfoW(monitor, &info)) return info.rcWork;
-    RECT area{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    return area;
-}
-
 }  // namespace pelorin::win

@@ -17,9 +17,6 @@ int SystemMetricAtDpi(int index, int dpi);
 // behaviour.
 void TakeOverDpiChanges(HWND dialog);
 
-// The work area (the monitor less its task bars) of the monitor a window is mostly on.
-RECT WorkAreaOf(HWND window);
-
 // WM_DPICHANGED, which the build's Windows version leaves out of the headers.
 inline constexpr UINT kDpiChangedMessage = 0x02E0;
 
