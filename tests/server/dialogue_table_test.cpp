@@ -19,8 +19,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr char kPassword[] = "Adm1n pass";
-
 struct Exchange {
     std::string line;
     std::string reply;  // every reply line, CR LF included
@@ -35,7 +33,7 @@ struct Conversation {
 // ADMN, the password and `keyword`: the start of every command.
 std::vector<Exchange> Command(const std::string& keyword, const std::string& reply) {
     return {{"ADMN", "334 Admin password\r\n"},
-            {Base64(kPassword), "334 Command\r\n"},
+            {Base64(ServerParts::kAdminPassword), "334 Command\r\n"},
             {Base64(keyword), reply}};
 }
 

@@ -25,8 +25,8 @@ using namespace std::chrono_literals;
 
 using LoginLimitsTest = RefServerTest;
 
-// Connections from `from` that keep saying NOOP (so the idle time-out never closes them)
-// until the server closes each; the last reply each one got.
+// Connections that keep saying NOOP (so the idle time-out never closes them) until the server
+// closes each; the last reply each one got.
 std::vector<std::string> KeepSayingNoop(std::vector<LineClient>& clients) {
     std::vector<std::string> last(clients.size());
     std::vector<bool> open(clients.size(), true);

@@ -60,11 +60,7 @@ ConnectionLog::ConnectionLog(ServerLog& serverLog, LogRateLimit& sharedLimit, st
 void ConnectionLog::Write(std::string_view text) {
     switch (limit.Take(LogRateLimit::Clock::now())) {
         case LogRateLimit::Verdict::kWrite:
-            if (loggedIn) {
-                log.Write(peer, text);
-            } else {
-                WriteUnderSharedLimit(log, shared, peer, text);
-            }
+            WriteUnderSharedLimitUntilLogin(text);
             break;
         case LogRateLimit::Verdict::kFirstDropped:
             log.Write(peer, "log limit reached (" + std::to_string(LogRateLimit::kBurstLines) +
@@ -86,10 +82,14 @@ void ConnectionLog::WriteLast(std::string_view text) {
         last += " (" + std::to_string(dropped) +
                 " log lines of this connection dropped by the log limit)";
     }
+    WriteUnderSharedLimitUntilLogin(last);
+}
+
+void ConnectionLog::WriteUnderSharedLimitUntilLogin(std::string_view text) {
     if (loggedIn) {
-        log.Write(peer, last);
+        log.Write(peer, text);
     } else {
-        WriteUnderSharedLimit(log, shared, peer, last);
+        WriteUnderSharedLimit(log, shared, peer, text);
     }
 }
 

@@ -72,6 +72,8 @@ public:
     void MarkLoggedIn() { loggedIn = true; }
 
 private:
+    void WriteUnderSharedLimitUntilLogin(std::string_view text);
+
     ServerLog& log;
     LogRateLimit& shared;
     std::string peer;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "signal_pipe.h"
 
@@ -26,6 +28,13 @@ constexpr milliseconds kAcceptPause{100};
 
 bool WouldBlock(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+// A last line to a connection that is closed right after: what the socket cannot take at once
+// is lost rather than waited for.
+void SendLastLine(int fd, std::string_view line) {
+    [[maybe_unused]] const ssize_t sent =
+        ::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 // "ADDR" of "ADDR:PORT" or "[ADDR]:PORT".
@@ -132,11 +141,10 @@ void Server::AcceptAll() {
         }
         UniqueFd socket(fd);
         const std::string peer = NumericName(&address, length);
+        const std::string peerAddress = AddressOf(peer);
         const auto now = Clock::now();
-        if (const std::string refusal = Admit(AddressOf(peer), now); !refusal.empty()) {
-            const std::string line = refusal + "\r\n";
-            [[maybe_unused]] const ssize_t sent =
-                ::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (const std::string refusal = Admit(peerAddress, now); !refusal.empty()) {
+            SendLastLine(fd, refusal + "\r\n");
             ::shutdown(fd, SHUT_RDWR);
             LogShared(peer, "refused: " + refusal.substr(4) + ": 421");
             continue;
@@ -145,7 +153,7 @@ void Server::AcceptAll() {
         connection->id = nextConnectionId++;
         connection->socket = std::move(socket);
         connection->peer = peer;
-        connection->address = AddressOf(peer);
+        connection->address = peerAddress;
         connection->log = std::make_unique<ConnectionLog>(services.log, sharedLog, peer);
         connection->dialogue = std::make_unique<AdminDialogue>(services, *connection->log);
         connection->accepted = now;
@@ -187,10 +195,8 @@ bool Server::Displace(const std::string* address, Clock::time_point now) {
         if (oldest == nullptr || connection->accepted < oldest->accepted) oldest = connection.get();
     }
     if (oldest == nullptr) return false;
-    static constexpr char kDisplaced[] =
-        "421 Too many connections, closing the oldest one not logged in\r\n";
-    [[maybe_unused]] const ssize_t sent = ::send(
-        oldest->socket.Get(), kDisplaced, sizeof kDisplaced - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    SendLastLine(oldest->socket.Get(),
+                 "421 Too many connections, closing the oldest one not logged in\r\n");
     oldest->log->Write("displaced by a newer client: 421");
     MarkDead(*oldest, "displaced while not logged in");
     return true;
@@ -354,10 +360,7 @@ int Server::PollTimeoutMs(Clock::time_point now) const {
 void Server::CloseAll(const std::string& reply, const std::string& reason) {
     const std::string line = reply + "\r\n";
     for (const auto& connection : connections) {
-        if (connection->phase == Phase::kOpen) {
-            [[maybe_unused]] const ssize_t sent = ::send(connection->socket.Get(), line.data(),
-                                                         line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
+        if (connection->phase == Phase::kOpen) SendLastLine(connection->socket.Get(), line);
         MarkDead(*connection, reason);
     }
     connections.clear();
