@@ -618,11 +618,7 @@ TEST_F(PaneTextOutTest, CtrlAAndCtrlCCopyTheRowsAndNewEntriesKeepTheReadersSelec
     Pane().Flush();
     EXPECT_EQ(::SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 2);
     EXPECT_GT(::SendMessageW(List(), LB_GETSEL, 2, 0), 0);
-    RECT client{};
-    ::GetClientRect(List(), &client);
-    const auto rowHeight = ::SendMessageW(List(), LB_GETITEMHEIGHT, 0, 0);
-    const auto rows = ::SendMessageW(List(), LB_GETCOUNT, 0, 0);
-    EXPECT_GE(::SendMessageW(List(), LB_GETTOPINDEX, 0, 0) + client.bottom / rowHeight, rows);
+    EXPECT_TRUE(testing::NewestInView(List()));
 
     // One selected row is the pane's own highlight: it follows the newest entry.
     Select({0});

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/message_pane_win32.h"
+#include "console_test_support.h"
 #include "pane_view_support.h"
 #include "win/handles.h"
 #include "window_test_support.h"
@@ -18,6 +19,7 @@ namespace {
 using testing::Canvas;
 using testing::ListMirrorsModel;
 using testing::ListText;
+using testing::NewestInView;
 using testing::PumpMessages;
 
 using PanePictureTest = testing::PaneWindowTest;
@@ -57,18 +59,6 @@ void CopyClient(HWND list, const Canvas& canvas) {
 
 int TopIndex(HWND list) {
     return static_cast<int>(::SendMessageW(list, LB_GETTOPINDEX, 0, 0));
-}
-
-int FullRows(HWND list) {
-    RECT client{};
-    ::GetClientRect(list, &client);
-    const auto rowHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-    return rowHeight > 0 ? client.bottom / rowHeight : 0;
-}
-
-bool NewestInView(HWND list) {
-    const auto count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-    return count == 0 || TopIndex(list) + FullRows(list) >= count;
 }
 
 // As the user's scroll bar does it.
