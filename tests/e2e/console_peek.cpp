@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "win/dpi.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -163,8 +164,8 @@ int wmain(int argc, wchar_t** argv) {
         // An address nothing is mapped at; the message's rectangle is not copied across.
         constexpr LPARAM kUnmappedAddress = 0x12345678;
         DWORD_PTR ignored = 0;
-        ::SendMessageTimeoutW(dialog, 0x02E0, MAKEWPARAM(dpi, dpi), kUnmappedAddress,
-                              SMTO_ABORTIFHUNG, 5000, &ignored);
+        ::SendMessageTimeoutW(dialog, pelorin::win::kDpiChangedMessage, MAKEWPARAM(dpi, dpi),
+                              kUnmappedAddress, SMTO_ABORTIFHUNG, 5000, &ignored);
         return 0;
     }
     if (command == L"window") {
