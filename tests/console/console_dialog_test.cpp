@@ -639,7 +639,7 @@ SeenMenu* seenMenu = nullptr;
 void CALLBACK CloseMenuWhenSeen(HWND, UINT, UINT_PTR timer, DWORD) {
     const HWND menuWindow = ::FindWindowW(L"#32768", nullptr);
     if (!menuWindow || !::IsWindowVisible(menuWindow) || !seenMenu) return;
-    const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
     for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
         wchar_t text[64] = {};
         ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
