@@ -2,6 +2,7 @@
 
 #include "desktop/desktop_paths.h"
 #include "win/com.h"
+#include "win/library_function.h"
 #include "win/module.h"
 #include "win/text.h"
 
@@ -27,9 +28,7 @@ std::optional<std::string> ProgramsFolder() {
 
 FolderPathFunction FindFolderPathFunction() {
     if (!folderLibrary) folderLibrary = ::LoadLibraryW(L"SHFolder.dll");
-    if (!folderLibrary) return nullptr;
-    return reinterpret_cast<FolderPathFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(folderLibrary, "SHGetFolderPathW")));
+    return win::LibraryFunction<FolderPathFunction>(folderLibrary, "SHGetFolderPathW");
 }
 
 HRESULT CreateShortcut(std::string_view targetPath, std::string_view name,

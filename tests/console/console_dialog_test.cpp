@@ -618,11 +618,7 @@ TEST_F(PaneTextOutTest, CtrlAAndCtrlCCopyTheRowsAndNewEntriesKeepTheReadersSelec
     Pane().Flush();
     EXPECT_EQ(::SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 2);
     EXPECT_GT(::SendMessageW(List(), LB_GETSEL, 2, 0), 0);
-    RECT client{};
-    ::GetClientRect(List(), &client);
-    const auto rowHeight = ::SendMessageW(List(), LB_GETITEMHEIGHT, 0, 0);
-    const auto rows = ::SendMessageW(List(), LB_GETCOUNT, 0, 0);
-    EXPECT_GE(::SendMessageW(List(), LB_GETTOPINDEX, 0, 0) + client.bottom / rowHeight, rows);
+    EXPECT_TRUE(testing::NewestInView(List()));
 
     // One selected row is the pane's own highlight: it follows the newest entry.
     Select({0});
@@ -643,7 +639,7 @@ SeenMenu* seenMenu = nullptr;
 void CALLBACK CloseMenuWhenSeen(HWND, UINT, UINT_PTR timer, DWORD) {
     const HWND menuWindow = ::FindWindowW(L"#32768", nullptr);
     if (!menuWindow || !::IsWindowVisible(menuWindow) || !seenMenu) return;
-    const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
     for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
         wchar_t text[64] = {};
         ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);

@@ -64,4 +64,14 @@ std::wstring TestDirectory() {
     return directory;
 }
 
+bool NewestInView(HWND list) {
+    const auto count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    const auto top = static_cast<int>(::SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    const auto rowHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    RECT client{};
+    ::GetClientRect(list, &client);
+    const int fullRows = rowHeight > 0 ? client.bottom / rowHeight : 0;
+    return count == 0 || top + fullRows >= count;
+}
+
 }  // namespace pelorin::testing

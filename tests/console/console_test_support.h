@@ -43,4 +43,7 @@ bool TimerRunning(HWND window, UINT_PTR id, UINT period);
 // The folder of the running test program, with its trailing backslash.
 std::wstring TestDirectory();
 
+// Whether the list box shows its last row (an empty list shows everything it holds).
+bool NewestInView(HWND list);
+
 }  // namespace pelorin::testing

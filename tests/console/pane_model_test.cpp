@@ -174,7 +174,7 @@ TEST(PaneModel, WorksWithoutAnObserver) {
 
 TEST_F(PaneModelTest, ClearEmptiesThePaneAndTellsTheViewAndWritingGoesOn) {
     Fill(kPaneCapacity + 10);  // past the cap
-    view.shown = static_cast<int>(model.Entries().size());
+    ASSERT_EQ(view.shown, static_cast<int>(model.Entries().size()));
     model.Clear();
     EXPECT_TRUE(model.Entries().empty());
     EXPECT_EQ(model.Selected(), -1);

@@ -6,9 +6,12 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "console/message_pane_win32.h"
+#include "console_test_support.h"
 #include "pane_view_support.h"
+#include "support/differing_rows.h"
 #include "win/handles.h"
 #include "window_test_support.h"
 
@@ -16,8 +19,10 @@ namespace pelorin {
 namespace {
 
 using testing::Canvas;
+using testing::DifferingRows;
 using testing::ListMirrorsModel;
 using testing::ListText;
+using testing::NewestInView;
 using testing::PumpMessages;
 
 using PanePictureTest = testing::PaneWindowTest;
@@ -40,35 +45,16 @@ void CopyClient(HWND list, const Canvas& canvas) {
     const Canvas repainted(client.right, client.bottom, RGB(255, 0, 255));
     CopyClient(list, repainted);
     if (shown.SameAs(repainted)) return ::testing::AssertionSuccess();
-    int wrongRows = 0;
     const auto rowHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-    for (int top = 0; rowHeight > 0 && top < client.bottom; top += rowHeight) {
-        bool same = true;
-        for (int y = top; same && y < top + rowHeight && y < client.bottom; ++y) {
-            for (int x = 0; same && x < client.right; ++x) {
-                same = shown.Pixel(x, y) == repainted.Pixel(x, y);
-            }
-        }
-        if (!same) ++wrongRows;
-    }
+    const std::vector<int> wrongRows =
+        DifferingRows(client.right, client.bottom, rowHeight,
+                      [&](int x, int y) { return shown.Pixel(x, y) == repainted.Pixel(x, y); });
     return ::testing::AssertionFailure()
-           << wrongRows << " rows on screen differ from a full repaint of the list";
+           << wrongRows.size() << " rows on screen differ from a full repaint of the list";
 }
 
 int TopIndex(HWND list) {
     return static_cast<int>(::SendMessageW(list, LB_GETTOPINDEX, 0, 0));
-}
-
-int FullRows(HWND list) {
-    RECT client{};
-    ::GetClientRect(list, &client);
-    const auto rowHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-    return rowHeight > 0 ? client.bottom / rowHeight : 0;
-}
-
-bool NewestInView(HWND list) {
-    const auto count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-    return count == 0 || TopIndex(list) + FullRows(list) >= count;
 }
 
 // As the user's scroll bar does it.

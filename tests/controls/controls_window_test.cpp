@@ -42,6 +42,9 @@ protected:
     }
 
     HWND Item(int id) const { return window.Item(id); }
+    int PaneRowHeight() const {
+        return static_cast<int>(::SendMessageW(Item(IDC_PANE), LB_GETITEMHEIGHT, 0, 0));
+    }
 
     SIZE WindowSize() const {
         RECT r{};
@@ -615,24 +618,26 @@ TEST_F(ConsoleWindowTest, AtTheUsualScaleThePicturesAreShownAtTheSizeTheyWereDra
     EXPECT_EQ(window.StatusLine().FontHeight(), 18);
 }
 
-// What Windows sends when the window moves to a monitor of another scale: the new DPI and a
-// window rectangle whose client area is the old one scaled.
-void ChangeDpi(HWND dialog, int fromDpi, int toDpi) {
-    RECT window{};
-    RECT client{};
-    ::GetWindowRect(dialog, &window);
-    ::GetClientRect(dialog, &client);
-    RECT suggested = window;
-    suggested.right += controls::ScaleBetweenDpis(client.right, fromDpi, toDpi) - client.right;
-    suggested.bottom += controls::ScaleBetweenDpis(client.bottom, fromDpi, toDpi) - client.bottom;
-    ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(toDpi, toDpi),
-                   reinterpret_cast<LPARAM>(&suggested));
-}
-
 SIZE ClientSize(HWND window) {
     RECT client{};
     ::GetClientRect(window, &client);
     return {client.right, client.bottom};
+}
+
+// What Windows sends when the window moves to a monitor of another scale: the new DPI and
+// the window rectangle grown by what scaling its client area adds.
+void SendDpiChange(HWND dialog, RECT suggested, SIZE client, int fromDpi, int toDpi) {
+    suggested.right += controls::ScaleBetweenDpis(client.cx, fromDpi, toDpi) - client.cx;
+    suggested.bottom += controls::ScaleBetweenDpis(client.cy, fromDpi, toDpi) - client.cy;
+    ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(toDpi, toDpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+}
+
+// The same for a window on screen, from where it is now.
+void ChangeDpi(HWND dialog, int fromDpi, int toDpi) {
+    RECT window{};
+    ::GetWindowRect(dialog, &window);
+    SendDpiChange(dialog, window, ClientSize(dialog), fromDpi, toDpi);
 }
 
 LONG FontHeightOf(HWND control) {
@@ -646,10 +651,7 @@ TEST_F(ConsoleWindowTest, AMoveToAnotherScaleRedrawsEverythingAtItAndBackAgain) 
     const std::map<int, RECT> original = ChildRects(dialog);
     const SIZE size = WindowSize();
     const SIZE client = ClientSize(dialog);
-    const auto rowHeight = [&] {
-        return static_cast<int>(::SendMessageW(Item(IDC_PANE), LB_GETITEMHEIGHT, 0, 0));
-    };
-    const int row = rowHeight();
+    const int row = PaneRowHeight();
     const LONG font = FontHeightOf(Item(IDC_LOGIN));
     ASSERT_NE(font, 0);
 
@@ -663,7 +665,7 @@ TEST_F(ConsoleWindowTest, AMoveToAnotherScaleRedrawsEverythingAtItAndBackAgain) 
         const Rect expected = controls::ScaleRectBetweenDpis(win::FromRECT(rect), 96, 120);
         EXPECT_EQ(win::FromRECT(scaled.at(id)), expected) << "control " << id;
     }
-    EXPECT_EQ(rowHeight(), controls::ScaleBetweenDpis(row, 96, 120));
+    EXPECT_EQ(PaneRowHeight(), controls::ScaleBetweenDpis(row, 96, 120));
     EXPECT_EQ(FontHeightOf(Item(IDC_LOGIN)), controls::ScaleBetweenDpis(font, 96, 120));
     EXPECT_EQ(FontHeightOf(Item(IDC_PANE)), controls::ScaleBetweenDpis(font, 96, 120));
     EXPECT_EQ(window.StatusLine().FontHeight(), 23);
@@ -687,7 +689,7 @@ TEST_F(ConsoleWindowTest, AMoveToAnotherScaleRedrawsEverythingAtItAndBackAgain) 
     PumpFor(50);
     EXPECT_EQ(window.Dpi(), 96);
     EXPECT_TRUE(SameLayout(original, ChildRects(dialog)));
-    EXPECT_EQ(rowHeight(), row);
+    EXPECT_EQ(PaneRowHeight(), row);
     EXPECT_EQ(FontHeightOf(Item(IDC_LOGIN)), font);
     EXPECT_EQ(WindowSize().cx, size.cx);
     EXPECT_EQ(WindowSize().cy, size.cy);
@@ -740,10 +742,7 @@ TEST_F(ConsoleWindowTest, AfterAScaleChangeResizingStillStretchesThePane) {
 TEST_F(ConsoleWindowTest, AMalformedScaleChangeIsSurvivedAndLeavesTheLayout) {
     const HWND dialog = window.Handle();
     const std::map<int, RECT> original = ChildRects(dialog);
-    const auto rowHeight = [&] {
-        return static_cast<int>(::SendMessageW(Item(IDC_PANE), LB_GETITEMHEIGHT, 0, 0));
-    };
-    const int row = rowHeight();
+    const int row = PaneRowHeight();
     const LONG font = FontHeightOf(Item(IDC_LOGIN));
 
     ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(144, 144), 0);
@@ -768,7 +767,7 @@ TEST_F(ConsoleWindowTest, AMalformedScaleChangeIsSurvivedAndLeavesTheLayout) {
         PumpFor(20);
         EXPECT_EQ(window.Dpi(), 96) << absurd;
         EXPECT_TRUE(SameLayout(original, ChildRects(dialog))) << absurd;
-        EXPECT_EQ(rowHeight(), row) << absurd;
+        EXPECT_EQ(PaneRowHeight(), row) << absurd;
         EXPECT_EQ(FontHeightOf(Item(IDC_LOGIN)), font) << absurd;
     }
 }
@@ -785,11 +784,7 @@ TEST_F(ConsoleWindowTest, AScaleChangeWhileMinimisedTakesEffectOnRestore) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     ::GetWindowPlacement(dialog, &placement);
-    RECT suggested = placement.rcNormalPosition;
-    suggested.right += controls::ScaleBetweenDpis(client.cx, 96, 120) - client.cx;
-    suggested.bottom += controls::ScaleBetweenDpis(client.cy, 96, 120) - client.cy;
-    ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(120, 120),
-                   reinterpret_cast<LPARAM>(&suggested));
+    SendDpiChange(dialog, placement.rcNormalPosition, client, 96, 120);
     ::ShowWindow(dialog, SW_RESTORE);
     PumpFor(50);
     EXPECT_EQ(ClientSize(dialog).cx, controls::ScaleBetweenDpis(client.cx, 96, 120));

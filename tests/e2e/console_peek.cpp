@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/differing_rows.h"
+#include "win/dpi.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -113,22 +115,14 @@ int CheckPicture(HWND pane) {
     const auto rowHeight = static_cast<int>(::SendMessageW(pane, LB_GETITEMHEIGHT, 0, 0));
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
-    int wrong = 0;
-    for (int top = 0; rowHeight > 0 && top < height; top += rowHeight) {
-        bool same = true;
-        for (int y = top; same && y < std::min(top + rowHeight, height); ++y) {
-            for (int x = 0; same && x < width; ++x) {
-                const size_t at =
-                    static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-                same = shown[at] == repainted[at];
-            }
-        }
-        if (!same) {
-            std::printf("row %d on screen differs from its repaint\n", top / rowHeight);
-            ++wrong;
-        }
-    }
-    return wrong ? 3 : 0;
+    const std::vector<int> wrong =
+        pelorin::testing::DifferingRows(width, height, rowHeight, [&](int x, int y) {
+            const size_t at =
+                static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+            return shown[at] == repainted[at];
+        });
+    for (const int row : wrong) std::printf("row %d on screen differs from its repaint\n", row);
+    return wrong.empty() ? 0 : 3;
 }
 
 }  // namespace
@@ -163,8 +157,8 @@ int wmain(int argc, wchar_t** argv) {
         // An address nothing is mapped at; the message's rectangle is not copied across.
         constexpr LPARAM kUnmappedAddress = 0x12345678;
         DWORD_PTR ignored = 0;
-        ::SendMessageTimeoutW(dialog, 0x02E0, MAKEWPARAM(dpi, dpi), kUnmappedAddress,
-                              SMTO_ABORTIFHUNG, 5000, &ignored);
+        ::SendMessageTimeoutW(dialog, pelorin::win::kDpiChangedMessage, MAKEWPARAM(dpi, dpi),
+                              kUnmappedAddress, SMTO_ABORTIFHUNG, 5000, &ignored);
         return 0;
     }
     if (command == L"window") {

@@ -175,13 +175,11 @@ start_console() {
   console_pid=$!
 }
 
-# The console's process has ended (a child not yet waited for shows as a zombie).
-console_exited() {
-  ! kill -0 "$console_pid" 2>/dev/null || [[ $(awk '{print $3}' "/proc/$console_pid/stat" 2>/dev/null) == Z ]]
-}
+# The process has ended (a child not yet waited for shows as a zombie).
+process_gone() { ! kill -0 "$1" 2>/dev/null || [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) == Z ]]; }
+console_exited() { process_gone "$console_pid"; }
 wait_console_exited() { wait_until "$WAIT_LIMIT" "end of the console" console_exited; }
 
-console_windows() { xdotool search --name "^${CONSOLE_TITLE}\$" 2>/dev/null; }
 console_shown() { xdotool search --onlyvisible --name "^${CONSOLE_TITLE}\$" >/dev/null 2>&1; }
 console_hidden() { ! console_shown; }
 console_id() { xdotool search --onlyvisible --name "^${CONSOLE_TITLE}\$" 2>/dev/null | head -n 1; }
@@ -282,8 +280,7 @@ stop_child() {
   [[ -n $1 ]] || return 0
   kill "$1" 2>/dev/null
   local deadline=$(($(now_ms) + 5000))
-  while kill -0 "$1" 2>/dev/null && [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]] &&
-    (($(now_ms) < deadline)); do
+  while ! process_gone "$1" && (($(now_ms) < deadline)); do
     sleep 0.05
   done
   kill -9 "$1" 2>/dev/null

@@ -256,6 +256,25 @@ drag_corner() {
   xdotool mousemove $((gx + $5)) $((gy + $6)) mouseup 1
 }
 
+# expect_first_size_kept WINDOW0 W0 H0: the console dragged far smaller stops at its first
+# size, WINDOW0 as `peek window` gave it and W0xH0 as X showed it.
+window_settled() { [[ $(x_geometry "$(console_id)") == "$(sleep 0.3; x_geometry "$(console_id)")" ]]; }
+expect_first_size_kept() {
+  local w0=$2 h0=$3 ww0 hh0 x y w h ww hh
+  read -r _ _ ww0 hh0 <<<"$1"
+  read -r x y w h < <(x_geometry "$(console_id)")
+  drag_corner "$x" "$y" "$w" "$h" -400 -400
+  wait_until "$WAIT_LIMIT" "window size settled" window_settled
+  # The console keeps its first size as its minimum. Wine gives the window manager no minimum
+  # for a resizable window, so the frame the window manager drew smaller is drawn anew at the
+  # size the console kept.
+  read -r _ _ ww hh < <(peek window | head -n 1)
+  ((ww >= ww0 && hh >= hh0)) || fail "the console became smaller than its first size: ${ww0}x$hh0 -> ${ww}x$hh"
+  read -r _ _ w h < <(x_geometry "$(console_id)")
+  ((w >= w0 && h >= h0)) || fail "the window on screen is cut to ${w}x$h (first ${w0}x$h0)"
+  e2e_log "ok: the console kept ${ww}x$hh (first ${ww0}x$hh0); on screen ${w}x$h (first ${w0}x$h0)"
+}
+
 scenario_resize() {
   open_console
   local x y w h
@@ -278,21 +297,7 @@ scenario_resize() {
   read -r lx0 _ _ _ <<<"$login0"
   ((lx > lx0)) || fail "the login button did not follow the right edge"
   shot enlarged
-  # Dragging far smaller stops at the first size.
-  read -r x y w2 h2 < <(x_geometry "$(console_id)")
-  drag_corner "$x" "$y" "$w2" "$h2" -400 -400
-  settled() { [[ $(x_geometry "$(console_id)") == "$(sleep 0.3; x_geometry "$(console_id)")" ]]; }
-  wait_until "$WAIT_LIMIT" "window size settled" settled
-  # The console keeps its first size as its minimum. Wine gives the window manager no minimum
-  # for a resizable window, so the frame the window manager drew smaller is drawn anew at the
-  # size the console kept.
-  local w3 h3 ww hh
-  read -r _ _ w3 h3 < <(x_geometry "$(console_id)")
-  read -r _ _ ww hh < <(peek window | head -n 1)
-  read -r _ _ ww0 hh0 <<<"$window0"
-  ((ww >= ww0 && hh >= hh0)) || fail "the console became smaller than its first size: ${ww0}x$hh0 -> ${ww}x$hh"
-  ((w3 >= w && h3 >= h)) || fail "the window on screen is cut to ${w3}x$h3 (first ${w}x$h)"
-  e2e_log "ok: the console kept ${ww}x$hh (first ${ww0}x$hh0); on screen ${w3}x$h3 (first ${w}x$h)"
+  expect_first_size_kept "$window0" "$w" "$h"
   shot dragged-smaller
 }
 
@@ -322,6 +327,8 @@ scenario_server_stopped() {
 # What one probe writes, each row followed by a separator.
 readonly PROBE_ROWS='正在偵測伺服器狀態...|220 pelorin-refserver ready|HELO *|250 Hello|QUIT|221 Bye|完成！|中斷與 SMTP 伺服器連線|中斷連線！'
 readonly BURST_PROBES=8
+# probes_done N: the server has logged at least N probes to their end.
+probes_done() { (($(server_log | grep -c 'disconnected: quit') >= $1)); }
 
 # Every second row is a separator, and the rows between them are complete probes in order.
 check_probe_rows() {
@@ -349,7 +356,6 @@ check_probe_rows() {
 
 scenario_probe_burst() {
   console_for_server 1
-  probes_done() { (($(server_log | grep -c 'disconnected: quit') >= $1)); }
   wait_until 40 "$BURST_PROBES probes" probes_done "$BURST_PROBES"
   wait_session_over
   local rows log
@@ -381,10 +387,9 @@ scenario_pane_at_the_cap() {
   # and every further row pushes the oldest out while the newest stay in view.
   local x y w h probe
   read -r x y w h <<<"$(peek rect 1040)"
-  done_probes() { (($(server_log | grep -c 'disconnected: quit') >= $1)); }
   for probe in $(seq 1 30); do
     xdotool mousemove $((x + w / 2 + probe % 2 * 30)) $((y + h / 2)) click 1
-    wait_until "$WAIT_LIMIT" "probe $probe in the server's log" done_probes "$probe"
+    wait_until "$WAIT_LIMIT" "probe $probe in the server's log" probes_done "$probe"
     wait_session_over
   done
   local rows
@@ -527,16 +532,9 @@ console_at_dpi() {
   key Escape
   wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
   # Dragged far smaller, the console stops at its first size, on screen too.
-  local x y w h ww0 hh0 ww hh w2 h2
-  read -r _ _ ww0 hh0 < <(peek window | head -n 1)
-  read -r x y w h < <(x_geometry "$(console_id)")
-  drag_corner "$x" "$y" "$w" "$h" -400 -400
-  settled() { [[ $(x_geometry "$(console_id)") == "$(sleep 0.3; x_geometry "$(console_id)")" ]]; }
-  wait_until "$WAIT_LIMIT" "window size settled" settled
-  read -r _ _ ww hh < <(peek window | head -n 1)
-  ((ww >= ww0 && hh >= hh0)) || fail "the console became smaller than its first size: ${ww0}x$hh0 -> ${ww}x$hh"
-  read -r _ _ w2 h2 < <(x_geometry "$(console_id)")
-  ((w2 >= w && h2 >= h)) || fail "the window on screen is cut to ${w2}x$h2 (first ${w}x$h)"
+  local w h
+  read -r _ _ w h < <(x_geometry "$(console_id)")
+  expect_first_size_kept "$(peek window | head -n 1)" "$w" "$h"
   expect_buttons_inside_console
   shot dragged-smaller
 }

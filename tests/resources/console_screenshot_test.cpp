@@ -10,8 +10,8 @@
 #include "resources/resource_reading.h"
 #include "support/message_pump.h"
 #include "support/screenshot.h"
+#include "support/windows_child.h"
 #include "win/handles.h"
-#include "win/text.h"
 
 #ifndef PELORIN_SCREENSHOT_DIR
 #error "PELORIN_SCREENSHOT_DIR must name the folder for the screenshot"
@@ -29,7 +29,7 @@ TEST(ConsoleScreenshot, PlainTemplateIsSavedForInspection) {
 
     const std::string picture = SaveScreenshot(PELORIN_SCREENSHOT_DIR, "console-template");
     ASSERT_FALSE(picture.empty()) << "the screenshot was not written";
-    const std::wstring pictureOnWindows = win::Widen("Z:" + picture);
+    const std::wstring pictureOnWindows = BuildMachinePath(picture);
 
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ASSERT_TRUE(::GetFileAttributesExW(pictureOnWindows.c_str(), GetFileExInfoStandard, &data));

@@ -1,12 +1,11 @@
 #include "support/child_rect.h"
 
+#include "win/rect.h"
+
 namespace pelorin::testing {
 
 RECT ChildRect(HWND child) {
-    RECT rect{};
-    ::GetWindowRect(child, &rect);
-    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
+    return win::ToRECT(win::ChildRectIn(::GetParent(child), child));
 }
 
 }  // namespace pelorin::testing

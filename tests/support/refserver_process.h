@@ -84,7 +84,6 @@ public:
     bool Running() const { return process.Running() && process.Port() != 0; }
     std::string Host() const { return "127.0.0.1"; }
     unsigned Port() const { return process.Port(); }
-    const std::filesystem::path& Folder() const { return folder.Path(); }
     std::filesystem::path Outbox() const { return folder.Path() / "data" / "outbox"; }
     std::string Log() const { return process.Errors(); }
 

@@ -1,9 +1,8 @@
 #include "support/screenshot.h"
 
 #include "support/message_pump.h"
+#include "support/windows_child.h"
 #include "win/text.h"
-
-#include <algorithm>
 
 namespace pelorin::testing {
 namespace {
@@ -11,16 +10,10 @@ namespace {
 // import of a full desktop takes a few seconds on a busy machine.
 constexpr DWORD kPictureWaitMs = 20000;
 
-std::wstring WindowsPath(const std::string& linuxPath) {
-    std::wstring path = L"Z:" + win::Widen(linuxPath);
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path;
-}
-
 // `crop` is empty for the whole display, or ImageMagick's "WxH+X+Y".
 std::string Capture(const std::string& folder, const std::string& name, const std::string& crop) {
     const std::string file = folder + "/" + name + ".png";
-    const std::wstring onWindows = WindowsPath(file);
+    const std::wstring onWindows = BuildMachinePath(file);
     ::DeleteFileW(onWindows.c_str());
     ::GdiFlush();
     PumpFor(100);
