@@ -226,7 +226,7 @@ private:
         } else {
             outcome.result = Result::kWarned;
         }
-        return JudgeProbe(outcome, {options.warning, options.critical}, texts);
+        return JudgeProbe(outcome, options.thresholds, texts);
     }
 
     // The closing JSON object of a command: its exit code, the last reply code and, for
