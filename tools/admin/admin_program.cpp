@@ -23,6 +23,8 @@ namespace pelorin::admin {
 namespace {
 
 constexpr std::string_view kProgramName = "pelorin-admin";
+// Monitoring systems expect a plugin to end within its own limit; 10 s as theirs.
+constexpr std::uint32_t kMonitorLimitMs = 10000;
 
 void WriteOut(std::string_view text) {
     Write(Stream::kOut, text);
@@ -77,8 +79,6 @@ public:
         request.host = options.server;
         request.port = options.port;
         request.families = options.families;
-        // Monitoring systems expect a plugin to end within its own limit; 10 s as theirs.
-        constexpr std::uint32_t kMonitorLimitMs = 10000;
         request.runLimitMs = options.runLimitMs.value_or(command.isMonitor ? kMonitorLimitMs : 0);
         request.keyword = std::string(command.keyword);
         if (command.isMonitor) {
@@ -272,7 +272,8 @@ private:
                 break;
         }
         facts.timedOut = result.timedOut || result.connectTimedOut;
-        facts.limitSeconds = options.runLimitText.empty() ? "10" : options.runLimitText;
+        facts.limitSeconds = options.runLimitText.empty() ? std::to_string(kMonitorLimitMs / 1000)
+                                                          : options.runLimitText;
         if (result.connectTimedOut && !result.timedOut) {
             facts.limitSeconds = FormatSeconds(kConnectTimeoutMs / 1000.0);
         }
