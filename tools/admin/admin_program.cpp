@@ -12,6 +12,7 @@
 #include "line_printer.h"
 #include "probe_metrics.h"
 #include "probe_verdict.h"
+#include "reply_code.h"
 #include "protocol/admin_vocabulary.h"
 #include "protocol/session_limits.h"
 #include "secret_source.h"
@@ -241,7 +242,7 @@ private:
         if (options.command->name == "list" && result.completed) {
             std::string accounts;
             for (const std::string& line : result.commandReply) {
-                if (line.size() < 4 || line[3] != '-') continue;
+                if (!IsContinuationLine(line)) continue;
                 if (!accounts.empty()) accounts += ',';
                 accounts += JsonString(line.substr(4));
             }

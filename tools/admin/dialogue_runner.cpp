@@ -78,7 +78,7 @@ private:
     // command's own.
     void CollectReplyLine(const std::string& line) {
         current.push_back(line);
-        if (line.size() > 3 && line[3] == '-') return;
+        if (IsContinuationLine(line)) return;
         result.commandReply = std::move(lastReply);
         lastReply = std::move(current);
         current.clear();
