@@ -97,8 +97,6 @@ public:
     Outcome LastOutcome() const { return outcome; }
 
 protected:
-    AdminSession(SessionSink* sinkValue, std::uint32_t replyTimeout,
-                 const TransportFactory& makeTransport = MakeSocketTransport);
     AdminSession(SessionSink* sinkValue, const SessionLimits& limitValues,
                  const TransportFactory& makeTransport = MakeSocketTransport);
     // The connect step of Run: creates the socket and connects, reporting a failure.

@@ -52,17 +52,12 @@ public:
 // Opens the connect step to the transport tests.
 class ProbeSession : public AdminSession {
 public:
-    static std::shared_ptr<ProbeSession> Make(SessionSink* sink,
-                                              std::uint32_t timeoutMs = kDefaultReplyTimeoutMs) {
-        return std::shared_ptr<ProbeSession>(new ProbeSession(sink, timeoutMs));
-    }
     static std::shared_ptr<ProbeSession> Make(SessionSink* sink, const SessionLimits& limits) {
         return std::shared_ptr<ProbeSession>(new ProbeSession(sink, limits));
     }
     using AdminSession::Connect;
 
 private:
-    ProbeSession(SessionSink* sink, std::uint32_t timeoutMs) : AdminSession(sink, timeoutMs) {}
     ProbeSession(SessionSink* sink, const SessionLimits& limits) : AdminSession(sink, limits) {}
 };
 
