@@ -91,7 +91,6 @@ public:
     void SetSink(SessionSink* value) { sink = value; }
     SessionSink* Sink() const { return sink; }
     std::uint32_t ReplyTimeoutMs() const { return limits.lineTimeoutMs; }
-    const SessionLimits& Limits() const { return limits; }
     const std::string& ReplyText() const { return replyText; }
     int State() const { return state; }
     Outcome LastOutcome() const { return outcome; }
