@@ -38,7 +38,7 @@ Entry EntryOf(LineKind kind, std::string_view text) {
     return Entry::kSent;
 }
 
-// Reads the reports as the console's pane would, keeps the first error and warning, and
+// Reads the reports as the console's pane would, keeps the first error, and
 // passes each line on for printing.
 class ReportCollector : public SessionSink {
 public:
@@ -60,9 +60,6 @@ public:
         }
         if (routed.kind == LineKind::Error && result.firstError.empty()) {
             result.firstError = shown;
-        }
-        if (routed.kind == LineKind::Warning && result.firstWarning.empty()) {
-            result.firstWarning = shown;
         }
         if (printer) printer->PrintLine(routed.kind, EntryOf(routed.kind, shown), shown);
     }

@@ -46,9 +46,8 @@ struct DialogueResult {
     std::string limitReport;
     // The last line of the last reply read, made safe; empty when that read got nothing.
     std::string lastReply;
-    // The first error and the first warning, without prefix, in display form.
+    // The first error, without prefix, in display form.
     std::string firstError;
-    std::string firstWarning;
     // From the start of the connect to the end of the dialogue, and to the first line the
     // server sent, when it sent one.
     double seconds = 0;
