@@ -9,12 +9,12 @@
 
 namespace {
 
-class CountingSink : public pelorin::SessionSink {
+// The reports themselves are not looked at: the sanitizers judge the run.
+class DiscardingSink : public pelorin::SessionSink {
 public:
-    void Report(const std::string& text) override { bytes += text.size(); }
+    void Report(const std::string&) override {}
     void OnConnected() override {}
     void OnDisconnected() override {}
-    std::size_t bytes = 0;
 };
 
 }  // namespace
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maxReplyLines = 32;
     limits.lineTimeoutMs = 1;
     limits.dialogueTimeoutMs = 1000;
-    CountingSink sink;
+    DiscardingSink sink;
     auto session =
         pelorin::AdminSession::Create(&sink, limits, pelorin::testing::FakeTransportFor(server));
     session->Run("127.0.0.1", 25, "pw", keyword, "alice", "secret");

@@ -40,7 +40,7 @@ public:
 
 private:
     explicit BenchSession(pelorin::SessionSink* sink)
-        : AdminSession(sink, kDefaultReplyTimeoutMs) {}
+        : AdminSession(sink, pelorin::SessionLimits()) {}
 };
 
 #ifdef _WIN32

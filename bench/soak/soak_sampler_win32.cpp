@@ -4,31 +4,26 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <string>
+
+#include "dialogs/dialog_texts.h"
+#include "resources/resource_ids.h"
+#include "win/handles.h"
+#include "win/text.h"
 
 namespace {
 
-constexpr wchar_t kConsoleCaption[] = L"Tarvose Mail Server 4.0 - 遠端管理工具";
-constexpr int kPaneId = 1000;
-
+inline void CloseProcessHandle(HANDLE handle) {
+    ::CloseHandle(handle);
+}
 // Closes the process handle however the sample ends.
-class ProcessHandle {
-public:
-    explicit ProcessHandle(HANDLE value) : handle(value) {}
-    ~ProcessHandle() {
-        if (handle != nullptr) ::CloseHandle(handle);
-    }
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
-    HANDLE Get() const { return handle; }
-
-private:
-    HANDLE handle;
-};
+using ProcessHandle = pelorin::win::UniqueHandle<HANDLE, &CloseProcessHandle>;
 
 }  // namespace
 
 int wmain() {
-    HWND console = ::FindWindowW(L"#32770", kConsoleCaption);
+    const std::wstring caption = pelorin::win::Widen(pelorin::dialogs::kApplicationTitle);
+    HWND console = ::FindWindowW(L"#32770", caption.c_str());
     if (console == nullptr) {
         std::printf("no console window\n");
         return 1;
@@ -47,8 +42,8 @@ int wmain() {
     memory.cb = sizeof memory;
     ::GetProcessMemoryInfo(process.Get(), &memory, sizeof memory);
     DWORD_PTR entries = 0;
-    ::SendMessageTimeoutW(::GetDlgItem(console, kPaneId), LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000,
-                          &entries);
+    ::SendMessageTimeoutW(::GetDlgItem(console, IDC_PANE), LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG,
+                          5000, &entries);
     std::printf("gdi=%lu user=%lu handles=%lu working_set_kb=%lu pane_entries=%lu\n",
                 ::GetGuiResources(process.Get(), GR_GDIOBJECTS),
                 ::GetGuiResources(process.Get(), GR_USEROBJECTS), handles,

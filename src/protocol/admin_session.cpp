@@ -84,10 +84,6 @@ std::shared_ptr<AdminSession> AdminSession::Create(SessionSink* sink, const Sess
     return std::shared_ptr<AdminSession>(new AdminSession(sink, limits, makeTransport));
 }
 
-AdminSession::AdminSession(SessionSink* sinkValue, std::uint32_t replyTimeout,
-                           const TransportFactory& makeTransport)
-    : AdminSession(sinkValue, WithLineTimeout(replyTimeout), makeTransport) {}
-
 AdminSession::AdminSession(SessionSink* sinkValue, const SessionLimits& limitValues,
                            const TransportFactory& makeTransport)
     : sink(sinkValue), limits(limitValues), transport(makeTransport(*this)) {}

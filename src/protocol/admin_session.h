@@ -91,14 +91,11 @@ public:
     void SetSink(SessionSink* value) { sink = value; }
     SessionSink* Sink() const { return sink; }
     std::uint32_t ReplyTimeoutMs() const { return limits.lineTimeoutMs; }
-    const SessionLimits& Limits() const { return limits; }
     const std::string& ReplyText() const { return replyText; }
     int State() const { return state; }
     Outcome LastOutcome() const { return outcome; }
 
 protected:
-    AdminSession(SessionSink* sinkValue, std::uint32_t replyTimeout,
-                 const TransportFactory& makeTransport = MakeSocketTransport);
     AdminSession(SessionSink* sinkValue, const SessionLimits& limitValues,
                  const TransportFactory& makeTransport = MakeSocketTransport);
     // The connect step of Run: creates the socket and connects, reporting a failure.

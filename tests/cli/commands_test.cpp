@@ -6,11 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "cli/cli_fixture.h"
 #include "support/script_server.h"
 
@@ -244,21 +239,11 @@ TEST(UnreachableServer, ANameThatDoesNotResolveAndAConnectThatHangsAreToldApart)
     EXPECT_EQ(unnamed.out, "SMTP CRITICAL - name not found (nothing.invalid:25)\n");
 
     // A listener whose queue is full: the next connect is never answered.
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    std::string port = std::to_string(ntohs(address.sin_port));
-    ChildResult hung =
-        RunToEnd(ADMIN_PATH, {"-H", "127.0.0.1", "-p", port, "-t", "0.5", "probe"}, CleanEnvironment());
-    ::close(queued);
-    ::close(listener);
+    testing::NeverAcceptingListener listener;
+    ASSERT_NE(listener.Port(), 0);
+    std::string port = std::to_string(listener.Port());
+    ChildResult hung = RunToEnd(ADMIN_PATH, {"-H", "127.0.0.1", "-p", port, "-t", "0.5", "probe"},
+                                CleanEnvironment());
     EXPECT_EQ(hung.exitCode, 2);
     EXPECT_EQ(hung.out, "SMTP CRITICAL - connect timed out after 0.5 s (127.0.0.1:" + port + ")\n");
 }

@@ -59,16 +59,8 @@ public:
 const auto* const kSockets = ::testing::AddGlobalTestEnvironment(new SocketsEnvironment);
 
 TEST(WindowsProgram, AnUnreachableServerIsCriticalWithItsReason) {
-    // A port that was free a moment ago: bound, then released.
-    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    unsigned port = ntohs(address.sin_port);
-    ::closesocket(probe);
+    unsigned port = pelorin::testing::UnusedLoopbackPort();
+    ASSERT_NE(port, 0u);
 
     ExeResult run = RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(port) + L" --lang en probe");
     EXPECT_EQ(run.exitCode, 2u);

@@ -232,13 +232,6 @@ std::map<std::string, std::string> MetricSamples(const std::string& text,
     return samples;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
     testing::TempFolder folder;
     std::filesystem::path metrics = folder.Path() / "pelorin.prom";
@@ -253,14 +246,16 @@ TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
         return count.empty() ? 0 : std::stoi(count);
     };
     auto failuresReach = [&](int count) {
-        return [&, count](const std::string&) { return failuresIn(ReadFile(metrics)) >= count; };
+        return [&, count](const std::string&) {
+            return failuresIn(testing::ReadFileText(metrics)) >= count;
+        };
     };
     ASSERT_TRUE(watch.ReadUntil(failuresReach(1))) << watch.Out() << watch.Err();
     // A reader that opened the file keeps reading it whole while later ones are written: the
     // file is replaced, never rewritten in place. (Probes come every second, so the file may
     // already have moved on when it is read again here.)
     std::ifstream first(metrics, std::ios::binary);
-    const int opened = failuresIn(ReadFile(metrics));
+    const int opened = failuresIn(testing::ReadFileText(metrics));
     ASSERT_TRUE(watch.ReadUntil(failuresReach(opened + 1))) << watch.Out() << watch.Err();
     std::ostringstream firstText;
     firstText << first.rdbuf();
@@ -271,7 +266,8 @@ TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
     EXPECT_EQ(before.size(), 4u);
     EXPECT_GE(failuresIn(firstText.str()), 1);
     EXPECT_LE(failuresIn(firstText.str()), opened);
-    std::map<std::string, std::string> after = MetricSamples(ReadFile(metrics), labels);
+    std::map<std::string, std::string> after =
+        MetricSamples(testing::ReadFileText(metrics), labels);
     EXPECT_EQ(after.size(), 4u);
     EXPECT_EQ(after["pelorin_probe_success"], "0");
     EXPECT_EQ(after["pelorin_probe_last_reply_code"], "0");
@@ -292,7 +288,7 @@ TEST_F(ProbeTest, MetricsOfASucceedingServerAndAnUnwritableFile) {
     watch.Signal(SIGTERM);
     EXPECT_EQ(watch.Wait(), 0);
     std::map<std::string, std::string> samples = MetricSamples(
-        ReadFile(metrics),
+        testing::ReadFileText(metrics),
         "{server=\"" + server.Host() + "\",port=\"" + std::to_string(server.Port()) + "\"}");
     EXPECT_EQ(samples["pelorin_probe_success"], "1");
     EXPECT_EQ(samples["pelorin_probe_last_reply_code"], "221");

@@ -17,12 +17,6 @@ namespace {
 using pelorin::testing::FakeServer;
 using pelorin::testing::FakeTransportFor;
 
-constexpr char kGreetingRefused[] = "ERR-無效的回應(伺服器名稱無法解析),期望的回應為220";
-constexpr char kHeloRefused[] = "ERR-無效的回應(無法與伺服器建立連線),期望的回應為220";
-constexpr char kAccountRefused[] = "ERR-無效的回應(帳號錯誤),期望的回應為334";
-constexpr char kCommandNotDone[] = "WARN無效的回應,期望的回應為250";
-constexpr char kFarewellMissing[] = "WARN無效的回應！";
-
 // A client line after HELO: as sent, and as the reports show it.
 struct ClientLine {
     std::string wire;

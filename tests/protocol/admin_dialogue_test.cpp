@@ -13,7 +13,6 @@ namespace {
 constexpr char kMask[] = "********";
 constexpr char kPassword[] = "秘密pw";
 constexpr char kPasswordBase64[] = "r7WxS3B3";  // of its code page 950 bytes
-constexpr char kAccountRefused[] = "ERR-無效的回應(帳號錯誤),期望的回應為334";
 
 // One client line of a dialogue, the base64 lines with what the pane must show for them.
 struct Line {

@@ -98,9 +98,6 @@ ScriptServer& UpToTheCommand(ScriptServer& server) {
         .ExpectAnyLine();
 }
 
-const std::string kNoReplyToCommand = "WARN無效的回應,期望的回應為250";
-const std::string kNoGreeting = "ERR-無效的回應(伺服器名稱無法解析),期望的回應為220";
-
 const HostileCase kCases[] = {
     {"EndlessLine", [](ScriptServer& s) { s.Repeat(std::string(1024, 'x'), 0); },
      "ERR-伺服器的回應超過 65536 位元組的上限，中斷連線", AdminSession::Outcome::kLimitHit},
@@ -121,9 +118,9 @@ const HostileCase kCases[] = {
      "ERR-整段對話超過 2.5 秒的時限，中斷連線", AdminSession::Outcome::kLimitHit},
     {"ContinuationNowAndThen", [](ScriptServer& s) { s.Repeat("220-wait\r\n", 300); },
      "ERR-整段對話超過 2.5 秒的時限，中斷連線", AdminSession::Outcome::kLimitHit},
-    {"CloseMidLine", [](ScriptServer& s) { s.Send("220-ready\r\n220 rea").Close(); }, kNoGreeting,
-     AdminSession::Outcome::kEndedEarly},
-    {"ResetMidReply", [](ScriptServer& s) { s.Send("220-ready\r\n").Reset(); }, kNoGreeting,
+    {"CloseMidLine", [](ScriptServer& s) { s.Send("220-ready\r\n220 rea").Close(); },
+     kGreetingRefused, AdminSession::Outcome::kEndedEarly},
+    {"ResetMidReply", [](ScriptServer& s) { s.Send("220-ready\r\n").Reset(); }, kGreetingRefused,
      AdminSession::Outcome::kEndedEarly},
     // A listing cut short after its first account, its last line with a foreign code, then
     // silence: no reply, so no "完成！".
@@ -131,7 +128,7 @@ const HostileCase kCases[] = {
      [](ScriptServer& s) {
          UpToTheCommand(s).SendLine("250-alice").SendLine("550 foreign").Silence(5000);
      },
-     kNoReplyToCommand, AdminSession::Outcome::kEndedEarly},
+     kCommandNotDone, AdminSession::Outcome::kEndedEarly},
     {"RandomBytes", [](ScriptServer& s) { s.Repeat(RandomBytes(4096, 7), 0); }, "",
      AdminSession::Outcome::kNotRun},
 };
@@ -228,7 +225,7 @@ TEST(HostileServer, AReplyEndedByAFailedReadIsNoReply) {
     limits.lineTimeoutMs = 300;
     const HostileRun run = RunAgainst(server.Port(), "TEST", limits);
     server.Stop();
-    EXPECT_EQ(run.events.back(), kNoGreeting);
+    EXPECT_EQ(run.events.back(), kGreetingRefused);
 }
 
 TEST(HostileServer, TheDefaultBoundsLetAListingOfAHundredThousandAccountsThrough) {

@@ -23,6 +23,14 @@ namespace pelorin::test {
 using testing::ScriptServer;
 using testing::UnusedLoopbackPort;
 
+// The session's reports of a reply it did not await, spelled out here rather than taken from
+// the code under test.
+inline constexpr char kGreetingRefused[] = "ERR-無效的回應(伺服器名稱無法解析),期望的回應為220";
+inline constexpr char kHeloRefused[] = "ERR-無效的回應(無法與伺服器建立連線),期望的回應為220";
+inline constexpr char kAccountRefused[] = "ERR-無效的回應(帳號錯誤),期望的回應為334";
+inline constexpr char kCommandNotDone[] = "WARN無效的回應,期望的回應為250";
+inline constexpr char kFarewellMissing[] = "WARN無效的回應！";
+
 // Records every call in order: reports as their text, the two notifications by name. A hook
 // may act on a report (cancel, let go of the session) as an owner would.
 class RecordingSink : public SessionSink {
@@ -52,17 +60,12 @@ public:
 // Opens the connect step to the transport tests.
 class ProbeSession : public AdminSession {
 public:
-    static std::shared_ptr<ProbeSession> Make(SessionSink* sink,
-                                              std::uint32_t timeoutMs = kDefaultReplyTimeoutMs) {
-        return std::shared_ptr<ProbeSession>(new ProbeSession(sink, timeoutMs));
-    }
     static std::shared_ptr<ProbeSession> Make(SessionSink* sink, const SessionLimits& limits) {
         return std::shared_ptr<ProbeSession>(new ProbeSession(sink, limits));
     }
     using AdminSession::Connect;
 
 private:
-    ProbeSession(SessionSink* sink, std::uint32_t timeoutMs) : AdminSession(sink, timeoutMs) {}
     ProbeSession(SessionSink* sink, const SessionLimits& limits) : AdminSession(sink, limits) {}
 };
 

@@ -13,7 +13,6 @@ namespace pelorin::test {
 namespace {
 
 constexpr char kCannotSend[] = "ERR-無法傳遞回應，中斷連線";
-constexpr char kHeloRefused[] = "ERR-無效的回應(無法與伺服器建立連線),期望的回應為220";
 
 // A connected session and its server, for the transport operations one at a time.
 class TransportTest : public ::testing::Test {

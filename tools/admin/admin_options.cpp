@@ -118,10 +118,10 @@ private:
             return true;
         }
         if (name == "--warning" || name == "-w") {
-            return Threshold(name, inlineValue, options.warning);
+            return Threshold(name, inlineValue, options.thresholds.warning);
         }
         if (name == "--critical" || name == "-c") {
-            return Threshold(name, inlineValue, options.critical);
+            return Threshold(name, inlineValue, options.thresholds.critical);
         }
         if (name == "--interval" || name == "-i") {
             if (!Value(name, inlineValue, value)) return false;
@@ -269,9 +269,9 @@ private:
                 return result;
             }
         }
-        if (!ThresholdsConsistent(options.warning, options.critical)) {
+        if (!ThresholdsConsistent(options.thresholds.warning, options.thresholds.critical)) {
             result.error = {Text::kThresholdsInconsistent,
-                            {options.warning.text, options.critical.text}};
+                            {options.thresholds.warning.text, options.thresholds.critical.text}};
             return result;
         }
         if (serverOption) {

@@ -42,8 +42,7 @@ struct AdminOptions {
     // --lang; without it the locale decides.
     std::optional<Language> language;
     // Monitoring thresholds on the round trip, in seconds, in the plugins' range syntax.
-    ThresholdRange warning = *ParseThresholdRange("1");
-    ThresholdRange critical = *ParseThresholdRange("5");
+    ProbeThresholds thresholds;
     unsigned intervalSeconds = 120;
     // watch: the OpenMetrics file rewritten after each probe; empty for none.
     std::string metricsFile;

@@ -12,6 +12,7 @@
 #include "line_printer.h"
 #include "probe_metrics.h"
 #include "probe_verdict.h"
+#include "reply_code.h"
 #include "protocol/admin_vocabulary.h"
 #include "protocol/session_limits.h"
 #include "secret_source.h"
@@ -23,6 +24,8 @@ namespace pelorin::admin {
 namespace {
 
 constexpr std::string_view kProgramName = "pelorin-admin";
+// Monitoring systems expect a plugin to end within its own limit; 10 s as theirs.
+constexpr std::uint32_t kMonitorLimitMs = 10000;
 
 void WriteOut(std::string_view text) {
     Write(Stream::kOut, text);
@@ -77,8 +80,6 @@ public:
         request.host = options.server;
         request.port = options.port;
         request.families = options.families;
-        // Monitoring systems expect a plugin to end within its own limit; 10 s as theirs.
-        constexpr std::uint32_t kMonitorLimitMs = 10000;
         request.runLimitMs = options.runLimitMs.value_or(command.isMonitor ? kMonitorLimitMs : 0);
         request.keyword = std::string(command.keyword);
         if (command.isMonitor) {
@@ -226,7 +227,7 @@ private:
         } else {
             outcome.result = Result::kWarned;
         }
-        return JudgeProbe(outcome, {options.warning, options.critical}, texts);
+        return JudgeProbe(outcome, options.thresholds, texts);
     }
 
     // The closing JSON object of a command: its exit code, the last reply code and, for
@@ -241,7 +242,7 @@ private:
         if (options.command->name == "list" && result.completed) {
             std::string accounts;
             for (const std::string& line : result.commandReply) {
-                if (line.size() < 4 || line[3] != '-') continue;
+                if (!IsContinuationLine(line)) continue;
                 if (!accounts.empty()) accounts += ',';
                 accounts += JsonString(line.substr(4));
             }
@@ -272,7 +273,8 @@ private:
                 break;
         }
         facts.timedOut = result.timedOut || result.connectTimedOut;
-        facts.limitSeconds = options.runLimitText.empty() ? "10" : options.runLimitText;
+        facts.limitSeconds = options.runLimitText.empty() ? std::to_string(kMonitorLimitMs / 1000)
+                                                          : options.runLimitText;
         if (result.connectTimedOut && !result.timedOut) {
             facts.limitSeconds = FormatSeconds(kConnectTimeoutMs / 1000.0);
         }

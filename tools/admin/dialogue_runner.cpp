@@ -38,7 +38,7 @@ Entry EntryOf(LineKind kind, std::string_view text) {
     return Entry::kSent;
 }
 
-// Reads the reports as the console's pane would, keeps the first error and warning, and
+// Reads the reports as the console's pane would, keeps the first error, and
 // passes each line on for printing.
 class ReportCollector : public SessionSink {
 public:
@@ -61,9 +61,6 @@ public:
         if (routed.kind == LineKind::Error && result.firstError.empty()) {
             result.firstError = shown;
         }
-        if (routed.kind == LineKind::Warning && result.firstWarning.empty()) {
-            result.firstWarning = shown;
-        }
         if (printer) printer->PrintLine(routed.kind, EntryOf(routed.kind, shown), shown);
     }
     void OnConnected() override {
@@ -78,7 +75,7 @@ private:
     // command's own.
     void CollectReplyLine(const std::string& line) {
         current.push_back(line);
-        if (line.size() > 3 && line[3] == '-') return;
+        if (IsContinuationLine(line)) return;
         result.commandReply = std::move(lastReply);
         lastReply = std::move(current);
         current.clear();

@@ -9,6 +9,7 @@
 #include "interrupt_watch.h"
 #include "line_printer.h"
 #include "protocol/peer_address.h"
+#include "protocol/session_limits.h"
 
 namespace pelorin::admin {
 
@@ -17,7 +18,7 @@ struct DialogueRequest {
     unsigned port = 25;
     AddressFamilies families = AddressFamilies::kPreferIpv4;
     // The session's deadline for each reply line.
-    std::uint32_t timeoutMs = 10000;
+    std::uint32_t timeoutMs = kLineTimeoutMs;
     // The overall limit of the run; 0 for none.
     std::uint32_t runLimitMs = 0;
     std::string password;
@@ -45,9 +46,8 @@ struct DialogueResult {
     std::string limitReport;
     // The last line of the last reply read, made safe; empty when that read got nothing.
     std::string lastReply;
-    // The first error and the first warning, without prefix, in display form.
+    // The first error, without prefix, in display form.
     std::string firstError;
-    std::string firstWarning;
     // From the start of the connect to the end of the dialogue, and to the first line the
     // server sent, when it sent one.
     double seconds = 0;

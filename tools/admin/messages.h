@@ -101,7 +101,6 @@ class Messages {
 public:
     explicit Messages(Language language) : language(language) {}
 
-    Language Lang() const { return language; }
     std::string operator()(Text id, std::initializer_list<std::string_view> arguments = {}) const;
     std::string operator()(const Message& message) const;
 

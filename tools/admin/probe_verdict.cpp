@@ -1,7 +1,8 @@
 #include "probe_verdict.h"
 
-#include <cctype>
 #include <cstdio>
+
+#include "protocol/admin_vocabulary.h"
 
 namespace pelorin::admin {
 
@@ -59,12 +60,9 @@ std::string_view StateName(ProbeState state) {
 std::optional<ProbeState> ParseProbeState(std::string_view text) {
     for (ProbeState state :
          {ProbeState::kOk, ProbeState::kWarning, ProbeState::kCritical, ProbeState::kUnknown}) {
-        std::string_view name = StateName(state);
-        bool same = text.size() == name.size();
-        for (std::size_t i = 0; same && i < text.size(); ++i) {
-            same = std::toupper(static_cast<unsigned char>(text[i])) == name[i];
-        }
-        if (same || text == std::string(1, static_cast<char>('0' + static_cast<int>(state)))) {
+        // The names are upper case, as the protocol's keywords are.
+        if (SameKeyword(text, StateName(state)) ||
+            text == std::string(1, static_cast<char>('0' + static_cast<int>(state)))) {
             return state;
         }
     }

@@ -12,4 +12,8 @@ std::optional<int> LeadingReplyCode(std::string_view line) {
     return code;
 }
 
+bool IsContinuationLine(std::string_view line) {
+    return line.size() > 3 && line[3] == '-';
+}
+
 }  // namespace pelorin::admin
