@@ -84,6 +84,9 @@ public:
         if (::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
             return ConnectResult::kFailed;
         }
+        // A peer that accepted and reset at once did connect: its reset is for the first read
+        // to report, not a failure to reach it.
+        if (error == ECONNRESET) return ConnectResult::kConnected;
         connectError = error;
         return error == 0 ? ConnectResult::kConnected : ConnectResult::kFailed;
     }
