@@ -13,11 +13,8 @@
 
 namespace {
 
-inline void CloseProcessHandle(HANDLE handle) {
-    ::CloseHandle(handle);
-}
 // Closes the process handle however the sample ends.
-using ProcessHandle = pelorin::win::UniqueHandle<HANDLE, &CloseProcessHandle>;
+using ProcessHandle = pelorin::win::KernelHandle;
 
 }  // namespace
 

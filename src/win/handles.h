@@ -54,6 +54,9 @@ inline void DeleteDcHandle(HDC dc) {
 inline void DestroyWindowHandle(HWND window) {
     ::DestroyWindow(window);
 }
+inline void CloseKernelHandle(HANDLE handle) {
+    ::CloseHandle(handle);
+}
 
 using Font = UniqueHandle<HFONT, &DeleteGdiObject>;
 using Brush = UniqueHandle<HBRUSH, &DeleteGdiObject>;
@@ -65,6 +68,8 @@ using Menu = UniqueHandle<HMENU, &DestroyMenuHandle>;
 using Library = UniqueHandle<HMODULE, &FreeLibraryHandle>;
 using MemoryDc = UniqueHandle<HDC, &DeleteDcHandle>;
 using Window = UniqueHandle<HWND, &DestroyWindowHandle>;
+// Files, processes, pipes, events (null, never INVALID_HANDLE_VALUE, when there is none).
+using KernelHandle = UniqueHandle<HANDLE, &CloseKernelHandle>;
 
 // Selects an object into a device context and puts the previous one back.
 class ScopedSelect {

@@ -18,10 +18,7 @@ using ::testing::StartsWith;
 
 using ExeResult = pelorin::testing::ChildOutput;
 
-inline void CloseKernelHandle(HANDLE handle) {
-    ::CloseHandle(handle);
-}
-using KernelHandle = pelorin::win::UniqueHandle<HANDLE, &CloseKernelHandle>;
+using pelorin::win::KernelHandle;
 
 ExeResult RunAdmin(const std::wstring& arguments) {
     return pelorin::testing::RunCapturingOutput(

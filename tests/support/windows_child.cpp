@@ -6,10 +6,7 @@
 namespace pelorin::testing {
 namespace {
 
-inline void CloseKernelHandle(HANDLE handle) {
-    ::CloseHandle(handle);
-}
-using KernelHandle = win::UniqueHandle<HANDLE, &CloseKernelHandle>;
+using win::KernelHandle;
 
 }  // namespace
 

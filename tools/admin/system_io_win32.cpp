@@ -13,10 +13,7 @@ namespace pelorin::admin {
 
 namespace {
 
-inline void CloseKernelHandle(HANDLE handle) {
-    ::CloseHandle(handle);
-}
-using KernelHandle = win::UniqueHandle<HANDLE, &CloseKernelHandle>;
+using win::KernelHandle;
 
 // CreateFileW reports failure as INVALID_HANDLE_VALUE; the owner wants null for "none".
 KernelHandle OpenFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
