@@ -83,12 +83,15 @@ void Base64Codec::Decode(const char* text, std::uint32_t length) {
     std::uint32_t realBytes = 0;
     for (std::uint32_t pos = 0; pos < textLength; pos += 4) {
         const std::uint32_t present = textLength - pos < 4 ? textLength - pos : 4;
+        // A whole group takes a pad in its first two places at its table value; a short
+        // tail reads a pad as 0 wherever it stands.
+        const std::uint32_t firstZeroedPad = present < 4 ? 0 : 2;
         Group group;
         bool padSeen = false;
         std::uint32_t dataChars = 0;
         for (std::uint32_t i = 0; i < present; ++i) {
             std::uint8_t v = table[static_cast<std::uint8_t>(textData[pos + i])];
-            if (v == kPad && i >= 2) {
+            if (v == kPad && i >= firstZeroedPad) {
                 v = 0;
                 padSeen = true;
             } else if (!padSeen) {

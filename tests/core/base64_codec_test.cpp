@@ -150,6 +150,34 @@ TEST(Base64Codec, ShortTailsAreWrittenAsAWholeGroupButCountOnlyRealBytes) {
     EXPECT_EQ(codec.BinaryLength(), 0u);
 }
 
+struct DecodeCase {
+    std::string text;
+    std::string written;  // every group is written as 3 bytes, the tail's too
+    std::uint32_t length;  // the bytes the characters really encode
+};
+
+// A pad inside a short tail reads as 0 in any place; in a whole group only the last two
+// places are read that way, so "==AA" keeps the pads' table value.
+const std::vector<DecodeCase> kDecodeCases = {
+    {"=", std::string(3, '\0'), 0},
+    {"Zm9v==", std::string("foo\0\0\0", 6), 3},
+    {"Zm9vA=", std::string("foo\0\0\0", 6), 3},
+    {"Zm9vZg=", std::string("foof\0\0", 6), 4},
+    {"Zm9vYg", std::string("foob\0\0", 6), 4},
+    {"==AA", std::string("\xff\xf0\x00", 3), 3},
+};
+
+TEST(Base64Codec, DecodesPadsByTheirPlaceInTheGroup) {
+    for (const auto& c : kDecodeCases) {
+        SCOPED_TRACE(c.text);
+        Base64Codec codec;
+        codec.DecodeString(c.text.c_str());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(codec.GetBinary()), c.written.size()),
+                  c.written);
+        EXPECT_EQ(codec.BinaryLength(), c.length);
+    }
+}
+
 TEST(Base64Codec, CharactersOutsideTheAlphabetAreNotRejected) {
     // Their table value (254) enters the join like a sextet: deterministic, never an error.
     Base64Codec codec;
