@@ -1,6 +1,9 @@
 #include "console/auto_monitor_win32.h"
 
 #include "console/monitor_schedule.h"
+#include "resources/resource_ids.h"
+#include "win/module.h"
+#include "win/text.h"
 
 #include <exception>
 
@@ -38,8 +41,16 @@ void AutoMonitor::StopTimer() {
 }
 
 void AutoMonitor::ShowWhyOff() {
-    const std::string text = MonitorOffText(settings.monitorInterval);
-    if (!text.empty()) window.StatusLine().SetText(text);
+    switch (MonitorOffReason(settings.monitorInterval)) {
+        case MonitorOff::kNo:
+            return;
+        case MonitorOff::kSwitchedOff:
+            window.StatusLine().SetText(win::Narrow(win::LoadResourceText(IDS_MONITOR_OFF)));
+            return;
+        case MonitorOff::kNegativeInterval:
+            window.StatusLine().SetText(kNegativeIntervalText);
+            return;
+    }
 }
 
 void AutoMonitor::RestartCount() {

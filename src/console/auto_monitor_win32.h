@@ -12,7 +12,7 @@ namespace pelorin {
 
 // The auto-monitor: timer 1 of the console window ticks every second, counts down in the
 // status line and probes the server with TEST when the count runs out; a click on the status
-// line probes at once. An interval of 0 switches it off; so does a negative one, which the status line then names.
+// line probes at once. An interval of 0 or less switches it off, and the status line says so.
 class AutoMonitor {
 public:
     static constexpr UINT_PTR kMonitorTimerId = 1;
@@ -39,7 +39,7 @@ public:
     void SetCountdown(std::int32_t seconds) { countdown = seconds; }
 
 private:
-    // A negative interval's text in the status line; an interval of 0 leaves the line as it is.
+    // Why the monitor is off, in the status line, in place of a countdown that stopped.
     void ShowWhyOff();
 
     ConsoleWindow& window;

@@ -14,8 +14,9 @@ bool MonitorSwitchedOn(std::int32_t interval) {
     return interval > 0;
 }
 
-std::string MonitorOffText(std::int32_t interval) {
-    return interval < 0 ? kNegativeIntervalText : std::string();
+MonitorOff MonitorOffReason(std::int32_t interval) {
+    if (interval > 0) return MonitorOff::kNo;
+    return interval == 0 ? MonitorOff::kSwitchedOff : MonitorOff::kNegativeInterval;
 }
 
 MonitorTick AdvanceMonitor(std::int32_t& countdown, std::string_view serverAddress,

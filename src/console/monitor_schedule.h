@@ -25,11 +25,17 @@ std::string CountdownText(std::int32_t seconds);
 
 // The monitor runs only for a positive interval. A negative one is kept as it was entered
 // (the settings accept it) but would count down for ever without probing, so it is treated as
-// 0: off, with the status line saying why.
+// 0: off.
 bool MonitorSwitchedOn(std::int32_t interval);
-// The status line's text for a monitor that is off, or empty when the line keeps its text
-// (an interval of 0 is the ordinary way to switch the monitor off and says nothing).
-std::string MonitorOffText(std::int32_t interval);
+
+// Why the monitor is off, for the status line: a countdown left standing there would promise a
+// probe that never comes.
+enum class MonitorOff {
+    kNo,                // it runs
+    kSwitchedOff,       // an interval of 0, the ordinary way off
+    kNegativeInterval,  // an interval below 0, which the user may not have meant
+};
+MonitorOff MonitorOffReason(std::int32_t interval);
 
 extern const char kNoServerText[];
 extern const char kConnectingText[];

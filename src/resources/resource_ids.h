@@ -40,6 +40,9 @@
 // Text of the system menu's About item.
 #define IDS_ABOUT_MENU 101
 
+// The status line of an auto-monitor switched off.
+#define IDS_MONITOR_OFF 120
+
 // The message pane's context menu, its commands and the texts of saving the pane.
 #define IDR_PANE_MENU 180
 #define IDM_PANE_COPY 32771

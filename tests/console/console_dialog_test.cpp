@@ -142,6 +142,7 @@ TEST_F(ConsoleDialogTest, ReadsTheStoredSettingsAndAnIntervalOfZeroKeepsTheTimer
     EXPECT_EQ(console->Settings().launchOnStartup, 2);
     EXPECT_EQ(console->Monitor().Countdown(), 0);
     EXPECT_FALSE(MonitorRunning());
+    EXPECT_EQ(StatusText(), L"自動監控已關閉");
 }
 
 TEST_F(ConsoleDialogTest, ANegativeStoredIntervalIsOffAndSaysSo) {
@@ -431,13 +432,17 @@ TEST_F(SettingsCommandTest, CancelResumesTheCountWhereItStood) {
     EXPECT_FALSE(LinkExists());
 }
 
-TEST_F(SettingsCommandTest, IntervalZeroLeavesTheTimerStopped) {
+TEST_F(SettingsCommandTest, IntervalZeroLeavesTheTimerStoppedAndSaysSo) {
     Open();
     ASSERT_TRUE(MonitorRunning());
+    ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, std::nullopt, "127.0.0.25"}));
+    ::SendMessageW(W(), WM_TIMER, AutoMonitor::kMonitorTimerId, 0);
+    ASSERT_EQ(StatusText().rfind(L"距離下次連線測試還有 ", 0), 0u) << "a countdown shown";
     ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "0", std::nullopt}));
     EXPECT_EQ(console->Settings().monitorInterval, 0);
     EXPECT_EQ(key.Number("Interval"), 0);
     EXPECT_FALSE(MonitorRunning());
+    EXPECT_EQ(StatusText(), L"自動監控已關閉") << "no countdown left standing";
 
     // With the monitor off, Cancel keeps it off too.
     ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "30", std::nullopt, false}));
@@ -459,6 +464,13 @@ TEST_F(SettingsCommandTest, ANegativeIntervalIsAcceptedAndSwitchesTheMonitorOff)
     ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "30", std::nullopt}));
     EXPECT_TRUE(MonitorRunning());
     EXPECT_EQ(console->Monitor().Countdown(), 30);
+
+    // Negative, then 0: still off, but no longer for the reason the line gave.
+    ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "-1", std::nullopt}));
+    ASSERT_EQ(StatusText(), L"監控間隔小於 0，自動監控已關閉");
+    ASSERT_TRUE(RunSettings({std::nullopt, std::nullopt, "0", std::nullopt}));
+    EXPECT_FALSE(MonitorRunning());
+    EXPECT_EQ(StatusText(), L"自動監控已關閉");
 }
 
 TEST_F(SettingsCommandTest, ShortcutFollowsOnlyAChangeOfTheLaunchFlag) {

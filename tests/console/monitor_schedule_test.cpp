@@ -52,23 +52,24 @@ TEST(AdvanceMonitor, ANegativeCountKeepsFallingAndNeverProbes) {
     EXPECT_EQ(countdown, -6);
 }
 
-TEST(MonitorSwitch, OnlyAPositiveIntervalRunsAndOnlyANegativeOneIsNamed) {
+TEST(MonitorSwitch, OnlyAPositiveIntervalRunsAndEveryOtherOneSaysWhyItIsOff) {
     struct Case {
         std::int32_t interval;
         bool on;
-        std::string offText;
+        MonitorOff off;
     };
     const Case cases[] = {
-        {120, true, ""},
-        {1, true, ""},
-        {0, false, ""},  // the ordinary way off: the status line keeps its text
-        {-1, false, "監控間隔小於 0，自動監控已關閉"},
-        {INT32_MIN, false, "監控間隔小於 0，自動監控已關閉"},
+        {120, true, MonitorOff::kNo},
+        {1, true, MonitorOff::kNo},
+        {0, false, MonitorOff::kSwitchedOff},
+        {-1, false, MonitorOff::kNegativeInterval},
+        {INT32_MIN, false, MonitorOff::kNegativeInterval},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MonitorSwitchedOn(c.interval), c.on) << c.interval;
-        EXPECT_EQ(MonitorOffText(c.interval), c.offText) << c.interval;
+        EXPECT_EQ(MonitorOffReason(c.interval), c.off) << c.interval;
     }
+    EXPECT_STREQ(kNegativeIntervalText, "監控間隔小於 0，自動監控已關閉");
 }
 
 }  // namespace
