@@ -5,8 +5,6 @@
 #include "win/module.h"
 #include "win/text.h"
 
-#include <exception>
-
 namespace pelorin {
 namespace {
 
@@ -16,7 +14,10 @@ constexpr char kProbingText[] = "正在偵測伺服器狀態...";
 
 AutoMonitor::AutoMonitor(ConsoleWindow& window, CommandRunner& runner,
                          const ConsoleSettings& settings)
-    : window(window), runner(runner), settings(settings) {}
+    : window(window),
+      runner(runner),
+      settings(settings),
+      beep([](UINT soundType) { ::MessageBeep(soundType); }) {}
 
 void AutoMonitor::Start() {
     if (!MonitorSwitchedOn(settings.monitorInterval)) {
@@ -78,19 +79,21 @@ void AutoMonitor::OnStatusLineClicked() {
 
 void AutoMonitor::RunProbe() {
     window.Pane().AddPlain(kProbingText);
+    // Any throw at all ends the probe with the alarm: a monitor that fails silently is worse
+    // than none.
     try {
         if (!runner.RunProbe()) {
-            ::MessageBeep(MB_ICONEXCLAMATION);
+            beep(MB_ICONEXCLAMATION);
             window.Show();
         }
         StopTimer();
         RestartCount();
         // A click while the monitor is off probes once; it does not switch the monitor on.
         StartTimer();
-    } catch (const std::exception&) {
+    } catch (...) {
         window.Pane().AddError(kSessionFailedText);
         window.Show();
-        ::MessageBeep(MB_ICONEXCLAMATION);
+        beep(MB_ICONEXCLAMATION);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace pelorin {
 
@@ -35,6 +36,10 @@ public:
     void OnStatusLineClicked();
     void RunProbe();
 
+    // How a failed probe sounds; the system's message beep unless tests listen instead.
+    using Beep = std::function<void(UINT soundType)>;
+    void SetBeep(Beep sound) { beep = std::move(sound); }
+
     std::int32_t Countdown() const { return countdown; }
     void SetCountdown(std::int32_t seconds) { countdown = seconds; }
 
@@ -46,6 +51,7 @@ private:
     CommandRunner& runner;
     const ConsoleSettings& settings;
     std::int32_t countdown = 0;  // seconds left until the next probe
+    Beep beep;
 };
 
 }  // namespace pelorin

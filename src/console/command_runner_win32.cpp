@@ -12,7 +12,6 @@
 #include "resources/resource_ids.h"
 
 #include <array>
-#include <exception>
 #include <optional>
 
 namespace pelorin {
@@ -110,7 +109,10 @@ constexpr std::array<CommandEntry, 8> kCommands = {{
 
 CommandRunner::CommandRunner(ConsoleWindow& window, SessionSink& sink,
                              const ConsoleSettings& settings)
-    : window(window), sink(sink), settings(settings) {}
+    : window(window),
+      sink(sink),
+      settings(settings),
+      makeSession([](SessionSink& to) { return AdminSession::Create(&to); }) {}
 
 CommandRunner::~CommandRunner() = default;
 
@@ -171,18 +173,20 @@ void CommandRunner::MarkLoggedIn() {
 
 bool CommandRunner::StartCommand(const std::string& password, const std::string& keyword,
                                  const std::string& firstArg, const std::string& secondArg) {
+    // Whatever is thrown, not only the standard library's exceptions: the command is cut short
+    // and the user told, and the window procedure never sees it.
     try {
-        session = AdminSession::Create(&sink);
+        session = makeSession(sink);
         session->Run(settings.serverAddress, adminPort, password, keyword, firstArg, secondArg);
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
         window.Pane().AddWarning(kSessionFailedText);
         return false;
     }
 }
 
 bool CommandRunner::RunProbe() {
-    session = AdminSession::Create(&sink);
+    session = makeSession(sink);
     return session->Run(settings.serverAddress, adminPort, std::string(),
                         std::string(kProbeKeyword));
 }

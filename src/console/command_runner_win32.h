@@ -4,6 +4,7 @@
 #include "core/settings_value.h"
 #include "protocol/session_sink.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ inline constexpr char kSessionFailedText[] = "連線異常";
 // which button does what is one table (command_runner_win32.cpp).
 class CommandRunner {
 public:
+    // Makes the session of each command and probe, reporting to the sink it is given.
+    using SessionFactory = std::function<std::shared_ptr<AdminSession>(SessionSink& sink)>;
+
     // Sessions report to `sink`; dialogs are owned by `window`, whose pane gets the runner's
     // own warnings and whose login button shows "重新登入" once a password is known.
     CommandRunner(ConsoleWindow& window, SessionSink& sink, const ConsoleSettings& settings);
@@ -47,6 +51,8 @@ public:
     const std::string& EnteredPassword() const { return enteredPassword; }
     // The server's administration port: always 25; tests point it at their own server.
     void SetAdminPort(unsigned port) { adminPort = port; }
+    // Real sessions on sockets unless tests make others.
+    void SetSessionFactory(SessionFactory factory) { makeSession = std::move(factory); }
 
 private:
     void Run(const CommandEntry& command);
@@ -60,6 +66,7 @@ private:
     SessionSink& sink;
     const ConsoleSettings& settings;
     unsigned adminPort = 25;
+    SessionFactory makeSession;
     std::shared_ptr<AdminSession> session;
     std::string enteredPassword;
 };
