@@ -9,6 +9,7 @@
 #include "dialogs/about_box_win32.h"
 #include "dialogs/centred_dialog_win32.h"
 #include "resources/resource_ids.h"
+#include "win/attention.h"
 #include "win/bitmap.h"
 #include "win/child_windows.h"
 #include "win/dpi.h"
@@ -266,7 +267,9 @@ void ConsoleWindow::HideIntoTray() {
 }
 
 void ConsoleWindow::Show() {
-    if (Handle()) ::ShowWindow(Handle(), SW_SHOW);
+    if (!Handle()) return;
+    ::ShowWindow(Handle(), SW_SHOW);
+    win::ComeForwardWithoutFocus(Handle());
 }
 
 void ConsoleWindow::OnShowWindow(bool shown) {

@@ -35,7 +35,8 @@ public:
     // Hides the window so that only the tray icon is left, also when the modal run shows it
     // the first time.
     void HideIntoTray();
-    // Brings a hidden window back.
+    // Brings a hidden window back, and in front of the others (restored, flashing) without
+    // taking the keyboard from the program in use: the alarm of a failure.
     void Show();
 
     // The program's one-console mark: the window carries it while it exists and comes forward

@@ -8,6 +8,7 @@
 #include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 #include "support/script_server.h"
+#include "win/handles.h"
 #include "win/text.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,23 @@ protected:
         }
         return false;
     }
+    std::size_t PaneCount(const std::string& part) const {
+        std::size_t count = 0;
+        for (const auto& line : PaneLines()) count += line.find(part) != std::string::npos;
+        return count;
+    }
+    // The colour of the newest entry that holds `part`; nothing when none does.
+    std::optional<Colour> PaneColourOf(const std::string& part) const {
+        const auto& entries = console->Pane().Model().Entries();
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            if (it->text.find(part) != std::string::npos) return it->colour;
+        }
+        return std::nullopt;
+    }
+    // Records the sounds a probe makes in place of playing them.
+    void ListenToBeeps() {
+        console->Monitor().SetBeep([this](UINT soundType) { beeps.push_back(soundType); });
+    }
     // Types `text` into the dialog's box and presses OK.
     static std::function<void(HWND)> EnterAndConfirm(int box, const std::string& text) {
         return [box, text](HWND dialog) {
@@ -111,6 +131,20 @@ protected:
     PrivateSettingsKey key;
     SettingsStore store;
     std::unique_ptr<ConsoleDialog> console;
+    std::vector<UINT> beeps;
+};
+
+// Session factories that fail before any session exists: with one of the standard library's
+// exceptions, and with something that is none.
+struct FailingFactory {
+    const char* what;
+    CommandRunner::SessionFactory make;
+};
+const FailingFactory kFailingFactories[] = {
+    {"a standard exception",
+     [](SessionSink&) -> std::shared_ptr<AdminSession> { throw std::bad_alloc(); }},
+    {"a thrown value of no exception type",
+     [](SessionSink&) -> std::shared_ptr<AdminSession> { throw 42; }},
 };
 
 TEST_F(AdminCommandsTest, BrowseWithAStoredPasswordRunsAtOnceAndMasksThePassword) {
@@ -252,6 +286,7 @@ TEST_F(AdminCommandsTest, ACommandClickedWhileASessionRunsIsRefusedWithAWarning)
 }
 
 TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
+    ListenToBeeps();
     console->Commands().SetAdminPort(testing::UnusedLoopbackPort());
     ChangeSetting(&ConsoleSettings::monitorInterval, 90);
     console->Monitor().SetCountdown(50);
@@ -262,6 +297,7 @@ TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
     EXPECT_TRUE(PaneHas("正在偵測伺服器狀態..."));
     EXPECT_TRUE(PaneHas("無法連線到遠端伺服器"));
     EXPECT_TRUE(::IsWindowVisible(W()));
+    EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONEXCLAMATION});
     EXPECT_EQ(console->Monitor().Countdown(), 90) << "a probe restarts the count from the full interval";
 }
 
@@ -282,6 +318,7 @@ TEST_F(AdminCommandsTest, TheTickAfterTheCountRunsOutProbesWithTest) {
     server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello");
     server.Expect("QUIT").SendLine("221 bye").Close();
     Serve(server);
+    ListenToBeeps();
     ChangeSetting(&ConsoleSettings::monitorInterval, 30);
     console->Monitor().SetCountdown(1);
 
@@ -295,6 +332,7 @@ TEST_F(AdminCommandsTest, TheTickAfterTheCountRunsOutProbesWithTest) {
     EXPECT_EQ(server.Received().find("ADMN"), std::string::npos);
     EXPECT_TRUE(PaneHas("完成！"));
     EXPECT_EQ(console->Monitor().Countdown(), 30);
+    EXPECT_TRUE(beeps.empty()) << "a server that answers raises no alarm";
 }
 
 TEST_F(AdminCommandsTest, WithoutAServerTheTickOnlySaysSo) {
@@ -306,6 +344,164 @@ TEST_F(AdminCommandsTest, WithoutAServerTheTickOnlySaysSo) {
     EXPECT_EQ(win::Narrow(text), "未指定郵件主機位址...");
     EXPECT_EQ(console->Commands().Session(), nullptr);
     EXPECT_EQ(console->Monitor().Countdown(), 0);
+}
+
+TEST_F(AdminCommandsTest, ChangeAdminPasswordSendsTheOldThenTheNewAndRemembersTheNewWhateverTheAnswer) {
+    // How the server takes the change: the new password is remembered in every case.
+    struct Case {
+        const char* what;
+        std::function<void(ScriptServer&)> serve;
+    };
+    const auto upToTheNewPassword = [](ScriptServer& server) -> ScriptServer& {
+        server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
+        server.SendLine("334 password").Expect(Base64("old-pw"));
+        server.SendLine("334 command").Expect(Base64("APWD"));
+        return server.SendLine("334 new password").Expect(Base64("new-pw"));
+    };
+    const Case cases[] = {
+        {"accepted with 250",
+         [&](ScriptServer& server) {
+             upToTheNewPassword(server).SendLine("250 changed").Expect("QUIT").SendLine("221 bye");
+         }},
+        {"refused with 535 after the new password",
+         [&](ScriptServer& server) { upToTheNewPassword(server).SendLine("535 not changed"); }},
+        {"the old password refused with 535",
+         [](ScriptServer& server) {
+             server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
+             server.SendLine("334 password").Expect(Base64("old-pw")).SendLine("535 no");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetStoredPassword("old-pw");
+        ScriptServer server;
+        c.serve(server);
+        server.Close();
+        Serve(server);
+        const auto typeNew = [](HWND dialog) {
+            ::SetDlgItemTextW(dialog, IDC_NEW_ADMIN_PASSWORD, L"new-pw");
+            ::SetDlgItemTextW(dialog, IDC_CONFIRM_ADMIN_PASSWORD, L"new-pw");
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        };
+
+        EXPECT_EQ(AnswerDialogs({{L"變更管理者密碼", typeNew}},
+                                [&] { Click(IDC_CHANGE_ADMIN_PASSWORD); }),
+                  1u);
+
+        ASSERT_TRUE(server.WaitForScript(5000));
+        EXPECT_EQ(server.Failure(), "");
+        EXPECT_EQ(GetStoredPassword(), "new-pw");
+        EXPECT_FALSE(PaneHas(Base64("new-pw"))) << "the new password's line is masked";
+    }
+}
+
+TEST_F(AdminCommandsTest, RestartFromItsButtonRunsRsta) {
+    SetStoredPassword("pw");
+    ScriptServer server;
+    AdminConversation(server, "pw", "RSTA", {}, {"250 restarting"});
+    Serve(server);
+
+    Click(IDC_RESTART);
+
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_TRUE(PaneHas("250 restarting"));
+    EXPECT_TRUE(PaneHas("完成！"));
+}
+
+TEST_F(AdminCommandsTest, ACommandWhoseSessionCannotBeMadeWarnsAndSkipsItsLastStep) {
+    ListenToBeeps();
+    for (const FailingFactory& failing : kFailingFactories) {
+        SCOPED_TRACE(failing.what);
+        SetStoredPassword("old-pw");
+        console->Commands().SetSessionFactory(failing.make);
+        ::ShowWindow(W(), SW_HIDE);
+        const std::size_t before = PaneCount("連線異常");
+
+        EXPECT_EQ(AnswerDialogs({{L"變更管理者密碼", [](HWND dialog) {
+                                      ::SetDlgItemTextW(dialog, IDC_NEW_ADMIN_PASSWORD, L"new-pw");
+                                      ::SetDlgItemTextW(dialog, IDC_CONFIRM_ADMIN_PASSWORD,
+                                                        L"new-pw");
+                                      ::PostMessageW(dialog, WM_COMMAND,
+                                                     MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                                  }}},
+                                [&] { Click(IDC_CHANGE_ADMIN_PASSWORD); }),
+                  1u);
+
+        EXPECT_EQ(PaneCount("連線異常"), before + 1);
+        EXPECT_EQ(PaneColourOf("連線異常"), RgbColour(255, 128, 0)) << "a warning";
+        EXPECT_EQ(GetStoredPassword(), "old-pw") << "the new password is not remembered";
+        EXPECT_FALSE(::IsWindowVisible(W())) << "a warning does not bring the window back";
+        EXPECT_TRUE(beeps.empty());
+    }
+}
+
+TEST_F(AdminCommandsTest, AProbeWhoseSessionCannotBeMadeRaisesTheAlarmAndKeepsTheCount) {
+    ListenToBeeps();
+    ChangeSetting(&ConsoleSettings::monitorInterval, 90);
+    for (const FailingFactory& failing : kFailingFactories) {
+        SCOPED_TRACE(failing.what);
+        console->Commands().SetSessionFactory(failing.make);
+        console->Monitor().SetCountdown(50);
+        ::ShowWindow(W(), SW_HIDE);
+        beeps.clear();
+        const std::size_t before = PaneCount("連線異常");
+
+        Click(IDC_STATUS_LINE);
+
+        EXPECT_EQ(PaneCount("連線異常"), before + 1);
+        EXPECT_EQ(PaneColourOf("連線異常"), RgbColour(255, 0, 0)) << "an error";
+        EXPECT_TRUE(::IsWindowVisible(W()));
+        EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONEXCLAMATION});
+        EXPECT_EQ(console->Monitor().Countdown(), 50) << "the count is left as it stood";
+    }
+}
+
+// Whether `upper` lies above `lower` in the order of the top-level windows.
+bool Above(HWND upper, HWND lower) {
+    for (HWND w = ::GetWindow(lower, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV)) {
+        if (w == upper) return true;
+    }
+    return false;
+}
+
+TEST_F(AdminCommandsTest, AFailedProbeBringsTheConsoleForwardWithoutTakingTheFocus) {
+    ListenToBeeps();
+    console->Commands().SetAdminPort(testing::UnusedLoopbackPort());
+    ::ShowWindow(W(), SW_SHOWNOACTIVATE);
+    RECT at{};
+    ::GetWindowRect(W(), &at);
+    // Another program's window over the console, the one the user types into.
+    const win::Window cover(::CreateWindowExW(0, L"STATIC", L"cover", WS_POPUP | WS_VISIBLE,
+                                              at.left - 10, at.top - 10, at.right - at.left + 20,
+                                              at.bottom - at.top + 20, nullptr, nullptr,
+                                              nullptr, nullptr));
+    ASSERT_TRUE(cover);
+
+    struct Case {
+        const char* what;
+        int show;
+    };
+    for (const Case& c : {Case{"covered", SW_SHOWNOACTIVATE}, Case{"minimised", SW_MINIMIZE}}) {
+        SCOPED_TRACE(c.what);
+        ::ShowWindow(W(), c.show);
+        ::SetWindowPos(cover.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ::SetForegroundWindow(cover.Get());
+        PumpMessages();
+        ASSERT_EQ(::GetForegroundWindow(), cover.Get());
+        ASSERT_TRUE(Above(cover.Get(), W()));
+        beeps.clear();
+
+        Click(IDC_STATUS_LINE);
+        PumpMessages();
+
+        EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONEXCLAMATION});
+        EXPECT_FALSE(::IsIconic(W()));
+        EXPECT_TRUE(Above(W(), cover.Get())) << "the console is on top";
+        EXPECT_EQ(::GetForegroundWindow(), cover.Get()) << "the keyboard stays where it was";
+        EXPECT_FALSE(::GetWindowLongW(W(), GWL_EXSTYLE) & WS_EX_TOPMOST)
+            << "the console stays an ordinary window";
+    }
 }
 
 }  // namespace
