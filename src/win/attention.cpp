@@ -26,8 +26,8 @@ void ComeForwardWithoutFocus(HWND window) {
     if (!window) return;
     if (::IsIconic(window)) RestoreWithoutFocus(window);
     if (InForeground(window)) return;
-    // A plain HWND_TOP does not lift a window over the foreground program's; passing through
-    // the topmost band does, and leaves the window an ordinary one at the top of the rest.
+    // Windows may keep a plain HWND_TOP below the foreground program's window; passing through
+    // the topmost band lifts it, and leaves it an ordinary window at the top of the rest.
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
     ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, kKeepPlace);
     FLASHWINFO flash{};

@@ -324,6 +324,43 @@ scenario_server_stopped() {
   expect_true_picture
 }
 
+# The order of the top-level windows, bottom first, as the window manager keeps it.
+stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, / /g'; }
+# above UPPER LOWER: window UPPER (an id in decimal) lies above LOWER.
+above() {
+  local order upper lower
+  order=" $(stacking | sed 's/ /  /g') "
+  upper=$(printf '0x%x' "$1") lower=$(printf '0x%x' "$2")
+  [[ $order == *" $lower "*" $upper "* ]]
+}
+
+scenario_alarm_comes_forward() {
+  keep_address=1
+  console_for_server 2
+  wait_until "$WAIT_LIMIT" "a probe of the server" server_log_has 'connected: 220'
+  local console x y w h
+  console=$(console_id)
+  read -r x y w h < <(x_geometry "$console")
+  # Another program over the whole console, with the keyboard.
+  xmessage -name pelorin-cover -geometry "$((w + 40))x$((h + 60))+$((x - 20))+$((y - 40))" \
+    'Another program, in use' </dev/null >/dev/null 2>&1 &
+  local cover_pid=$! cover
+  cover_shown() { cover=$(xdotool search --onlyvisible --classname '^pelorin-cover$' 2>/dev/null | head -n 1) && [[ -n $cover ]]; }
+  wait_until "$WAIT_LIMIT" "the other program's window" cover_shown
+  xdotool windowactivate --sync "$cover" >/dev/null 2>&1 || true
+  wait_until "$WAIT_LIMIT" "focus in the other program" focus_is "$cover"
+  wait_until "$WAIT_LIMIT" "the other program over the console" above "$cover" "$console"
+  shot covered
+  stop_server
+  red_row() { pane_rows | grep -q '^FF0000'; }
+  wait_until "$WAIT_LIMIT" "red row after the server stopped" red_row
+  wait_until "$WAIT_LIMIT" "the console above the other program" above "$console" "$cover"
+  focus_is "$cover" || fail "the console took the focus from the other program ($(xdotool getactivewindow))"
+  e2e_log "ok: the console came forward; the other program kept the focus"
+  shot came-forward
+  stop_child "$cover_pid" || true
+}
+
 # What one probe writes, each row followed by a separator.
 readonly PROBE_ROWS='正在偵測伺服器狀態...|220 pelorin-refserver ready|HELO *|250 Hello|QUIT|221 Bye|完成！|中斷與 SMTP 伺服器連線|中斷連線！'
 readonly BURST_PROBES=8
