@@ -197,6 +197,17 @@ scenario_settings_kept() {
   shot settings-after-restart
   click_control 2 '設定'
   wait_until "$WAIT_LIMIT" "settings closed" dialog_gone '設定'
+
+  # An interval of 0: no countdown left standing, the status line says the monitor is off.
+  click_control 1005
+  wait_dialog '設定'
+  click_control 1019 '設定'; key ctrl+a; type_text '0'
+  click_control 1 '設定'
+  wait_until "$WAIT_LIMIT" "settings closed" dialog_gone '設定'
+  monitor_off() { [[ $(peek text 1040) == '自動監控已關閉' ]]; }
+  wait_until "$WAIT_LIMIT" "the status line saying the monitor is off" monitor_off
+  expect_eq "$(reg_value Interval)" 0x0 "Interval 0 stored"
+  shot monitor-off
 }
 
 # Wine's tray without a desktop tray: a small window whose icons sit in a row from the left.
