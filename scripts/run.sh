@@ -109,7 +109,7 @@ echo "Command line:     $admin_bin (while the server runs: --server 127.0.0.25 p
 # and the tray icon on it stay reachable when the console is minimised.
 desktop_size=$(demo_desktop_size) || exit 1
 echo "Wine desktop:     $desktop_size"
-wine explorer "/desktop=Pelorin,$desktop_size" "$console_exe" >"$demo/console.log" 2>&1 &
+wine explorer "/desktop=Default,$desktop_size" "$console_exe" >"$demo/console.log" 2>&1 &
 console_pid=$!
 
 # Wait for the console window, then for its first probe (6 seconds after the start).
