@@ -127,16 +127,18 @@ TEST_F(PackageTest, SilentInstallPutsTheFilesTheShortcutAndTheUninstallEntryInPl
     EXPECT_FALSE(KeyExists(kSettingsKey));
 }
 
-// What setup and its uninstaller declare and name, read from their files and the entry.
-TEST_F(PackageTest, SetupAndUninstallerAreDpiAwareAndNameTheProductAsTheAboutBoxDoes) {
+// Without the declaration Windows stretches the wizard as a picture on a large scale.
+void ExpectDpiAware(const std::wstring& program) {
+    const auto manifest = ResourceBytes(program, RT_MANIFEST, MAKEINTRESOURCEW(1));
+    ASSERT_TRUE(manifest) << win::Narrow(program);
+    EXPECT_THAT(*manifest, ::testing::ContainsRegex("<dpiAware[^>]*>true</dpiAware>"))
+        << win::Narrow(program);
+}
+
+// What the uninstaller declares and what setup and the entry name, read from their files.
+TEST_F(PackageTest, UninstallerIsDpiAwareAndAllNameTheProductAsTheAboutBoxDoes) {
     ASSERT_THAT(InstallSilently(), Optional(0u));
-    // Without the declaration Windows stretches the wizard as a picture on a large scale.
-    for (const std::wstring& program : {Installer(), Installed(L"Uninstall.exe")}) {
-        const auto manifest = ResourceBytes(program, RT_MANIFEST, MAKEINTRESOURCEW(1));
-        ASSERT_TRUE(manifest) << win::Narrow(program);
-        EXPECT_THAT(*manifest, ::testing::ContainsRegex("<dpiAware[^>]*>true</dpiAware>"))
-            << win::Narrow(program);
-    }
+    ExpectDpiAware(Installed(L"Uninstall.exe"));
     const std::wstring product = L"Pelorin " PELORIN_VERSION_TEXT;
     EXPECT_THAT(RegistryText(kUninstallKey, L"DisplayName"), Optional(std::wstring(L"Pelorin")));
     EXPECT_EQ(VersionText(Installer(), L"000004b0", L"ProductName"), L"Pelorin");
@@ -275,6 +277,12 @@ std::optional<unsigned> PeMachine(const std::wstring& path) {
     if (!file.seekg(peOffset).read(pe, sizeof pe) || std::string(pe, 4) != std::string("PE\0\0", 4))
         return {};
     return static_cast<unsigned char>(pe[4]) | static_cast<unsigned char>(pe[5]) << 8;
+}
+
+TEST(Packages, BothInstallersAreDpiAware) {
+    for (const std::string arch : {"x86_64", "i686"}) {
+        ExpectDpiAware(DistFile(PackageName(arch) + "-setup.exe"));
+    }
 }
 
 TEST(Packages, BothInstallersAreThereForTheirMachineAndInTheChecksums) {
