@@ -246,12 +246,13 @@ readonly SHOT_MARGIN=16
 readonly SHOT_TITLE_ROOM=32
 
 # The windows a picture shows: every visible window of a console process (its main window,
-# dialogs, message boxes, menus, under any program name) and Wine's tray window.
+# dialogs, message boxes, menus, under any program name), and Wine's tray window while no
+# console window is on screen (it sits in a corner far from the console).
 shot_windows() {
   {
     xdotool search --onlyvisible --classname '^pelorin.*\.exe$' 2>/dev/null
     xdotool search --onlyvisible --name "^${CONSOLE_TITLE}\$" 2>/dev/null
-    xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null
+    console_shown || xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null
   } | sort -u
 }
 
@@ -347,6 +348,8 @@ setup() {
   ADMIN_PASSWORD=Adm1n-$RANDOM
   start_display
   prepare_prefix
+  # The harness's own waits are not the scenario's checks.
+  checks_since_shot=()
 }
 
 # Ends a process this script started and waits for it, so that the next scenario does not

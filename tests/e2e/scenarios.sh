@@ -440,9 +440,13 @@ scenario_second_start() {
   two_consoles() { [[ $(console_count) == 2 ]]; }
   wait_until "$WAIT_LIMIT" "a second console under another name" two_consoles
   # Both open centred, one over the other: set them side by side to picture both.
-  local first copy
-  first=$(xdotool search --all --onlyvisible --classname '^pelorin\.exe$' --name "^${CONSOLE_TITLE}\$" | head -n 1)
-  copy=$(xdotool search --all --onlyvisible --classname '^pelorincopy\.exe$' --name "^${CONSOLE_TITLE}\$" | head -n 1)
+  local first= copy= id
+  for id in $(xdotool search --onlyvisible --name "^${CONSOLE_TITLE}\$"); do
+    case $(xprop -id "$id" WM_CLASS) in
+      *'"pelorincopy.exe"'*) copy=$id ;;
+      *'"pelorin.exe"'*) first=$id ;;
+    esac
+  done
   [[ -n $first && -n $copy ]] || fail "the two consoles cannot be told apart by program"
   checked "one console window of each program"
   local sw sh w h
