@@ -452,7 +452,7 @@ scenario_second_start() {
   local sw sh w h
   IFS=x read -r sw sh <<<"$SCREEN_SIZE"
   read -r _ _ w h < <(x_geometry "$copy")
-  xdotool windowmove "$first" 0 0
+  xdotool windowmove "$first" 8 32
   xdotool windowmove "$copy" $((sw - w - 8)) $((sh - h - 8))
   apart() {
     local a b
