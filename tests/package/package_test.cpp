@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,8 +132,8 @@ TEST_F(PackageTest, SilentInstallPutsTheFilesTheShortcutAndTheUninstallEntryInPl
 void ExpectDpiAware(const std::wstring& program) {
     const auto manifest = ResourceBytes(program, RT_MANIFEST, MAKEINTRESOURCEW(1));
     ASSERT_TRUE(manifest) << win::Narrow(program);
-    EXPECT_THAT(*manifest, ::testing::ContainsRegex("<dpiAware[^>]*>true</dpiAware>"))
-        << win::Narrow(program);
+    EXPECT_TRUE(std::regex_search(*manifest, std::regex("<dpiAware[^>]*>true</dpiAware>")))
+        << win::Narrow(program) << ": " << *manifest;
 }
 
 // What the uninstaller declares and what setup and the entry name, read from their files.
