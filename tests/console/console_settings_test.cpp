@@ -96,9 +96,9 @@ std::set<std::string> CompiledHelpPages() {
 TEST(HelpPathTest, EachDialogHasItsOwnCompiledPageAndTheConsoleNone) {
     const std::set<std::string> compiled = CompiledHelpPages();
     ASSERT_FALSE(compiled.empty()) << "no [FILES] in " PELORIN_HELP_SOURCE_DIR "/pelorin.hhp";
-    const int dialogs[] = {IDD_ABOUT,         IDD_SETTINGS,         IDD_ADMIN_PASSWORD,
-                           IDD_CHANGE_ADMIN_PASSWORD, IDD_DELETE_ACCOUNT, IDD_ADD_ACCOUNT,
-                           IDD_ACCOUNT_PASSWORD, IDD_SEND_LOG};
+    const int dialogs[] = {
+        IDD_ABOUT,          IDD_SETTINGS,    IDD_ADMIN_PASSWORD,   IDD_CHANGE_ADMIN_PASSWORD,
+        IDD_DELETE_ACCOUNT, IDD_ADD_ACCOUNT, IDD_ACCOUNT_PASSWORD, IDD_SEND_LOG};
     std::set<std::string> pages;
     for (const int id : dialogs) {
         const std::string page(HelpPageOf(id));

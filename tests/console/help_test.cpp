@@ -74,9 +74,7 @@ protected:
         return viewer.calls;
     }
 
-    std::string HelpFile() const {
-        return win::Narrow(TestDirectory()) + "Pelorin.chm";
-    }
+    std::string HelpFile() const { return win::Narrow(TestDirectory()) + "Pelorin.chm"; }
 
     PrivateSettingsKey key;
     SettingsStore store;

@@ -146,8 +146,8 @@ TEST_F(PackageTest, UninstallerIsDpiAwareAndAllNameTheProductAsTheAboutBoxDoes) 
     EXPECT_EQ(VersionText(Installer(), L"000004b0", L"ProductVersion"),
               L"" PELORIN_VERSION_TEXT L".0");
     // The About box's own line, in the template of the installed console.
-    const auto about = ResourceBytes(Installed(L"Pelorin.exe"), RT_DIALOG,
-                                     MAKEINTRESOURCEW(IDD_ABOUT));
+    const auto about =
+        ResourceBytes(Installed(L"Pelorin.exe"), RT_DIALOG, MAKEINTRESOURCEW(IDD_ABOUT));
     ASSERT_TRUE(about);
     const std::wstring aboutText(reinterpret_cast<const wchar_t*>(about->data()),
                                  about->size() / sizeof(wchar_t));
@@ -257,7 +257,8 @@ TEST(Packages, SetupPicturesHaveTheSizesOfTheirPlaces) {
         {"installer_header_200.bmp", 300, 114},
     };
     for (const Picture& picture : pictures) {
-        const std::wstring path = BuildMachinePath(std::string(PELORIN_ARTWORK_DIR) + "/" + picture.file);
+        const std::wstring path =
+            BuildMachinePath(std::string(PELORIN_ARTWORK_DIR) + "/" + picture.file);
         const win::Bitmap bitmap(static_cast<HBITMAP>(
             ::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
         ASSERT_TRUE(bitmap) << picture.file;
