@@ -99,17 +99,23 @@ fi
 settings='HKCU\Software\Brenvale, Inc.\Pelorin\Settings'
 wine reg add "$settings" /v SMTP /d 127.0.0.25 /f >/dev/null 2>&1
 wine reg add "$settings" /v Interval /t REG_DWORD /d 5 /f >/dev/null 2>&1
+# The console runs in Wine's desktop sized to fit the screen, so that its taskbar and the tray
+# icon on it stay reachable when the console is minimised. The desktop reads its size when it
+# is made: the next wineserver makes it anew.
+desktop_size=$(demo_desktop_size) || exit 1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop_size" /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+pelorin_wine_server
 
 echo "Reference server: 127.0.0.25:25 (log: $demo/refserver-data/refserver.log)"
 echo "Admin password:   $password"
 echo "Console:          $console_exe (Wine prefix build/demo-wine, display $DISPLAY)"
 echo "Command line:     $admin_bin (while the server runs: --server 127.0.0.25 probe)"
 
-# The console runs in a Wine desktop of its own sized to fit the screen, so that its taskbar
-# and the tray icon on it stay reachable when the console is minimised.
-desktop_size=$(demo_desktop_size) || exit 1
 echo "Wine desktop:     $desktop_size"
-wine explorer "/desktop=Default,$desktop_size" "$console_exe" >"$demo/console.log" 2>&1 &
+
+wine "$console_exe" >"$demo/console.log" 2>&1 &
 console_pid=$!
 
 # Wait for the console window, then for its first probe (6 seconds after the start).
