@@ -44,6 +44,37 @@ pelorin_wine_display || exit 1
 pelorin_wine_prefix
 pelorin_wine_server
 
+# The room that panels and the frame around the Wine desktop take on a display whose window
+# manager does not publish its work area.
+readonly HOST_PANEL_ROOM=96
+# The host's title bar and borders around the Wine desktop window.
+readonly HOST_FRAME_WIDTH=16 HOST_FRAME_HEIGHT=48
+# Smaller than this the console's own window no longer fits the desktop.
+readonly MIN_DESKTOP_WIDTH=800 MIN_DESKTOP_HEIGHT=480
+
+# WIDTHxHEIGHT for the Wine desktop: the window manager's work area (the screen without its
+# panels) less the desktop window's frame, or on a display without a work area the screen less
+# room for panels; on our own Xvfb, which has neither, the whole screen.
+demo_desktop_size() {
+  local width height area
+  read -r width height < <(xdpyinfo 2>/dev/null | awk '/dimensions:/ {split($2, a, "x"); print a[1], a[2]}')
+  if [[ -z ${width:-} || -z ${height:-} ]]; then
+    echo "run: cannot read the size of display $DISPLAY" >&2
+    return 1
+  fi
+  if [[ -n $own_display ]]; then
+    area=$(xprop -root -notype _NET_WORKAREA 2>/dev/null | sed -n 's/^[^=]*= *//p' | cut -d, -f3,4 | tr -d ' ')
+    if [[ $area =~ ^[0-9]+,[0-9]+$ ]]; then
+      width=$((${area%,*} - HOST_FRAME_WIDTH)) height=$((${area#*,} - HOST_FRAME_HEIGHT))
+    else
+      width=$((width - HOST_FRAME_WIDTH)) height=$((height - HOST_PANEL_ROOM))
+    fi
+  fi
+  ((width < MIN_DESKTOP_WIDTH)) && width=$MIN_DESKTOP_WIDTH
+  ((height < MIN_DESKTOP_HEIGHT)) && height=$MIN_DESKTOP_HEIGHT
+  echo "${width}x$height"
+}
+
 cleanup() {
   wineserver -k >/dev/null 2>&1
   kill "$server_pid" 2>/dev/null
@@ -68,11 +99,21 @@ fi
 settings='HKCU\Software\Brenvale, Inc.\Pelorin\Settings'
 wine reg add "$settings" /v SMTP /d 127.0.0.25 /f >/dev/null 2>&1
 wine reg add "$settings" /v Interval /t REG_DWORD /d 5 /f >/dev/null 2>&1
+# The console runs in Wine's desktop sized to fit the screen, so that its taskbar and the tray
+# icon on it stay reachable when the console is minimised. The desktop reads its size when it
+# is made: the next wineserver makes it anew.
+desktop_size=$(demo_desktop_size) || exit 1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop_size" /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+pelorin_wine_server
 
 echo "Reference server: 127.0.0.25:25 (log: $demo/refserver-data/refserver.log)"
 echo "Admin password:   $password"
 echo "Console:          $console_exe (Wine prefix build/demo-wine, display $DISPLAY)"
 echo "Command line:     $admin_bin (while the server runs: --server 127.0.0.25 probe)"
+
+echo "Wine desktop:     $desktop_size"
 
 wine "$console_exe" >"$demo/console.log" 2>&1 &
 console_pid=$!

@@ -81,10 +81,13 @@ bool ConsoleDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             OnClose();
             result = 0;
             return true;
-        case WM_HELP:
-            OnHelpRequest();
+        case WM_HELP: {
+            const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+            const bool fromWindow = info && info->iContextType == HELPINFO_WINDOW;
+            OnHelpRequest(fromWindow ? static_cast<HWND>(info->hItemHandle) : Handle());
             result = TRUE;
             return true;
+        }
         case WM_TIMER:
             // A tick gets the platform's default processing afterwards, except while no
             // server is set.
@@ -102,7 +105,7 @@ bool ConsoleDialog::OnCommand(int id, int notifyCode, HWND control) {
             OnAppExit();
             return true;
         case ID_HELP:
-            OnHelpRequest();
+            OnHelpRequest(Handle());
             return true;
         default:
             break;
@@ -136,10 +139,15 @@ void ConsoleDialog::EndProgram() {
     EndDialog(IDCANCEL);
 }
 
-void ConsoleDialog::OnHelpRequest() {
-    const std::wstring path = win::Widen(HelpFilePath(GetModuleDirectory()));
-    // A missing help file is not worth a message: the shell's answer is not looked at.
-    ::ShellExecuteW(Handle(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+void ConsoleDialog::OnHelpRequest(HWND window) {
+    // The dialog of ours that holds the window, or owns the message box that holds it.
+    const win::Dialog* dialog = nullptr;
+    for (HWND top = ::GetAncestor(window, GA_ROOT); top && !dialog;
+         top = ::GetWindow(top, GW_OWNER)) {
+        dialog = win::ObjectFromHandle<win::Dialog>(top);
+    }
+    const std::string_view page = dialog ? HelpPageOf(dialog->TemplateId()) : std::string_view();
+    helpViewer->Open(Handle(), HelpFilePath(GetModuleDirectory()), std::string(page));
 }
 
 }  // namespace pelorin

@@ -3,6 +3,7 @@
 #include "console/auto_monitor_win32.h"
 #include "console/command_runner_win32.h"
 #include "console/console_window_win32.h"
+#include "console/help_viewer_win32.h"
 #include "console/settings_store_win32.h"
 #include "core/settings_value.h"
 #include "protocol/session_sink.h"
@@ -45,6 +46,8 @@ public:
 
     CommandRunner& Commands() { return commands; }
     AutoMonitor& Monitor() { return monitor; }
+    // F1 opens help through this viewer from now on; it must outlive the console.
+    void UseHelpViewer(const HelpViewer& viewer) { helpViewer = &viewer; }
 
 protected:
     bool OnInitDialog() override;
@@ -55,8 +58,9 @@ protected:
     void OnClose();
     // The tray menu's "結束".
     void OnAppExit();
-    // F1: the help file beside the program, through the shell.
-    void OnHelpRequest();
+    // F1: the help file beside the program, at the page of the dialog that F1 was pressed in
+    // (`window`, which may be one of its controls); at its start for the console window.
+    void OnHelpRequest(HWND window);
     // Button 1005: the settings dialog (settings_command_win32.cpp).
     void OnSettings();
 
@@ -67,6 +71,8 @@ private:
     ConsoleSettings settings;
     CommandRunner commands;
     AutoMonitor monitor;
+    HelpViewer shellHelpViewer;
+    const HelpViewer* helpViewer = &shellHelpViewer;
 };
 
 }  // namespace pelorin

@@ -11,6 +11,17 @@ bool CentredDialog::OnInitDialog() {
     return true;
 }
 
+bool CentredDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message != WM_HELP) return false;
+    // The help request keeps naming the control F1 was pressed in, so the owner finds this
+    // dialog from it.
+    if (const HWND owner = ::GetWindow(Handle(), GW_OWNER)) {
+        ::SendMessageW(owner, WM_HELP, wParam, lParam);
+    }
+    result = TRUE;
+    return true;
+}
+
 void CentreOverOwner(HWND window) {
     const HWND owner = ::GetWindow(window, GW_OWNER);
     // A hidden or minimised owner (the console sits in the tray) gives no useful place.

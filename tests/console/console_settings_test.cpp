@@ -1,8 +1,11 @@
 #include "console/console_settings.h"
 #include "console/help_path.h"
+#include "resources/resource_ids.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,44 @@ TEST(HelpPathTest, HelpFileSitsBesideTheProgram) {
         {"", "\\Pelorin.chm"},
     };
     for (const Case& c : cases) EXPECT_EQ(HelpFilePath(c.directory), c.help) << c.directory;
+}
+
+// The pages the help project compiles into the help file.
+std::set<std::string> CompiledHelpPages() {
+    std::ifstream project(PELORIN_HELP_SOURCE_DIR "/pelorin.hhp");
+    std::set<std::string> pages;
+    bool inFiles = false;
+    for (std::string line; std::getline(project, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inFiles = line == "[FILES]";
+        } else if (inFiles && !line.empty()) {
+            pages.insert(line);
+        }
+    }
+    return pages;
+}
+
+TEST(HelpPathTest, EachDialogHasItsOwnCompiledPageAndTheConsoleNone) {
+    const std::set<std::string> compiled = CompiledHelpPages();
+    ASSERT_FALSE(compiled.empty()) << "no [FILES] in " PELORIN_HELP_SOURCE_DIR "/pelorin.hhp";
+    const int dialogs[] = {
+        IDD_ABOUT,          IDD_SETTINGS,    IDD_ADMIN_PASSWORD,   IDD_CHANGE_ADMIN_PASSWORD,
+        IDD_DELETE_ACCOUNT, IDD_ADD_ACCOUNT, IDD_ACCOUNT_PASSWORD, IDD_SEND_LOG};
+    std::set<std::string> pages;
+    for (const int id : dialogs) {
+        const std::string page(HelpPageOf(id));
+        EXPECT_EQ(compiled.count(page), 1u) << "template " << id << ": '" << page << "'";
+        pages.insert(page);
+    }
+    EXPECT_EQ(pages.size(), std::size(dialogs)) << "two dialogs share a page";
+    EXPECT_EQ(HelpPageOf(IDD_CONSOLE), "");
+    EXPECT_EQ(HelpPageOf(0), "");
+}
+
+TEST(HelpPathTest, APageGoesToTheViewerAfterTheFileAndTwoColons) {
+    EXPECT_EQ(HelpTopicPath("C:\\Program Files\\Pelorin\\Pelorin.chm", "login.html"),
+              "C:\\Program Files\\Pelorin\\Pelorin.chm::/login.html");
 }
 
 }  // namespace

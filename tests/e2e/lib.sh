@@ -18,7 +18,7 @@ e2e_log() { printf '[%s %s] %s\n' "$(date +%T.%3N)" "$scenario" "$*"; }
 
 fail() {
   e2e_log "FAIL: $*"
-  shot failure
+  shot failure "FAIL: $*"
   exit 1
 }
 
@@ -32,12 +32,18 @@ wait_until() {
     (($(now_ms) < deadline)) || fail "no $what within $limit s"
     sleep 0.1
   done
+  checked "$what"
 }
 
 expect_eq() {  # expect_eq ACTUAL EXPECTED WHAT
   [[ $1 == "$2" ]] || fail "$3: got '$1', expected '$2'"
   e2e_log "ok: $3"
+  checked "$3"
 }
+
+# What the scenario made sure of since the last picture; the next picture's caption lists it.
+checks_since_shot=()
+checked() { checks_since_shot+=("$1"); }
 
 # --- display -------------------------------------------------------------------------------
 # A plain X display with openbox: the console's windows are real top-level X windows, moved,
@@ -199,6 +205,7 @@ expect_true_picture() {
   local report
   report=$(wine "$PELORIN_PEEK" picture 2>&1 | tr -d '\r') || fail "the pane on screen is not its content: $report"
   e2e_log "ok: the pane on screen is what a repaint shows"
+  checked "the pane on screen is what a repaint shows"
 }
 
 # X window geometry: "x y width height" of the window's frame-less client as X sees it.
@@ -234,19 +241,78 @@ type_text() { xdotool type --delay 20 -- "$1"; }
 key() { xdotool key --delay 30 "$@"; }
 
 # --- gallery -------------------------------------------------------------------------------
+# Room around the pictured windows, and above them for the window manager's title bar.
+readonly SHOT_MARGIN=16
+readonly SHOT_TITLE_ROOM=32
+
+# The windows a picture shows: every visible window of a console process (its main window,
+# dialogs, message boxes, menus, under any program name), and Wine's tray window while no
+# console window is on screen (it sits in a corner far from the console).
+shot_windows() {
+  {
+    xdotool search --onlyvisible --classname '^pelorin.*\.exe$' 2>/dev/null
+    xdotool search --onlyvisible --name "^${CONSOLE_TITLE}\$" 2>/dev/null
+    console_shown || xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null
+  } | sort -u
+}
+
+# "x y width height" of the screen area that holds the pictured windows with a margin, or
+# nothing when none is on screen.
+shot_area() {
+  local sw sh id x y w h left= top= right= bottom=
+  IFS=x read -r sw sh <<<"${screen_size:-$SCREEN_SIZE}"
+  for id in $(shot_windows); do
+    read -r x y w h < <(x_geometry "$id")
+    [[ -n $w && $w -gt 1 && $h -gt 1 ]] || continue
+    [[ -z $left || $x -lt $left ]] && left=$x
+    [[ -z $top || $y -lt $top ]] && top=$y
+    [[ -z $right || $((x + w)) -gt $right ]] && right=$((x + w))
+    [[ -z $bottom || $((y + h)) -gt $bottom ]] && bottom=$((y + h))
+  done
+  [[ -n $left ]] || return 0
+  left=$((left - SHOT_MARGIN)) top=$((top - SHOT_MARGIN - SHOT_TITLE_ROOM))
+  right=$((right + SHOT_MARGIN)) bottom=$((bottom + SHOT_MARGIN))
+  ((left < 0)) && left=0
+  ((top < 0)) && top=0
+  ((right > sw)) && right=$sw
+  ((bottom > sh)) && bottom=$sh
+  echo "$left $top $((right - left)) $((bottom - top))"
+}
+
+# shot NAME [CAPTION]: a picture of the console's windows for the gallery. CAPTION says what
+# it shows; the checks the scenario made since the last picture are listed below it.
 shot() {
   [[ -n ${DISPLAY:-} && -n ${xvfb_pid:-} ]] || return 0
   shot_count=$((${shot_count:-0} + 1))
-  local file
-  file=$(printf '%s/%s-%02d-%s.png' "$PELORIN_GALLERY" "$scenario" "$shot_count" "$1")
-  import -window root "$file" 2>/dev/null && e2e_log "picture: $(basename "$file")"
+  local base file area crop=()
+  base=$(printf '%s/%s-%02d-%s' "$PELORIN_GALLERY" "$scenario" "$shot_count" "$1")
+  file=$base.png
+  area=$(shot_area)
+  if [[ -n $area ]]; then
+    local x y w h
+    read -r x y w h <<<"$area"
+    crop=(-crop "${w}x$h+$x+$y" +repage)
+  fi
+  import -window root "${crop[@]}" "$file" 2>/dev/null || return 0
+  {
+    printf '%s\n' "${2:-$1}"
+    local check
+    for check in "${checks_since_shot[@]}"; do printf '%s\n' "$check"; done
+  } >"$base.txt"
+  checks_since_shot=()
+  e2e_log "picture: $(basename "$file")"
 }
 
+html_escape() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g'; }
+
+# The gallery's page: every picture at its own size, under a caption of what it shows and
+# what had been checked when it was taken.
 write_gallery_index() {
-  local index=$PELORIN_GALLERY/index.html file name
+  local index=$PELORIN_GALLERY/index.html file name caption
   {
     echo '<!DOCTYPE html><html lang="zh-Hant"><meta charset="utf-8"><title>Pelorin e2e gallery</title>'
-    echo '<style>body{font-family:sans-serif} figure{display:inline-block;margin:8px} img{width:480px;border:1px solid #999}</style>'
+    echo '<style>body{font-family:sans-serif} figure{margin:16px 0} img{border:1px solid #999;display:block}'
+    echo 'figcaption{max-width:60em} figcaption ul{margin:4px 0;color:#444}</style>'
     echo '<h1>Pelorin e2e scenarios</h1>'
     local last=
     for file in "$PELORIN_GALLERY"/*.png; do
@@ -256,7 +322,17 @@ write_gallery_index() {
         last=${name%%-*}
         echo "<h2>$last</h2>"
       fi
-      echo "<figure><a href=\"$name.png\"><img src=\"$name.png\" alt=\"$name\"></a><figcaption>$name</figcaption></figure>"
+      echo "<figure><img src=\"$name.png\" alt=\"$name\"><figcaption><b>$name</b>"
+      if [[ -f $PELORIN_GALLERY/$name.txt ]]; then
+        caption=$(head -n 1 "$PELORIN_GALLERY/$name.txt" | html_escape)
+        echo ": $caption"
+        if (($(wc -l <"$PELORIN_GALLERY/$name.txt") > 1)); then
+          echo '<br>Checked before this picture:<ul>'
+          tail -n +2 "$PELORIN_GALLERY/$name.txt" | html_escape | sed 's|.*|<li>&</li>|'
+          echo '</ul>'
+        fi
+      fi
+      echo '</figcaption></figure>'
     done
     echo '</html>'
   } >"$index.tmp" && mv "$index.tmp" "$index"
@@ -268,10 +344,12 @@ setup() {
   sdir=$PELORIN_E2E_WORK/$scenario
   rm -rf "$sdir"
   mkdir -p "$sdir" "$PELORIN_GALLERY"
-  rm -f "$PELORIN_GALLERY/$scenario"-*.png
+  rm -f "$PELORIN_GALLERY/$scenario"-*.png "$PELORIN_GALLERY/$scenario"-*.txt
   ADMIN_PASSWORD=Adm1n-$RANDOM
   start_display
   prepare_prefix
+  # The harness's own waits are not the scenario's checks.
+  checks_since_shot=()
 }
 
 # Ends a process this script started and waits for it, so that the next scenario does not

@@ -37,7 +37,7 @@ scenario_first_start() {
   start_wineserver
   [[ -z $(reg_value SMTP) ]] || fail "the registry is not empty"
   open_console
-  shot started
+  shot started "The console at its first start with an empty registry: the welcome row and its separator in the pane"
   local rows
   rows=$(pane_rows)
   [[ $(wc -l <<<"$rows") == 2 ]] || fail "the pane holds other rows than the welcome: $rows"
@@ -46,7 +46,7 @@ scenario_first_start() {
   status_is() { [[ $(peek text 1040) == "$1" ]]; }
   wait_until "$WAIT_LIMIT" "status line saying no server is set" status_is '未指定郵件主機位址...'
   expect_eq "$(peek text 1061)" '登入(&P)' "login button"
-  shot no-server
+  shot no-server "No server set: the status line says so and the login button reads 登入(&P)"
   close_console
   expect_eq "$(reg_value Version)" 0x1 "Version written at exit"
   expect_eq "$(reg_value Interval)" "" "nothing but Version written"
@@ -68,7 +68,7 @@ scenario_keyboard_login() {
   # The prompt opens on its first tab stop, OK; the password box comes after Cancel.
   key Tab Tab
   type_text "$ADMIN_PASSWORD"
-  shot password-typed
+  shot password-typed "The administrator password prompt opened with Alt+P, the password typed after two tabs"
   key Return
   wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
   wait_pane_has '完成！'
@@ -76,7 +76,7 @@ scenario_keyboard_login() {
   wait_until "$WAIT_LIMIT" "login in the server's log" server_log_has 'NONE: 250'
   login_caption() { [[ $(peek text 1061) == '重新登入' ]]; }
   wait_until "$WAIT_LIMIT" "login button saying 重新登入" login_caption
-  shot logged-in
+  shot logged-in "After the login: the session in the pane, the login button now reads 重新登入"
   expect_true_picture
   ! pane_texts | grep -qF "$ADMIN_PASSWORD" || fail "the pane shows the admin password"
 }
@@ -90,7 +90,7 @@ scenario_accounts_with_mouse() {
   click_control 1076 '新增帳號'; type_text 'alice'
   click_control 1077 '新增帳號'; type_text 'Garden-7'
   click_control 1078 '新增帳號'; type_text 'Garden-7'
-  shot add-account
+  shot add-account "The add-account dialog filled in with the mouse and the keyboard, before OK"
   click_control 1 '新增帳號'
   wait_until "$WAIT_LIMIT" "AUSR in the server's log" server_log_has 'AUSR account=alice: 250'
   grep -q 'alice' "$sdir/data/refserver.db" || fail "alice is not in the server's store"
@@ -103,7 +103,7 @@ scenario_accounts_with_mouse() {
   click_control 1073 '修改密碼'; type_text 'river-9'
   click_control 1 '修改密碼'
   wait_dialog '密碼不相符'
-  shot case-different-confirmation
+  shot case-different-confirmation "The edit dialog refused a confirmation that differs in case: the mismatch message box"
   click_control 1 '密碼不相符'
   wait_until "$WAIT_LIMIT" "message box closed" dialog_gone '密碼不相符'
   expect_eq "$(peek text 1057 '修改密碼')" "" "new password box emptied after the mismatch"
@@ -126,7 +126,7 @@ scenario_accounts_with_mouse() {
   wait_until "$WAIT_LIMIT" "empty listing in the server's log" server_log_has 'QUSR: 250 (0 listed)'
   ! grep -q 'alice' "$sdir/data/refserver.db" || fail "alice is still in the server's store"
   wait_session_over
-  shot accounts-done
+  shot accounts-done "After add, edit, list, delete and list again: the last listing in the pane"
   expect_true_picture
 }
 
@@ -142,7 +142,7 @@ scenario_wrong_admin_password() {
   # The refused run ends on its red row; the connection stays open until the next command.
   last_row_red() { pane_rows | tail -n 2 | head -n 1 | grep -q '^FF0000'; }
   wait_until "$WAIT_LIMIT" "the red row as the last entry" last_row_red
-  shot wrong-password
+  shot wrong-password "A login with a wrong password: the red row of the refusal is the newest entry"
   expect_true_picture
   # The login keeps the typed password although it was refused, and the caption changes.
   expect_eq "$(peek text 1061)" '重新登入' "login caption after the run"
@@ -155,10 +155,12 @@ scenario_wrong_admin_password() {
   # ...which forgets it: the command after that prompts again, and the right one works. The
   # refusal can come back within a double click's time: click elsewhere on the button.
   CLICK_SHIFT=12 click_control 1015
+  wait_dialog "$ADMIN_DIALOG"
+  shot prompt-came-back "The command after the second refusal opens the password prompt again"
   answer_admin_prompt "$ADMIN_PASSWORD"
   wait_until "$WAIT_LIMIT" "listing in the server's log" server_log_has 'QUSR: 250'
   wait_session_over
-  shot prompt-came-back
+  shot listed "The right password typed into that prompt: the listing in the pane"
   click_control 1015
   listed_twice() { [[ $(server_log | grep -c 'QUSR: 250') -ge 2 ]]; }
   wait_until "$WAIT_LIMIT" "second listing without a prompt" listed_twice
@@ -174,7 +176,7 @@ scenario_settings_kept() {
   click_control 1045 '設定'; key ctrl+a; type_text "$server_addr"
   click_control 1019 '設定'; key ctrl+a; type_text '7'
   click_control 1034 '設定'
-  shot settings-dialog
+  shot settings-dialog "The settings dialog with this server, a 7-second interval and start with Windows ticked, before OK"
   click_control 1 '設定'
   wait_until "$WAIT_LIMIT" "settings closed" dialog_gone '設定'
   expect_eq "$(reg_value SMTP)" "$server_addr" "SMTP stored"
@@ -194,7 +196,7 @@ scenario_settings_kept() {
   wait_dialog '設定'
   expect_eq "$(peek text 1045 '設定')" "$server_addr" "address shown after the restart"
   expect_eq "$(peek text 1019 '設定')" "7" "interval shown after the restart"
-  shot settings-after-restart
+  shot settings-after-restart "The settings dialog after a restart of the console shows the stored address and interval"
   click_control 2 '設定'
   wait_until "$WAIT_LIMIT" "settings closed" dialog_gone '設定'
 
@@ -237,18 +239,18 @@ scenario_tray() {
   start_console
   wait_until "$WAIT_LIMIT" "tray window" tray_shown
   wait_until "$WAIT_LIMIT" "console running hidden" hidden_in_tray
-  shot started-in-tray
+  shot started-in-tray "Started in the tray: only Wine's tray window with the console's icon, no console window"
   console_hidden || fail "the console window is on screen after a start in the tray"
   tray_click 1 2
   wait_console_shown
-  shot after-double-click
+  shot after-double-click "A double click on the tray icon brought the console window back"
   # Minimised: into the tray again.
   click_minimise_box
   wait_until "$WAIT_LIMIT" "console hidden" hidden_in_tray
-  shot minimised
+  shot minimised "The minimise box hid the console into the tray again"
   tray_click 3
   wait_until "$WAIT_LIMIT" "tray menu" menu_window
-  shot tray-menu
+  shot tray-menu "A right click on the tray icon opened its menu with 結束"
   local mx my mw mh
   read -r mx my mw mh < <(x_geometry "$(menu_window)")
   # The menu's one item, 結束.
@@ -294,7 +296,7 @@ scenario_resize() {
   pane0=$(peek rect 1000)
   login0=$(peek rect 1061)
   window0=$(peek window | head -n 1)
-  shot initial-size
+  shot initial-size "The console at its first size"
   # Drag the grip at the frame's bottom-right corner (below the client) 200 px right and
   # 120 px down.
   drag_corner "$x" "$y" "$w" "$h" 200 120
@@ -307,9 +309,9 @@ scenario_resize() {
   read -r lx _ _ _ <<<"$(peek rect 1061)"
   read -r lx0 _ _ _ <<<"$login0"
   ((lx > lx0)) || fail "the login button did not follow the right edge"
-  shot enlarged
+  shot enlarged "The console dragged 200 px wider and 120 px taller: the pane grew, the buttons followed the right edge"
   expect_first_size_kept "$window0" "$w" "$h"
-  shot dragged-smaller
+  shot dragged-smaller "The console dragged far smaller stops at its first size, every command button inside"
 }
 
 greeting_rows() { pane_texts | grep -c '^\[..:..:..\] 220 pelorin-refserver ready$'; }
@@ -324,14 +326,14 @@ scenario_server_stopped() {
   red_row() { pane_rows | grep -q '^FF0000'; }
   wait_until "$WAIT_LIMIT" "red row after the server stopped" red_row
   wait_console_shown
-  shot server-down
+  shot server-down "The server stopped while the console sat in the tray: the failed probe brought it back with a red row"
   start_server
   local greetings
   greetings=$(greeting_rows)
   greeted_again() { (($(greeting_rows) >= greetings + 2)); }
   wait_until "$WAIT_LIMIT" "greetings in the pane after the server came back" greeted_again
   wait_session_over
-  shot server-back
+  shot server-back "The server is back: the next probes greet again"
   expect_true_picture
 }
 
@@ -409,7 +411,7 @@ scenario_probe_burst() {
   local rows log
   rows=$(pane_rows)
   log=$(server_log)
-  shot probes
+  shot probes "A one-second monitor interval after several probes: every probe complete and in order in the pane"
   expect_true_picture
   # The pane against the server's log: as many probes, each greeted in the same second.
   local logged pane_probes
@@ -446,7 +448,7 @@ scenario_pane_at_the_cap() {
   expect_eq "$(wc -l <<<"$rows")" 501 "rows in the pane at the cap"
   # The newest 27 probes are whole in the pane, in order.
   check_probe_rows "$( (printf 'x\tx\nx\tx\n'; tail -n $((27 * 18)) <<<"$rows") )" 27
-  shot at-the-cap
+  shot at-the-cap "The pane at its cap of 501 rows after 30 probes, the newest in view"
   expect_true_picture
   # Failed probes at the cap: each writes a few rows in one short burst.
   stop_server
@@ -456,7 +458,7 @@ scenario_pane_at_the_cap() {
     wait_until "$WAIT_LIMIT" "red row of failed probe $probe" red_rows "$probe"
   done
   expect_eq "$(pane_rows | wc -l)" 501 "rows in the pane at the cap"
-  shot failed-probes-at-the-cap
+  shot failed-probes-at-the-cap "Three failed probes at the cap: their red rows at the bottom, still 501 rows"
   expect_true_picture
 }
 
@@ -473,10 +475,10 @@ scenario_second_start() {
   seed_settings "SMTP=$server_addr" "Interval=0" "StartInTray=1"
   start_console
   wait_until "$WAIT_LIMIT" "console running hidden" hidden_in_tray
-  shot in-tray
+  shot in-tray "The first console started in the tray (only Wine's tray window is on screen)"
   starts_and_ends "$PELORIN_EXE" || fail "the second start did not end at once"
   wait_console_shown
-  shot brought-forward
+  shot brought-forward "A second start of the same program brought the first console forward and ended"
   expect_eq "$(console_count)" 1 "console windows after the second start"
   kill -0 "$console_pid" 2>/dev/null || fail "the first console ended"
   # Under another name: its own settings and its own console beside the first.
@@ -485,7 +487,29 @@ scenario_second_start() {
   local copy_pid=$!
   two_consoles() { [[ $(console_count) == 2 ]]; }
   wait_until "$WAIT_LIMIT" "a second console under another name" two_consoles
-  shot other-name
+  # Both open centred, one over the other: set them side by side to picture both.
+  local first= copy= id
+  for id in $(xdotool search --onlyvisible --name "^${CONSOLE_TITLE}\$"); do
+    case $(xprop -id "$id" WM_CLASS) in
+      *'"pelorincopy.exe"'*) copy=$id ;;
+      *'"pelorin.exe"'*) first=$id ;;
+    esac
+  done
+  [[ -n $first && -n $copy ]] || fail "the two consoles cannot be told apart by program"
+  checked "one console window of each program"
+  local sw sh w h
+  IFS=x read -r sw sh <<<"$SCREEN_SIZE"
+  read -r _ _ w h < <(x_geometry "$copy")
+  xdotool windowmove "$first" 8 32
+  xdotool windowmove "$copy" $((sw - w - 8)) $((sh - h - 8))
+  apart() {
+    local a b
+    read -r a _ < <(x_geometry "$first")
+    read -r b _ < <(x_geometry "$copy")
+    ((b - a >= sw - w - 100))
+  }
+  wait_until "$WAIT_LIMIT" "the two consoles set apart" apart
+  shot other-name "The same program under another name runs its own console beside the first (moved apart to show both)"
   kill -0 "$copy_pid" 2>/dev/null || fail "the copy under another name ended"
 }
 
@@ -512,13 +536,13 @@ scenario_pane_copy_save() {
   copied() { [[ $(clipboard_text) == "$(pane_as_text)" ]]; }
   wait_until "$WAIT_LIMIT" "the pane's rows on the clipboard" copied
   clipboard_text | grep -q "^${STAMP}220 pelorin-refserver ready\$" || fail "no stamped greeting on the clipboard"
-  shot all-selected
+  shot all-selected "Ctrl+A, Ctrl+C in the pane: every row selected and on the clipboard"
   # Save through the menu's access key and the standard save dialog.
   pane_menu
-  shot menu
+  shot menu "The pane's context menu from a right click on a row"
   key s
   wait_dialog '儲存訊息內容'
-  shot save-dialog
+  shot save-dialog "The standard save dialog opened from the menu's 儲存"
   local saved=$sdir/saved-pane.txt
   key ctrl+a
   type_text "Z:${saved//\//\\}"
@@ -533,7 +557,7 @@ scenario_pane_copy_save() {
   key l
   pane_empty() { [[ -z $(pane_rows) ]]; }
   wait_until "$WAIT_LIMIT" "an empty pane" pane_empty
-  shot cleared
+  shot cleared "The pane after 清除 from the menu"
 }
 
 # The console at a display scale: the prefix's DPI set before anything starts, then the
@@ -570,12 +594,12 @@ expect_buttons_inside_console() {
 console_at_dpi() {
   set_dpi "$1"
   console_for_server 0
-  shot console
+  shot console "The console at this display scale, whole on the screen"
   expect_whole_on_screen "the console window" "$(peek window | head -n 1)"
   expect_buttons_inside_console
   click_control 1061
   wait_dialog "$ADMIN_DIALOG"
-  shot login-prompt
+  shot login-prompt "The login prompt at this display scale"
   expect_whole_on_screen "the login prompt" "$(peek window "$ADMIN_DIALOG" | head -n 1)"
   key Escape
   wait_until "$WAIT_LIMIT" "prompt closed" dialog_gone "$ADMIN_DIALOG"
@@ -584,7 +608,7 @@ console_at_dpi() {
   read -r _ _ w h < <(x_geometry "$(console_id)")
   expect_first_size_kept "$(peek window | head -n 1)" "$w" "$h"
   expect_buttons_inside_console
-  shot dragged-smaller
+  shot dragged-smaller "The console dragged far smaller stops at its first size, every command button inside"
 }
 
 scenario_dpi_144() { console_at_dpi 144; }
@@ -602,5 +626,5 @@ scenario_hostile_dpi_message() {
   [[ $(peek rect 1061) == "$login0" && $(peek rect 1000) == "$pane0" ]] ||
     fail "a malformed DPI change moved controls: login $login0 -> $(peek rect 1061), pane $pane0 -> $(peek rect 1000)"
   e2e_log "ok: the malformed DPI change left the console as it was"
-  shot after-bad-message
+  shot after-bad-message "The console after a malformed DPI-change message from another process: nothing moved"
 }

@@ -1,5 +1,7 @@
 #include "installation.h"
 
+#include "win/handles.h"
+
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -77,18 +79,34 @@ std::wstring LinkTarget(const std::wstring& link) {
 }
 
 std::wstring FileVersionText(const std::wstring& program) {
+    return VersionText(program, L"040404b0", L"FileVersion");
+}
+
+std::wstring VersionText(const std::wstring& program, const std::wstring& block,
+                         const std::wstring& name) {
     DWORD ignored = 0;
     const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
     if (size == 0) return {};
-    std::vector<BYTE> block(size);
-    if (!::GetFileVersionInfoW(program.c_str(), 0, size, block.data())) return {};
+    std::vector<BYTE> data(size);
+    if (!::GetFileVersionInfoW(program.c_str(), 0, size, data.data())) return {};
     void* value = nullptr;
     UINT length = 0;
-    if (!::VerQueryValueW(block.data(), L"\\StringFileInfo\\040404b0\\FileVersion", &value,
-                          &length) ||
-        length == 0)
-        return {};
+    const std::wstring path = L"\\StringFileInfo\\" + block + L"\\" + name;
+    if (!::VerQueryValueW(data.data(), path.c_str(), &value, &length) || length == 0) return {};
     return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
+std::optional<std::string> ResourceBytes(const std::wstring& program, const wchar_t* type,
+                                         const wchar_t* name) {
+    const win::Library module(::LoadLibraryExW(
+        program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!module) return std::nullopt;
+    const HRSRC found = ::FindResourceW(module.Get(), name, type);
+    if (!found) return std::nullopt;
+    const HGLOBAL loaded = ::LoadResource(module.Get(), found);
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    if (!bytes) return std::nullopt;
+    return std::string(static_cast<const char*>(bytes), ::SizeofResource(module.Get(), found));
 }
 
 bool KeyExists(const wchar_t* key) {

@@ -29,6 +29,14 @@ std::wstring LinkTarget(const std::wstring& link);
 // The "FileVersion" text of a program's version resource (Traditional Chinese, UTF-16 block),
 // empty when it has none.
 std::wstring FileVersionText(const std::wstring& program);
+// A text of a program's version resource from the string block of that translation (such as
+// L"000004b0"), empty when it has none.
+std::wstring VersionText(const std::wstring& program, const std::wstring& block,
+                         const std::wstring& name);
+// The bytes of one resource of a program file, read without running it (32-bit ones too);
+// nothing when the file or the resource is missing.
+std::optional<std::string> ResourceBytes(const std::wstring& program, const wchar_t* type,
+                                         const wchar_t* name);
 
 // HKEY_CURRENT_USER values; nothing when missing or of another type.
 bool KeyExists(const wchar_t* key);

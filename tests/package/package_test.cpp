@@ -7,6 +7,7 @@
 #include "installation.h"
 #include "resources/resource_ids.h"
 #include "support/windows_child.h"
+#include "win/handles.h"
 #include "version/version.h"
 #include "win/text.h"
 #include "zip_listing.h"
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +128,32 @@ TEST_F(PackageTest, SilentInstallPutsTheFilesTheShortcutAndTheUninstallEntryInPl
     EXPECT_FALSE(KeyExists(kSettingsKey));
 }
 
+// Without the declaration Windows stretches the wizard as a picture on a large scale.
+void ExpectDpiAware(const std::wstring& program) {
+    const auto manifest = ResourceBytes(program, RT_MANIFEST, MAKEINTRESOURCEW(1));
+    ASSERT_TRUE(manifest) << win::Narrow(program);
+    EXPECT_TRUE(std::regex_search(*manifest, std::regex("<dpiAware[^>]*>true</dpiAware>")))
+        << win::Narrow(program) << ": " << *manifest;
+}
+
+// What the uninstaller declares and what setup and the entry name, read from their files.
+TEST_F(PackageTest, UninstallerIsDpiAwareAndAllNameTheProductAsTheAboutBoxDoes) {
+    ASSERT_THAT(InstallSilently(), Optional(0u));
+    ExpectDpiAware(Installed(L"Uninstall.exe"));
+    const std::wstring product = L"Pelorin " PELORIN_VERSION_TEXT;
+    EXPECT_THAT(RegistryText(kUninstallKey, L"DisplayName"), Optional(std::wstring(L"Pelorin")));
+    EXPECT_EQ(VersionText(Installer(), L"000004b0", L"ProductName"), L"Pelorin");
+    EXPECT_EQ(VersionText(Installer(), L"000004b0", L"ProductVersion"),
+              L"" PELORIN_VERSION_TEXT L".0");
+    // The About box's own line, in the template of the installed console.
+    const auto about =
+        ResourceBytes(Installed(L"Pelorin.exe"), RT_DIALOG, MAKEINTRESOURCEW(IDD_ABOUT));
+    ASSERT_TRUE(about);
+    const std::wstring aboutText(reinterpret_cast<const wchar_t*>(about->data()),
+                                 about->size() / sizeof(wchar_t));
+    EXPECT_NE(aboutText.find(product + L'\0'), std::wstring::npos);
+}
+
 TEST_F(PackageTest, TheInstalledProgramsRun) {
     ASSERT_THAT(InstallSilently(), Optional(0u));
 
@@ -214,6 +242,33 @@ TEST(Packages, EachZipHoldsOneFolderWithTheProgramsHelpManualAndReadMe) {
     }
 }
 
+// The setup wizard's pictures at the sizes its pages show them at 100 % and 200 %: a picture
+// of another size is stretched, and setup picks the 200 % ones by the display's DPI.
+TEST(Packages, SetupPicturesHaveTheSizesOfTheirPlaces) {
+    struct Picture {
+        const char* file;
+        int width;
+        int height;
+    };
+    const Picture pictures[] = {
+        {"installer_wizard.bmp", 164, 314},
+        {"installer_wizard_200.bmp", 328, 628},
+        {"installer_header.bmp", 150, 57},
+        {"installer_header_200.bmp", 300, 114},
+    };
+    for (const Picture& picture : pictures) {
+        const std::wstring path =
+            BuildMachinePath(std::string(PELORIN_ARTWORK_DIR) + "/" + picture.file);
+        const win::Bitmap bitmap(static_cast<HBITMAP>(
+            ::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+        ASSERT_TRUE(bitmap) << picture.file;
+        BITMAP info = {};
+        ASSERT_NE(::GetObjectW(bitmap.Get(), sizeof info, &info), 0) << picture.file;
+        EXPECT_EQ(info.bmWidth, picture.width) << picture.file;
+        EXPECT_EQ(info.bmHeight, picture.height) << picture.file;
+    }
+}
+
 // The PE header's machine field: 0x8664 for x86_64, 0x14c for i386.
 std::optional<unsigned> PeMachine(const std::wstring& path) {
     std::ifstream file(std::filesystem::path(path), std::ios::binary);
@@ -224,6 +279,12 @@ std::optional<unsigned> PeMachine(const std::wstring& path) {
     if (!file.seekg(peOffset).read(pe, sizeof pe) || std::string(pe, 4) != std::string("PE\0\0", 4))
         return {};
     return static_cast<unsigned char>(pe[4]) | static_cast<unsigned char>(pe[5]) << 8;
+}
+
+TEST(Packages, BothInstallersAreDpiAware) {
+    for (const std::string arch : {"x86_64", "i686"}) {
+        ExpectDpiAware(DistFile(PackageName(arch) + "-setup.exe"));
+    }
 }
 
 TEST(Packages, BothInstallersAreThereForTheirMachineAndInTheChecksums) {

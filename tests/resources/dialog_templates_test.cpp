@@ -10,6 +10,7 @@
 
 #include "resources/resource_ids.h"
 #include "resources/resource_reading.h"
+#include "version/version.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -201,7 +202,8 @@ const std::vector<DialogTable>& Tables() {
          {
              {Kind::Icon, -1, nullptr, 11, 14, 20, 20, 128},
              {Kind::Label, -1, "Tarvose郵件伺服器遠端管理工具", 40, 10, 119, 8},
-             {Kind::Label, -1, "版本 4.0", 40, 23, 163, 8},
+             // The product's name as setup and the uninstall entry give it.
+             {Kind::Label, -1, "Pelorin " PELORIN_VERSION_TEXT, 40, 23, 163, 8},
              {Kind::DefaultButton, 1, "確定(&O)", 178, 7, 50, 14},
              {Kind::Label, -1, "Copyright (C) Brenvale, Inc.", 40, 36, 122, 8},
          }},

@@ -102,4 +102,42 @@ banner banner.bmp 100
 banner banner_150.bmp 150
 banner banner_200.bmp 200
 
+# The installer's wizard picture (left of its welcome and finish pages, 164 x 314 at 100 %)
+# and its header picture (150 x 57), in the banner's colours, drawn anew at 200 % for setup
+# to pick on large display scales.
+# wizard OUT.bmp PERCENT
+wizard() {
+  local target=$1 percent=$2
+  s() { echo $(($1 * percent / 100)); }
+  local width height server_size server mail
+  width=$(s 164) height=$(s 314)
+  server_size=$(s 96)
+  server=$(picture network-server "$server_size")
+  mail=$(picture mail-send-receive $(s 48))
+  convert -size "${width}x$height" gradient:'#2a5aa8-#173a78' \
+    "$server" -geometry +$(((width - server_size) / 2))+$(s 44) -composite \
+    "$mail" -geometry +$(((width + server_size) / 2 - $(s 40)))+$(s 108) -composite \
+    -font "$font" -gravity North -pointsize "$(s 20)" -fill '#0b1f45' -annotate +$(s 1)+$(s 171) 'Pelorin' \
+    -fill '#ffffff' -annotate +0+$(s 170) 'Pelorin' \
+    -fill '#d6e4f7' -pointsize "$(s 11)" -annotate +0+$(s 202) 'Tarvose Mail Server' \
+    -annotate +0+$(s 220) '遠端管理工具' \
+    -alpha off -type TrueColor BMP3:"$out/$target"
+}
+# header OUT.bmp PERCENT: white at the left, where the header's texts end, to the server picture.
+header() {
+  local target=$1 percent=$2
+  s() { echo $(($1 * percent / 100)); }
+  local width height server_size server
+  width=$(s 150) height=$(s 57)
+  server_size=$(s 48)
+  server=$(picture network-server "$server_size")
+  convert -size "${height}x$width" gradient:'#ffffff-#d6e4f7' -rotate -90 \
+    "$server" -geometry +$((width - server_size - $(s 6)))+$(((height - server_size) / 2)) -composite \
+    -alpha off -type TrueColor BMP3:"$out/$target"
+}
+wizard installer_wizard.bmp 100
+wizard installer_wizard_200.bmp 200
+header installer_header.bmp 100
+header installer_header_200.bmp 200
+
 echo "make-artwork: wrote the artwork to $out"
