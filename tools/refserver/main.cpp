@@ -79,10 +79,12 @@ int Serve(const ServerOptions& options) {
     ServerLog log;
     if (!log.Open(*folder, error)) return Fail(kExitFailure, error);
     if (created) {
-        log.Write("-", "data folder " + options.dataFolder + " created");
+        log.Write("-", "data folder " + options.dataFolder + " created", LogKind::kAdministrator);
     } else {
-        log.Write("-", "data loaded from " + options.dataFolder + ": " +
-                           std::to_string(store.AccountNames().size()) + " accounts");
+        log.Write("-",
+                  "data loaded from " + options.dataFolder + ": " +
+                      std::to_string(store.AccountNames().size()) + " accounts",
+                  LogKind::kAdministrator);
         if (!options.adminPasswordFile.empty()) {
             log.Write("-", "--admin-password-file ignored: the data folder has its admin password");
         }
