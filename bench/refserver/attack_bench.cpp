@@ -33,7 +33,8 @@ std::string SourceOf(int index) {
 }
 
 // One login as the console makes it; the time it took, or a negative value when it did not
-// end in 250 within `deadline`.
+// end in 250 within `deadline` (the bench's patience, longer than the goal, so that slow
+// logins are timed too).
 double Login(const std::string& host, unsigned short port, Clock::duration deadline) {
     const auto start = Clock::now();
     const auto left = [&] {
@@ -49,7 +50,7 @@ double Login(const std::string& host, unsigned short port, Clock::duration deadl
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     client.SendLine("QUIT");
-    return seconds <= std::chrono::duration<double>(deadline).count() ? seconds : -1;
+    return seconds;
 }
 
 void Churn(const std::string& host, unsigned short port, const std::string& source, unsigned seed,
@@ -94,8 +95,9 @@ void Run(const std::string& attack) {
     const std::string host = server.Host();
     const auto port = static_cast<unsigned short>(server.Port());
     const bool guessing = attack.rfind("guess", 0) == 0;
-    const int attackers = std::stoi(attack.substr(guessing ? 5 : 5));
-    const auto deadline = guessing ? 2s : 3s;
+    const int attackers = std::stoi(attack.substr(5));  // after "churn" or "guess"
+    const auto goal = guessing ? 2s : 3s;
+    const auto deadline = 10s;
 
     std::atomic<bool> stopping{false};
     std::atomic<long> guesses{0};
@@ -115,10 +117,8 @@ void Run(const std::string& attack) {
     int gotIn = 0;
     for (int i = 0; i < kLogins; ++i) {
         const double seconds = Login(host, port, deadline);
-        if (seconds >= 0) {
-            ++gotIn;
-            times.push_back(seconds);
-        }
+        if (seconds >= 0) times.push_back(seconds);
+        if (seconds >= 0 && seconds <= std::chrono::duration<double>(goal).count()) ++gotIn;
         std::this_thread::sleep_for(kBetweenLogins);
     }
     const double span = std::chrono::duration<double>(Clock::now() - measured).count();
@@ -129,9 +129,10 @@ void Run(const std::string& attack) {
     std::sort(times.begin(), times.end());
     const double median = times.empty() ? 0 : times[times.size() / 2];
     const double slowest = times.empty() ? 0 : times.back();
-    std::printf("%-9s admin got in %2d of %d within %.0f s; median %.3f s, slowest %.3f s",
-                attack.c_str(), gotIn, kLogins, std::chrono::duration<double>(deadline).count(),
-                median, slowest);
+    std::printf("%-9s admin got in %2d of %d within %.0f s (%zu within 10 s); median %.3f s, "
+                "slowest %.3f s",
+                attack.c_str(), gotIn, kLogins, std::chrono::duration<double>(goal).count(),
+                times.size(), median, slowest);
     if (guessing) std::printf("; %.1f guesses a second", guessed / span);
     std::printf("\n");
     std::fflush(stdout);

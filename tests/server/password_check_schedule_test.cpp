@@ -40,8 +40,7 @@ protected:
 
 TEST_F(CheckScheduleTest, TheHoldGrowsWithAnAddressesFailuresUpToItsCap) {
     const std::vector<std::pair<int, Ms>> holds = {
-        {0, 0ms}, {2, 0ms}, {3, 125ms}, {4, 250ms}, {5, 500ms}, {6, 1000ms}, {7, 1000ms},
-        {40, 1000ms}};
+        {0, 0ms}, {2, 0ms}, {3, 125ms}, {4, 250ms}, {5, 250ms}, {40, 250ms}};
     for (const auto& [failures, hold] : holds) {
         EXPECT_EQ(PasswordCheckSchedule::HoldAfter(failures), hold) << failures;
     }
@@ -49,15 +48,18 @@ TEST_F(CheckScheduleTest, TheHoldGrowsWithAnAddressesFailuresUpToItsCap) {
     EXPECT_EQ(schedule.FailuresOf("127.0.0.9", now), 5);
     EXPECT_EQ(schedule.FailuresOf("127.0.0.8", now), 0);
     // Held before the check, whatever the password turns out to be.
-    EXPECT_EQ(schedule.Request(1, "127.0.0.9", 0, now), 500ms);
-    EXPECT_EQ(schedule.Start(now + 499ms), std::nullopt);
-    EXPECT_EQ(schedule.NextStart(now), now + 500ms);
-    EXPECT_EQ(schedule.Start(now + 500ms), 1u);
-    schedule.Finished("127.0.0.9", true, now + 500ms);
+    EXPECT_EQ(schedule.Request(1, "127.0.0.9", 0, now), 250ms);
+    EXPECT_EQ(schedule.Start(now + 249ms), std::nullopt);
+    EXPECT_EQ(schedule.NextStart(now), now + 250ms);
+    EXPECT_EQ(schedule.Start(now + 250ms), 1u);
+    schedule.Finished("127.0.0.9", true, now + 250ms);
     // A success does not wipe the address's failures; time does, one a minute.
     EXPECT_EQ(schedule.FailuresOf("127.0.0.9", now), 5);
     EXPECT_EQ(schedule.FailuresOf("127.0.0.9", now + 2min), 3);
     EXPECT_EQ(schedule.FailuresOf("127.0.0.9", now + 10min), 0);
+    // A retry on one connection waits longer, by its own failures.
+    EXPECT_EQ(schedule.Request(2, "127.0.0.9", 2, now), 250ms + 2 * 1000ms);
+    EXPECT_EQ(schedule.Request(3, "127.0.0.8", 1, now), 1000ms);
 }
 
 TEST_F(CheckScheduleTest, TheServerChecksOnlySoManyASecondAndOneAtATime) {
@@ -83,21 +85,31 @@ TEST_F(CheckScheduleTest, TheServerChecksOnlySoManyASecondAndOneAtATime) {
 }
 
 // A login's first try goes before the guessers' retries, however long those have waited, and
-// retries leave the last of the budget to first tries; among first tries the address with
-// fewer failures goes first.
+// retries leave the last of the budget to first tries; among first tries the address with the
+// shorter hold goes first, and past the longest hold the one that has waited longest.
 TEST_F(CheckScheduleTest, FirstTriesFromCleanAddressesGoFirst) {
-    Fail("127.0.0.2", 2);  // guessers, below the hold
-    now += 10s;            // a full budget
+    Fail("127.0.0.2", 3);  // guessers: held 125 ms
     for (std::uint64_t id = 1; id <= 10; ++id) schedule.Request(id, "127.0.0.2", 1, now);
-    now += 1ms;
     schedule.Request(50, "127.0.0.2", 0, now);  // a guesser's fresh connection
     schedule.Request(60, "127.0.0.1", 0, now);  // the administrator
+    now += 10s;                                 // all ready, a full budget
     EXPECT_EQ(FailAllReady("127.0.0.2"), (std::vector<std::uint64_t>{60, 50, 1}));
     // One check is left in the budget: a retry may not take it, a first try may.
     EXPECT_EQ(schedule.Start(now), std::nullopt);
     schedule.Request(70, "127.0.0.1", 0, now);
     EXPECT_EQ(schedule.Start(now), 70u);
     schedule.Finished("127.0.0.1", true, now);
+
+    // Two addresses past the longest hold, one with many more failures: the one whose check
+    // has waited longer goes first.
+    for (std::uint64_t id = 2; id <= 10; ++id) schedule.Cancel(id);
+    Fail("127.0.0.3", 20);
+    Fail("127.0.0.4", 6);
+    schedule.Request(80, "127.0.0.3", 0, now);
+    now += 1ms;
+    schedule.Request(90, "127.0.0.4", 0, now);
+    now += 10s;
+    EXPECT_EQ(FailAllReady("127.0.0.5"), (std::vector<std::uint64_t>{80, 90}));
 }
 
 TEST_F(CheckScheduleTest, ACancelledCheckNeverStartsAndAddressesStayBounded) {

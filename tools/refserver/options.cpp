@@ -150,7 +150,11 @@ The dialogue (lines end in CR LF; values travel as base64 of code page 950):
   QUIT                       221 Bye, then the server closes the connection
   ADMN                       334 Admin password      (503 Send HELO first)
   password line              334 Command             (535 Wrong admin password;
-                             the third on one connection also closes it)
+                             the third on one connection also closes it).
+                             Checked at most 4 a second, first tries first;
+                             after 3 recent failures from an address its
+                             checks wait 125 to 250 ms, retries on one
+                             connection 1 s more per earlier failure.
   keyword line (any case)    NONE  250 Admin password accepted
                              APWD  334 New admin password, then
                                    250 Admin password changed

@@ -33,7 +33,8 @@ PasswordCheckSchedule::Milliseconds PasswordCheckSchedule::Request(std::uint64_t
                                                                    int earlierFailures,
                                                                    TimePoint now) {
     Cancel(connection);
-    const Milliseconds hold = HoldAfter(FailuresOf(address, now));
+    const Milliseconds hold =
+        HoldAfter(FailuresOf(address, now)) + kRetryHold * std::min(earlierFailures, 16);
     queue.push_back({connection, address, earlierFailures, now + hold, nextOrder++});
     return hold;
 }
@@ -71,9 +72,11 @@ bool PasswordCheckSchedule::Before(const Pending& a, const Pending& b, TimePoint
     const bool aFirst = a.earlierFailures == 0;
     const bool bFirst = b.earlierFailures == 0;
     if (aFirst != bFirst) return aFirst;
-    const int aFailures = FailuresOf(a.address, now);
-    const int bFailures = FailuresOf(b.address, now);
-    if (aFailures != bFailures) return aFailures < bFailures;
+    // By hold, not by count: past the longest hold, an address with more guessers is not
+    // put behind one with fewer (it may be the administrator's).
+    const Milliseconds aHold = HoldAfter(FailuresOf(a.address, now));
+    const Milliseconds bHold = HoldAfter(FailuresOf(b.address, now));
+    if (aHold != bHold) return aHold < bHold;
     if (a.readyAt != b.readyAt) return a.readyAt < b.readyAt;
     return a.order < b.order;
 }

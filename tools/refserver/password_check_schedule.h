@@ -16,12 +16,13 @@ namespace pelorin::refserver {
 //   (held whatever the password: a correct one answered early would tell a guesser that the
 //   others were wrong before their hold was over). The hold doubles with each failure up to
 //   kMaxHold, low enough that an administrator who shares the address still gets in;
-//   failures are forgotten one every kForgetOneFailureAfter;
+//   failures are forgotten one every kForgetOneFailureAfter. A second or third try on one
+//   connection is held kRetryHold more for each failure before it: a console makes a new
+//   connection for every command, so only guessers retry on one;
 // - the whole server checks at most kChecksPerSecond passwords a second (each costs a
 //   yescrypt hash), one at a time;
 // - the first try on a connection (how every login starts) goes before second and third
-//   tries, the address with fewer recent failures first, then the one that has waited
-//   longest; and second tries may not take the last kReservedForFirstTries checks of the
+//   tries, the address with the shorter hold first, then the one that has waited longest; and second tries may not take the last kReservedForFirstTries checks of the
 //   budget, so that a login never waits for the guessers' retries.
 // Time is passed in, so that the policy can be driven by a made-up clock.
 class PasswordCheckSchedule {
@@ -32,7 +33,8 @@ public:
 
     static constexpr int kFreeFailures = 3;
     static constexpr Milliseconds kFirstHold{125};
-    static constexpr Milliseconds kMaxHold{1000};
+    static constexpr Milliseconds kMaxHold{250};
+    static constexpr Milliseconds kRetryHold{1000};
     static constexpr Milliseconds kForgetOneFailureAfter{60000};
     static constexpr int kChecksPerSecond = 4;
     static constexpr int kBurstChecks = 4;
