@@ -115,8 +115,14 @@ void Run(const std::string& attack) {
     const auto measured = Clock::now();
     std::vector<double> times;
     int gotIn = 0;
+    int slowestTry = 0;
+    double slowestSeen = -1;
     for (int i = 0; i < kLogins; ++i) {
         const double seconds = Login(host, port, deadline);
+        if (seconds < 0 || seconds > slowestSeen) {
+            slowestSeen = seconds < 0 ? 1e9 : seconds;
+            slowestTry = i + 1;
+        }
         if (seconds >= 0) times.push_back(seconds);
         if (seconds >= 0 && seconds <= std::chrono::duration<double>(goal).count()) ++gotIn;
         std::this_thread::sleep_for(kBetweenLogins);
@@ -130,9 +136,9 @@ void Run(const std::string& attack) {
     const double median = times.empty() ? 0 : times[times.size() / 2];
     const double slowest = times.empty() ? 0 : times.back();
     std::printf("%-9s admin got in %2d of %d within %.0f s (%zu within 10 s); median %.3f s, "
-                "slowest %.3f s",
+                "slowest %.3f s (try %d)",
                 attack.c_str(), gotIn, kLogins, std::chrono::duration<double>(goal).count(),
-                times.size(), median, slowest);
+                times.size(), median, slowest, slowestTry);
     if (guessing) std::printf("; %.1f guesses a second", guessed / span);
     std::printf("\n");
     std::fflush(stdout);
