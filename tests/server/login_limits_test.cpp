@@ -22,7 +22,6 @@
 namespace pelorin::testing {
 namespace {
 
-using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
 using LoginLimitsTest = RefServerTest;
