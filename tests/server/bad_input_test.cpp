@@ -143,10 +143,19 @@ TEST_F(BadInputTest, IdleConnectionsAreClosed) {
     EXPECT_TRUE(Server().WaitForLog("disconnected: idle time-out", 2));
 }
 
+// Places held by connections that have logged in are not taken from them: beyond the cap a
+// newcomer is turned away. (Places of connections that wait for their login are given to
+// newcomers: the login limits test.)
 TEST_F(BadInputTest, ClientsBeyondTheCapAreTurnedAway) {
     ASSERT_TRUE(StartServer({"--max-clients", "2"}));
     LineClient first = Connect();
     LineClient second = Connect();
+    for (LineClient* client : {&first, &second}) {
+        ASSERT_EQ(client->Ask("HELO x").code, 250);
+        ASSERT_EQ(client->Ask("ADMN").code, 334);
+        ASSERT_EQ(client->Ask(Base64(kAdminPassword)).code, 334);
+        ASSERT_EQ(client->Ask(Base64("NONE")).code, 250);
+    }
 
     LineClient extra;
     ASSERT_TRUE(extra.Connect(Server().Host(), Server().Port()));

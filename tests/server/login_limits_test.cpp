@@ -1,14 +1,16 @@
 // Clients that never log in cannot keep the administrator out: the login time-out closes them
-// whatever they send, one address holds only so many places, and a newcomer takes the place of
-// one that has waited too long.
+// whatever they send, and a newcomer takes the place of the longest waiter of the address that
+// holds most places, however young that waiter is.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,7 +22,6 @@
 namespace pelorin::testing {
 namespace {
 
-using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
 using LoginLimitsTest = RefServerTest;
@@ -46,7 +47,7 @@ std::vector<std::string> KeepSayingNoop(std::vector<LineClient>& clients) {
     return last;
 }
 
-TEST_F(LoginLimitsTest, IdleNoopClientsAreClosedAndTheAdministratorGetsIn) {
+TEST_F(LoginLimitsTest, IdleNoopClientsGiveWayAndAreClosedAtTheLoginTimeOut) {
     ASSERT_TRUE(StartServer({"--max-clients", "4", "--login-timeout", "2"}));
     std::vector<LineClient> idlers(4);
     for (auto& idler : idlers) {
@@ -57,22 +58,15 @@ TEST_F(LoginLimitsTest, IdleNoopClientsAreClosedAndTheAdministratorGetsIn) {
     std::vector<std::string> lastReplies;
     std::thread noop([&] { lastReplies = KeepSayingNoop(idlers); });
 
-    // Every place is taken by a connection that is still within its time: the administrator
-    // is turned away at first, and let in once the login time-out has closed them.
-    const auto start = std::chrono::steady_clock::now();
-    int refused = 0;
-    int code = 0;
-    while (code != 250 && std::chrono::steady_clock::now() - start < 15s) {
-        code = Admin("NONE").Final().code;
-        if (code == 421) ++refused;
-        if (code != 250) std::this_thread::sleep_for(200ms);
-    }
+    // Every place is taken by a connection that is still within its time, all fresh: the
+    // administrator still gets in at once, in the place of the oldest of them.
+    EXPECT_EQ(Admin("NONE").Final().code, 250);
     noop.join();
-    EXPECT_EQ(code, 250);
-    EXPECT_GE(refused, 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-    for (const auto& last : lastReplies) EXPECT_EQ(last, "421 Login time-out, closing connection");
-    EXPECT_TRUE(Server().WaitForLog("disconnected: login time-out", 4));
+    EXPECT_EQ(lastReplies[0], "421 Too many connections, closing the oldest one not logged in");
+    for (std::size_t i = 1; i < lastReplies.size(); ++i) {
+        EXPECT_EQ(lastReplies[i], "421 Login time-out, closing connection") << i;
+    }
+    EXPECT_TRUE(Server().WaitForLog("disconnected: login time-out", 3));
 
     // A connection that has logged in stays past the login time-out (the idle one applies).
     LineClient admin = Connect();
@@ -86,30 +80,56 @@ TEST_F(LoginLimitsTest, IdleNoopClientsAreClosedAndTheAdministratorGetsIn) {
     }
 }
 
-TEST_F(LoginLimitsTest, OneAddressHoldsOnlySoManyPlaces) {
+// Guessers from the administrator's own address and another, each trying three passwords a
+// connection as fast as it is answered: each guess still gets 535 and the third closes the
+// connection, failures past the first few are held, and the administrator gets in.
+TEST_F(LoginLimitsTest, GuessersAreHeldAndTheAdministratorGetsIn) {
     ASSERT_TRUE(StartServer());
-    std::vector<LineClient> held(refserver::Server::kMaxWaitingPerAddress);
-    for (auto& client : held) {
-        ASSERT_TRUE(client.Connect(Server().Host(), Server().Port(), "127.0.0.2"));
-        ASSERT_EQ(client.ReadReply().code, 220);
+    std::atomic<bool> stopping{false};
+    std::atomic<int> guesses{0};
+    std::vector<std::string> unexpected;
+    std::mutex unexpectedLock;
+    std::vector<std::thread> guessers;
+    for (const std::string source : {"127.0.0.1", "127.0.0.1", "127.0.0.2", "127.0.0.2"}) {
+        guessers.emplace_back([&, source] {
+            while (!stopping) {
+                LineClient guesser;
+                if (!guesser.Connect(Server().Host(), Server().Port(), source)) continue;
+                std::vector<std::string> got = {guesser.ReadReply().Last(),
+                                                guesser.Ask("HELO guesser").Last()};
+                for (int i = 0; i < 3 && !stopping; ++i) {
+                    got.push_back(guesser.Ask("ADMN").Last());
+                    got.push_back(guesser.Ask(Base64("guess " + std::to_string(i))).Last());
+                    ++guesses;
+                }
+                const std::vector<std::string> expected = {
+                    "220 pelorin-refserver ready", "250 Hello", "334 Admin password",
+                    "535 Wrong admin password", "334 Admin password", "535 Wrong admin password",
+                    "334 Admin password", "535 Wrong admin password, closing connection"};
+                const bool closed = got.size() == expected.size() && guesser.WaitForClose();
+                if (!stopping && (got != expected || !closed)) {
+                    const std::lock_guard lock(unexpectedLock);
+                    unexpected.push_back(got.back());
+                }
+            }
+        });
     }
-    LineClient extra;
-    ASSERT_TRUE(extra.Connect(Server().Host(), Server().Port(), "127.0.0.2"));
-    EXPECT_EQ(extra.ReadReply().Last(),
-              "421 Too many connections from your address, try again later");
-    EXPECT_TRUE(extra.WaitForClose());
-    EXPECT_EQ(Admin("NONE").Final().code, 250);  // from 127.0.0.1
-    EXPECT_THAT(Server().Errors(), HasSubstr("refused: Too many connections from your address"));
+    EXPECT_TRUE(Server().WaitForLog("password check held"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Admin("NONE").Final().code, 250) << i;
+    stopping = true;
+    for (auto& guesser : guessers) guesser.join();
+    EXPECT_THAT(unexpected, ::testing::IsEmpty());
+    EXPECT_GE(guesses, 8);
 }
 
-// The server in this process, so that the wait before a place is taken over can be short.
+// The server in this process, so that its limits can be small.
 class DisplacementTest : public ::testing::Test {
 protected:
     void SetUp() override {
         options.listenHost = "127.0.0.1";
         options.listenPort = "0";
-        options.maxClients = 3;
-        options.displaceAfter = 300ms;
+        options.maxClients = 6;
+        options.maxWaitingPerAddress = 3;
         server = std::make_unique<refserver::Server>(options, parts.services);
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;
@@ -126,6 +146,13 @@ protected:
         ::close(stop[1]);
     }
 
+    LineClient Waiter(const std::string& from) {
+        LineClient client;
+        EXPECT_TRUE(client.Connect("127.0.0.1", port, from));
+        EXPECT_EQ(client.ReadReply().code, 220);
+        return client;
+    }
+
     ServerParts parts;
     refserver::ServerOptions options;
     std::unique_ptr<refserver::Server> server;
@@ -134,26 +161,67 @@ protected:
     std::thread serving;
 };
 
-TEST_F(DisplacementTest, ANewcomerTakesThePlaceOfTheLongestWaiter) {
-    std::vector<LineClient> waiting(3);
-    for (auto& client : waiting) {
-        ASSERT_TRUE(client.Connect("127.0.0.1", port, "127.0.0.2"));
-        ASSERT_EQ(client.ReadReply().code, 220);
-        std::this_thread::sleep_for(20ms);  // the first is the oldest
-    }
-    // While they are all fresh, a newcomer is turned away.
-    LineClient early;
-    ASSERT_TRUE(early.Connect("127.0.0.1", port));
-    EXPECT_EQ(early.ReadReply().Last(), "421 Too many connections, try again later");
 
-    std::this_thread::sleep_for(400ms);
+// One address that holds its share makes room for its own newcomer; the other address's
+// waiters keep their places, even the oldest.
+TEST_F(DisplacementTest, AFullAddressGivesWayToItsOwnNewcomer) {
+    LineClient other = Waiter("127.0.0.3");
+    std::vector<LineClient> waiting;
+    for (int i = 0; i < options.maxWaitingPerAddress; ++i) waiting.push_back(Waiter("127.0.0.2"));
+    LineClient newcomer = Waiter("127.0.0.2");
+    EXPECT_EQ(waiting[0].ReadReply().Last(),
+              "421 Too many connections, closing the oldest one not logged in");
+    EXPECT_TRUE(waiting[0].WaitForClose());
+    for (std::size_t i = 1; i < waiting.size(); ++i) EXPECT_EQ(waiting[i].Ask("NOOP").code, 250);
+    EXPECT_EQ(newcomer.Ask("NOOP").code, 250);
+    EXPECT_EQ(other.Ask("NOOP").code, 250);
+}
+
+// Every place taken by fresh waiters: the administrator, from an address of its own, takes the
+// place of the oldest waiter of the address that holds most.
+TEST_F(DisplacementTest, ANewcomerTakesAPlaceFromTheAddressThatHoldsMost) {
+    LineClient oldest = Waiter("127.0.0.3");
+    std::vector<LineClient> waiting;
+    for (int i = 0; i < 3; ++i) waiting.push_back(Waiter("127.0.0.2"));
+    waiting.push_back(Waiter("127.0.0.4"));
+    waiting.push_back(Waiter("127.0.0.4"));
     const CommandRun run = RunAdminCommand("127.0.0.1", port, ServerParts::kAdminPassword, "NONE");
     EXPECT_EQ(run.Final().code, 250);
     EXPECT_EQ(waiting[0].ReadReply().Last(),
               "421 Too many connections, closing the oldest one not logged in");
-    EXPECT_TRUE(waiting[0].WaitForClose());
-    EXPECT_EQ(waiting[1].Ask("NOOP").code, 250);
-    EXPECT_EQ(waiting[2].Ask("NOOP").code, 250);
+    EXPECT_EQ(oldest.Ask("NOOP").code, 250);
+    for (std::size_t i = 1; i < waiting.size(); ++i) EXPECT_EQ(waiting[i].Ask("NOOP").code, 250);
+}
+
+// Clients that close and reconnect as fast as they can, more than the places, never keep the
+// administrator out. (Churn from his own address is the policy test's and the attack bench's:
+// here its timing would decide which waiter is oldest.)
+TEST_F(DisplacementTest, ChurnDoesNotKeepTheAdministratorOut) {
+    std::atomic<bool> stopping{false};
+    std::vector<std::thread> churners;
+    const std::vector<std::string> sources = {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2",
+                                              "127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.3"};
+    std::atomic<int> connects{0};
+    for (const auto& source : sources) {
+        churners.emplace_back([&, source] {
+            while (!stopping) {
+                LineClient churner;
+                if (churner.Connect("127.0.0.1", port, source) &&
+                    churner.ReadReply(1000ms).code == 220) {
+                    ++connects;
+                    churner.Ask("HELO churn");
+                }
+            }
+        });
+    }
+    while (connects < 50) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 10; ++i) {
+        const CommandRun run =
+            RunAdminCommand("127.0.0.1", port, ServerParts::kAdminPassword, "NONE");
+        EXPECT_EQ(run.Final().code, 250) << i << ": " << run.Final().Last();
+    }
+    stopping = true;
+    for (auto& churner : churners) churner.join();
 }
 
 }  // namespace

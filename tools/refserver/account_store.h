@@ -42,6 +42,8 @@ public:
     bool Load(std::string& error);
 
     bool AdminPasswordMatches(std::string_view password) const;
+    // For checks made off the serving thread.
+    const std::string& AdminHash() const { return adminHash; }
     Result SetAdminPassword(std::string_view password, std::string& error);
     Result AddAccount(std::string_view name, std::string_view password, std::string& error);
     Result SetAccountPassword(std::string_view name, std::string_view password, std::string& error);

@@ -88,7 +88,7 @@ CommandResult MailLog(const std::string& recipient, ServerServices& services) {
     }
     std::string error;
     const MailResult mailed =
-        services.mailer.Send(recipient, services.log.Tail(kMailedLogBytes), error);
+        services.mailer.Send(recipient, services.log.MailText(kMailedLogBytes), error);
     switch (mailed.outcome) {
         case WriteOutcome::kNotWritten:
             return Done("451 Local error: the log could not be written",

@@ -1,5 +1,9 @@
 #include "admin_dialogue.h"
 
+#include <string.h>
+
+#include <utility>
+
 #include "log_text.h"
 #include "strict_base64.h"
 
@@ -20,8 +24,17 @@ std::string VerbOf(std::string_view line) {
 
 }  // namespace
 
-AdminDialogue::AdminDialogue(ServerServices& serverServices, ConnectionLog& connectionLog)
-    : services(serverServices), log(connectionLog) {}
+AdminDialogue::AdminDialogue(ServerServices& serverServices, ConnectionLog& connectionLog,
+                             PasswordChecks passwordChecks)
+    : services(serverServices), log(connectionLog), checks(passwordChecks) {}
+
+AdminDialogue::~AdminDialogue() {
+    explicit_bzero(pendingPassword.data(), pendingPassword.size());
+}
+
+std::string AdminDialogue::TakePassword() {
+    return std::exchange(pendingPassword, std::string());
+}
 
 std::string AdminDialogue::Greeting() {
     return "220 pelorin-refserver ready\r\n";
@@ -76,7 +89,18 @@ LineOutcome AdminDialogue::HandlePlainLine(std::string_view line) {
 }
 
 LineOutcome AdminDialogue::HandlePassword(std::string_view password) {
-    if (services.store.AdminPasswordMatches(password)) {
+    if (checks == PasswordChecks::kInline) {
+        return PasswordChecked(services.store.AdminPasswordMatches(password));
+    }
+    explicit_bzero(pendingPassword.data(), pendingPassword.size());
+    pendingPassword.assign(password);
+    LineOutcome outcome;
+    outcome.checkPassword = true;
+    return outcome;
+}
+
+LineOutcome AdminDialogue::PasswordChecked(bool matched) {
+    if (matched) {
         stage = Stage::kKeyword;
         loggedIn = true;
         log.MarkLoggedIn();

@@ -16,7 +16,14 @@ struct LineOutcome {
     bool close = false;       // close the connection once the reply is out
     std::string closeReason;  // for the log, when closing
     bool restart = false;     // restart the server once this connection has ended
+    // With deferred checks: a password waits in TakePassword(); nothing is sent until
+    // PasswordChecked() gives the reply.
+    bool checkPassword = false;
 };
+
+// Whether the dialogue checks the admin password itself or leaves it to its owner, which
+// checks it off the serving thread and under the server's limits.
+enum class PasswordChecks { kInline, kDeferred };
 
 // The server half of one connection's administration dialogue: a greeting, HELO/EHLO, then
 // ADMN followed by base64 lines (password, keyword, arguments), each acknowledged with 334
@@ -25,12 +32,22 @@ struct LineOutcome {
 class AdminDialogue {
 public:
     // `log` is the connection's and outlives the dialogue.
-    AdminDialogue(ServerServices& services, ConnectionLog& log);
+    AdminDialogue(ServerServices& services, ConnectionLog& log,
+                  PasswordChecks checks = PasswordChecks::kInline);
+    AdminDialogue(const AdminDialogue&) = delete;
+    AdminDialogue& operator=(const AdminDialogue&) = delete;
+    ~AdminDialogue();
 
     static std::string Greeting();
     LineOutcome HandleLine(std::string_view line);
     // True once the admin password has been accepted on this connection.
     bool LoggedIn() const { return loggedIn; }
+    // Wrong passwords so far on this connection.
+    int FailedLogins() const { return failedLogins; }
+    // The password a deferred check is for; the dialogue keeps no copy.
+    std::string TakePassword();
+    // The outcome of the check the last password line asked for.
+    LineOutcome PasswordChecked(bool matched);
 
 private:
     enum class Stage { kGreeted, kIntroduced, kPassword, kKeyword, kArguments };
@@ -44,6 +61,8 @@ private:
 
     ServerServices& services;
     ConnectionLog& log;
+    PasswordChecks checks;
+    std::string pendingPassword;
     Stage stage = Stage::kGreeted;
     Keyword keyword = Keyword::kNone;
     std::vector<std::string> arguments;

@@ -16,12 +16,19 @@ LogRateLimit::Verdict LogRateLimit::Take(Clock::time_point now) {
     }
     // The note that the limit is reached comes once a flood, not after every refill.
     if (tokens == burstLines) limited = false;
-    if (tokens > 0) {
-        --tokens;
-        return Verdict::kWrite;
+    if (tokens == 0) {
+        ++dropped;
+        return Verdict::kDropped;
     }
-    ++dropped;
-    return std::exchange(limited, true) ? Verdict::kDropped : Verdict::kFirstDropped;
+    --tokens;
+    // The note is a line too: it takes the last line of the allowance, in place of the line
+    // that would have used it.
+    if (tokens == 0 && !limited) {
+        limited = true;
+        ++dropped;
+        return Verdict::kFirstDropped;
+    }
+    return Verdict::kWrite;
 }
 
 std::uint64_t LogRateLimit::TakeDropped() {
@@ -63,9 +70,10 @@ void ConnectionLog::Write(std::string_view text) {
             WriteUnderSharedLimitUntilLogin(text);
             break;
         case LogRateLimit::Verdict::kFirstDropped:
-            log.Write(peer, "log limit reached (" + std::to_string(LogRateLimit::kBurstLines) +
-                                " lines, then one a second): further lines of this " +
-                                "connection are counted, not written");
+            WriteUnderSharedLimitUntilLogin(
+                "log limit reached (" + std::to_string(LogRateLimit::kBurstLines) +
+                " lines, then one a second): further lines of this connection are counted, " +
+                "not written");
             break;
         case LogRateLimit::Verdict::kDropped:
             break;
@@ -73,7 +81,7 @@ void ConnectionLog::Write(std::string_view text) {
 }
 
 void ConnectionLog::WriteAlways(std::string_view text) {
-    log.Write(peer, text);
+    log.Write(peer, text, loggedIn ? LogKind::kAdministrator : LogKind::kClient);
 }
 
 void ConnectionLog::WriteLast(std::string_view text) {
@@ -87,7 +95,7 @@ void ConnectionLog::WriteLast(std::string_view text) {
 
 void ConnectionLog::WriteUnderSharedLimitUntilLogin(std::string_view text) {
     if (loggedIn) {
-        log.Write(peer, text);
+        log.Write(peer, text, LogKind::kAdministrator);
     } else {
         WriteUnderSharedLimit(log, shared, peer, text);
     }

@@ -27,6 +27,8 @@ public:
     static constexpr int kSharedBurstLines = 200;
     static constexpr std::chrono::milliseconds kSharedRefillEvery{50};
 
+    // kFirstDropped: write the note that the limit is reached instead of the line (the note
+    // uses the line's place in the allowance).
     enum class Verdict { kWrite, kFirstDropped, kDropped };
 
     LogRateLimit(Clock::time_point now, int burstLines = kBurstLines,
@@ -50,7 +52,7 @@ private:
 };
 
 // Writes `text` for `peer` under the limit shared by everything that has not logged in; the
-// first line over it is replaced by a note naming the limit, and the next line written says
+// last line within it is replaced by a note naming the limit, and the next line written says
 // how many were dropped before it.
 void WriteUnderSharedLimit(ServerLog& log, LogRateLimit& shared, std::string_view peer,
                            std::string_view text);

@@ -2,8 +2,10 @@
 // demo talk to. See README.md beside this file, or --help.
 #include <fcntl.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,7 +52,32 @@ int ReadFirstPassword(const ServerOptions& options, std::string& password) {
     return 0;
 }
 
-int Serve(const ServerOptions& options) {
+// Descriptors the server needs besides its clients': the listener, the data folder, the log
+// files, the store while it is written, the signal pipe, the password checker's event.
+constexpr rlim_t kReservedDescriptors = 32;
+
+// Each place is a descriptor: the soft limit is raised (up to the hard one) so that every
+// place can be held; when it cannot be, fewer places are served. A note for the log, or empty.
+std::string FitPlacesToDescriptorLimit(ServerOptions& options) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {};
+    const rlim_t wanted = static_cast<rlim_t>(options.maxClients) + kReservedDescriptors;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return {};
+    const rlim_t places = limit.rlim_cur > kReservedDescriptors ? limit.rlim_cur - kReservedDescriptors : 1;
+    options.maxClients = static_cast<int>(places);
+    options.maxWaitingPerAddress = std::min(options.maxWaitingPerAddress, options.maxClients);
+    return "the descriptor limit (" + std::to_string(limit.rlim_cur) + ") allows only " +
+           std::to_string(places) + " places for clients";
+}
+
+int Serve(const ServerOptions& requested) {
+    ServerOptions options = requested;
+    const std::string placesNote = FitPlacesToDescriptorLimit(options);
     SignalPipe signals;
     std::string error;
     if (!signals.Install(error)) return Fail(kExitFailure, error);
@@ -79,14 +106,18 @@ int Serve(const ServerOptions& options) {
     ServerLog log;
     if (!log.Open(*folder, error)) return Fail(kExitFailure, error);
     if (created) {
-        log.Write("-", "data folder " + options.dataFolder + " created");
+        log.Write("-", "data folder " + options.dataFolder + " created", LogKind::kAdministrator);
     } else {
-        log.Write("-", "data loaded from " + options.dataFolder + ": " +
-                           std::to_string(store.AccountNames().size()) + " accounts");
+        log.Write("-",
+                  "data loaded from " + options.dataFolder + ": " +
+                      std::to_string(store.AccountNames().size()) + " accounts",
+                  LogKind::kAdministrator);
         if (!options.adminPasswordFile.empty()) {
             log.Write("-", "--admin-password-file ignored: the data folder has its admin password");
         }
     }
+
+    if (!placesNote.empty()) log.Write("-", placesNote, LogKind::kAdministrator);
 
     LogMailer mailer(*folder);
     ServerServices services{store, log, mailer};

@@ -129,11 +129,13 @@ Options:
   --login-timeout SECONDS    close a connection that has not given the admin
                              password this long after connecting, whatever it
                              sends (default 30).
-  --max-clients N            connections served at once (default 32); when all
-                             are taken, a newcomer replaces the one that has
-                             waited longest (over 5 s) without logging in, or
-                             gets 421 and is closed. One address may hold at most
-                             8 connections that have not logged in.
+  --max-clients N            connections held at once (default 512). A newcomer
+                             always gets a place unless all are held by
+                             connections that have logged in (then 421): when
+                             all are taken, or its address already holds 128
+                             not logged in, it takes the place of the longest
+                             waiter of its own address, or of the address that
+                             holds most.
   --help                     this text.
   --version                  the program's version.
 
@@ -148,7 +150,11 @@ The dialogue (lines end in CR LF; values travel as base64 of code page 950):
   QUIT                       221 Bye, then the server closes the connection
   ADMN                       334 Admin password      (503 Send HELO first)
   password line              334 Command             (535 Wrong admin password;
-                             the third on one connection also closes it)
+                             the third on one connection also closes it).
+                             Checked at most 4 a second, first tries first;
+                             after 3 recent failures from an address its
+                             checks wait 125 to 250 ms, retries on one
+                             connection 1 s more per earlier failure.
   keyword line (any case)    NONE  250 Admin password accepted
                              APWD  334 New admin password, then
                                    250 Admin password changed
@@ -183,7 +189,6 @@ The dialogue (lines end in CR LF; values travel as base64 of code page 950):
                              421 Idle time-out, closing connection
                              421 Login time-out, closing connection
                              421 Too many connections, try again later
-                             421 Too many connections from your address, ...
                              421 Too many connections, closing the oldest one
                                  not logged in (to the one that gave way)
                              421 Server restarting / 421 Server shutting down

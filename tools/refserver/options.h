@@ -10,9 +10,13 @@ namespace pelorin::refserver {
 // Long enough for a console on a slow link (a login is three round trips and one password
 // check); short enough that a client without the password cannot hold a place for long.
 constexpr int kDefaultLoginTimeoutSeconds = 30;
-// A real login takes well under a second; a connection that has waited this long without
-// logging in yields its place to a newcomer when every place is taken.
-constexpr std::chrono::milliseconds kDisplaceAfter{5000};
+// Places are cheap (a descriptor and a few KiB each): enough that the clients of a few busy
+// addresses all fit before anyone has to give up a place.
+constexpr int kDefaultMaxClients = 512;
+// Connections not logged in that one address may hold before its newcomers take the places of
+// its own longest waiters: a quarter of the places, so that a few addresses cannot make every
+// place churn.
+constexpr int kDefaultMaxWaitingPerAddress = 128;
 
 struct ServerOptions {
     std::string listenHost = "127.0.0.1";
@@ -21,9 +25,9 @@ struct ServerOptions {
     std::string adminPasswordFile;  // empty: none given
     int idleTimeoutSeconds = 60;
     int loginTimeoutSeconds = kDefaultLoginTimeoutSeconds;
-    int maxClients = 32;
-    // No flag: tests running the server in process shorten it.
-    std::chrono::milliseconds displaceAfter = kDisplaceAfter;
+    int maxClients = kDefaultMaxClients;
+    // No flag: tests running the server in process lower it.
+    int maxWaitingPerAddress = kDefaultMaxWaitingPerAddress;
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include <poll.h>
+#include <string.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "place_policy.h"
 #include "signal_pipe.h"
 
 namespace pelorin::refserver {
@@ -48,7 +50,8 @@ Server::Server(const ServerOptions& serverOptions, ServerServices& serverService
     : options(serverOptions),
       services(serverServices),
       listener(serverOptions.listenHost, serverOptions.listenPort),
-      sharedLog(LogRateLimit::ForAllClients(Clock::now())) {}
+      sharedLog(LogRateLimit::ForAllClients(Clock::now())),
+      checkSchedule(Clock::now()) {}
 
 Server::Clock::time_point Server::LoginDeadline(const Connection& connection) const {
     return connection.accepted + std::chrono::seconds(options.loginTimeoutSeconds);
@@ -57,8 +60,8 @@ Server::Clock::time_point Server::LoginDeadline(const Connection& connection) co
 Server::~Server() = default;
 
 bool Server::Start(std::string& error) {
-    if (!listener.Open(error)) return false;
-    services.log.Write("-", "listening on " + listener.BoundName());
+    if (!checker.Start(error) || !listener.Open(error)) return false;
+    LogEvent("listening on " + listener.BoundName());
     return true;
 }
 
@@ -72,6 +75,7 @@ int Server::Run(int stopFd) {
         polled.push_back({stopFd, POLLIN, 0});
         const bool listening = listener.IsOpen() && now >= acceptPausedUntil;
         polled.push_back({listening ? listener.Fd() : -1, POLLIN, 0});
+        polled.push_back({checker.Fd(), POLLIN, 0});
         for (const auto& connection : connections) {
             short events = 0;
             if (WantsInput(*connection)) events |= POLLIN;
@@ -82,7 +86,7 @@ int Server::Run(int stopFd) {
 
         const int ready = ::poll(polled.data(), polled.size(), PollTimeoutMs(now));
         if (ready < 0 && errno != EINTR) {
-            services.log.Write("-", std::string("poll failed: ") + std::strerror(errno));
+            LogEvent(std::string("poll failed: ") + std::strerror(errno));
             CloseAll("421 Server shutting down", "server failure");
             return 1;
         }
@@ -90,14 +94,15 @@ int Server::Run(int stopFd) {
         if (ready > 0 && (polled[0].revents & POLLIN) != 0) {
             const std::string signal = SignalPipe::TakeSignalName(stopFd);
             CloseAll("421 Server shutting down", "server stopping");
-            services.log.Write("-", "stopped by " + signal);
+            LogEvent("stopped by " + signal);
             return 0;
         }
+        if (ready > 0 && (polled[2].revents & POLLIN) != 0) TakeCheckResult();
         if (ready > 0 && (polled[1].revents & POLLIN) != 0) AcceptAll();
 
         for (std::size_t i = 0; ready > 0 && i < polledConnections.size(); ++i) {
             Connection& connection = *polledConnections[i];
-            const short revents = polled[i + 2].revents;
+            const short revents = polled[i + 3].revents;
             if ((revents & POLLOUT) != 0) SendOutput(connection);
             if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
                 if (connection.phase == Phase::kOpen)
@@ -109,14 +114,18 @@ int Server::Run(int stopFd) {
 
         const auto after = Clock::now();
         for (const auto& connection : connections) {
-            if (connection->phase == Phase::kOpen &&
-                connection->output.size() < kMaxPendingOutput) {
+            if (connection->phase == Phase::kOpen && connection->check != Check::kNone) {
+                // Nobody is left to answer: the check is not worth its hash.
+                if (connection->peerClosed) MarkDead(*connection, "peer closed during login");
+            } else if (connection->phase == Phase::kOpen &&
+                       connection->output.size() < kMaxPendingOutput) {
                 HandleOneLine(*connection);
             }
             if (!connection->output.empty()) SendOutput(*connection);
             CheckTimers(*connection, after);
         }
         RemoveDead();
+        StartChecks();
 
         if (restartPending) {
             const bool requesterGone =
@@ -143,10 +152,10 @@ void Server::AcceptAll() {
         const std::string peer = NumericName(&address, length);
         const std::string peerAddress = AddressOf(peer);
         const auto now = Clock::now();
-        if (const std::string refusal = Admit(peerAddress, now); !refusal.empty()) {
-            SendLastLine(fd, refusal + "\r\n");
+        if (!Admit(peerAddress)) {
+            SendLastLine(fd, "421 Too many connections, try again later\r\n");
             ::shutdown(fd, SHUT_RDWR);
-            LogShared(peer, "refused: " + refusal.substr(4) + ": 421");
+            LogShared(peer, "refused: Too many connections, try again later: 421");
             continue;
         }
         auto connection = std::make_unique<Connection>();
@@ -155,7 +164,8 @@ void Server::AcceptAll() {
         connection->peer = peer;
         connection->address = peerAddress;
         connection->log = std::make_unique<ConnectionLog>(services.log, sharedLog, peer);
-        connection->dialogue = std::make_unique<AdminDialogue>(services, *connection->log);
+        connection->dialogue = std::make_unique<AdminDialogue>(services, *connection->log,
+                                                               PasswordChecks::kDeferred);
         connection->accepted = now;
         connection->lastLine = now;
         connection->output = AdminDialogue::Greeting();
@@ -169,37 +179,96 @@ bool Server::WaitsForLogin(const Connection& connection) {
     return connection.phase == Phase::kOpen && !connection.dialogue->LoggedIn();
 }
 
-std::string Server::Admit(const std::string& address, Clock::time_point now) {
-    const auto fromAddress =
-        std::count_if(connections.begin(), connections.end(),
-                      [&](const auto& c) { return WaitsForLogin(*c) && c->address == address; });
-    if (fromAddress >= static_cast<long>(kMaxWaitingPerAddress) && !Displace(&address, now)) {
-        return "421 Too many connections from your address, try again later";
+bool Server::Admit(const std::string& address) {
+    std::vector<Waiter> waiting;
+    std::size_t held = 0;
+    for (const auto& connection : connections) {
+        // Closing connections count too: each holds a descriptor until it is gone.
+        if (connection->phase != Phase::kDead) ++held;
+        if (WaitsForLogin(*connection)) waiting.push_back({connection->id, connection->address});
     }
-    // Closing connections count too: each holds a descriptor until it is gone.
-    const auto held = std::count_if(connections.begin(), connections.end(),
-                                    [](const auto& c) { return c->phase != Phase::kDead; });
-    if (held >= options.maxClients && !Displace(nullptr, now)) {
-        return "421 Too many connections, try again later";
-    }
-    return {};
+    const PlaceLimits limits{static_cast<std::size_t>(options.maxClients),
+                             static_cast<std::size_t>(options.maxWaitingPerAddress)};
+    const PlaceDecision decision = DecidePlace(waiting, held, address, limits);
+    if (decision.kind == PlaceDecision::Kind::kDisplace) Displace(decision.displaced);
+    return decision.kind != PlaceDecision::Kind::kRefuse;
 }
 
-bool Server::Displace(const std::string* address, Clock::time_point now) {
-    Connection* oldest = nullptr;
-    for (const auto& connection : connections) {
-        if (!WaitsForLogin(*connection) || now - connection->accepted < options.displaceAfter) {
-            continue;
-        }
-        if (address != nullptr && connection->address != *address) continue;
-        if (oldest == nullptr || connection->accepted < oldest->accepted) oldest = connection.get();
-    }
-    if (oldest == nullptr) return false;
-    SendLastLine(oldest->socket.Get(),
+void Server::Displace(std::uint64_t id) {
+    Connection* waiter = Find(id);
+    if (waiter == nullptr) return;
+    SendLastLine(waiter->socket.Get(),
                  "421 Too many connections, closing the oldest one not logged in\r\n");
-    oldest->log->Write("displaced by a newer client: 421");
-    MarkDead(*oldest, "displaced while not logged in");
-    return true;
+    waiter->log->Write("displaced by a newer client: 421");
+    MarkDead(*waiter, "displaced while not logged in");
+}
+
+Server::Connection* Server::Find(std::uint64_t id) {
+    for (const auto& connection : connections) {
+        if (connection->id == id) return connection.get();
+    }
+    return nullptr;
+}
+
+void Server::QueueCheck(Connection& connection) {
+    connection.password = connection.dialogue->TakePassword();
+    connection.check = Check::kQueued;
+    const auto hold = checkSchedule.Request(connection.id, connection.address,
+                                            connection.dialogue->FailedLogins(), Clock::now());
+    if (hold.count() > 0) {
+        connection.log->Write("password check held " + std::to_string(hold.count()) +
+                              " ms after recent failures from this address");
+    }
+}
+
+void Server::StartChecks() {
+    const auto id = checkSchedule.Start(Clock::now());
+    if (!id) return;
+    Connection* connection = Find(*id);
+    if (connection == nullptr || connection->check != Check::kQueued) {
+        // Cannot happen (an ended connection's check is cancelled), but never leave the
+        // schedule waiting for a check that was not handed over.
+        checkSchedule.Finished("", true, Clock::now());
+        return;
+    }
+    connection->check = Check::kRunning;
+    runningCheckAddress = connection->address;
+    checker.Submit(connection->id, connection->password, services.store.AdminHash());
+}
+
+void Server::TakeCheckResult() {
+    const auto result = checker.Take();
+    if (!result) return;
+    checkSchedule.Finished(runningCheckAddress, result->matched, Clock::now());
+    Connection* connection = Find(result->connection);
+    if (connection == nullptr || connection->check != Check::kRunning) return;
+    if (result->hash != services.store.AdminHash()) {
+        // The admin password changed while it was checked: check against the new one.
+        connection->check = Check::kQueued;
+        checkSchedule.Request(connection->id, connection->address,
+                              connection->dialogue->FailedLogins(), Clock::now());
+        return;
+    }
+    explicit_bzero(connection->password.data(), connection->password.size());
+    connection->password.clear();
+    connection->check = Check::kNone;
+    connection->lastLine = Clock::now();
+    LineOutcome outcome = connection->dialogue->PasswordChecked(result->matched);
+    connection->output += outcome.reply;
+    if (outcome.close) BeginClosing(*connection, "", outcome.closeReason);
+    SendOutput(*connection);
+}
+
+void Server::DropCheck(Connection& connection) {
+    if (connection.check == Check::kQueued) checkSchedule.Cancel(connection.id);
+    // A running check ends on its own; its result then finds no connection.
+    connection.check = Check::kNone;
+    explicit_bzero(connection.password.data(), connection.password.size());
+    connection.password.clear();
+}
+
+void Server::LogEvent(const std::string& text) {
+    services.log.Write("-", text, LogKind::kAdministrator);
 }
 
 void Server::LogShared(const std::string& peer, const std::string& text) {
@@ -262,6 +331,10 @@ void Server::HandleOneLine(Connection& connection) {
     connection.lastLine = Clock::now();
 
     LineOutcome outcome = connection.dialogue->HandleLine(line);
+    if (outcome.checkPassword) {
+        QueueCheck(connection);
+        return;
+    }
     connection.output += outcome.reply;
     if (outcome.restart && !restartPending) {
         restartPending = true;
@@ -294,6 +367,7 @@ void Server::SendOutput(Connection& connection) {
 void Server::BeginClosing(Connection& connection, const std::string& reply,
                           const std::string& reason) {
     if (connection.phase != Phase::kOpen) return;
+    DropCheck(connection);
     if (!reply.empty()) {
         connection.output += reply + "\r\n";
         connection.log->Write(reason + ": " + reply.substr(0, 3));
@@ -306,6 +380,7 @@ void Server::BeginClosing(Connection& connection, const std::string& reply,
 
 void Server::MarkDead(Connection& connection, const std::string& reason) {
     if (connection.phase == Phase::kDead) return;
+    DropCheck(connection);
     connection.phase = Phase::kDead;
     connection.log->WriteLast("disconnected: " + reason);
 }
@@ -313,12 +388,15 @@ void Server::MarkDead(Connection& connection, const std::string& reason) {
 void Server::CheckTimers(Connection& connection, Clock::time_point now) {
     switch (connection.phase) {
         case Phase::kOpen:
+            // While its password is checked the client waits for us, not we for it: only the
+            // login time-out applies.
             if (!connection.dialogue->LoggedIn() && now >= LoginDeadline(connection)) {
                 // Whatever it sends: lines keep the idle timer going, not this one.
                 BeginClosing(connection, "421 Login time-out, closing connection",
                              "login time-out");
-            } else if (now - connection.lastLine >=
-                       std::chrono::seconds(options.idleTimeoutSeconds)) {
+            } else if (connection.check == Check::kNone &&
+                       now - connection.lastLine >=
+                           std::chrono::seconds(options.idleTimeoutSeconds)) {
                 BeginClosing(connection, "421 Idle time-out, closing connection", "idle time-out");
             }
             break;
@@ -338,7 +416,11 @@ void Server::RemoveDead() {
 int Server::PollTimeoutMs(Clock::time_point now) const {
     Clock::time_point next = now + std::chrono::seconds(options.idleTimeoutSeconds);
     for (const auto& connection : connections) {
-        if (connection->phase == Phase::kOpen) {
+        if (connection->phase == Phase::kOpen && connection->check != Check::kNone) {
+            if (connection->peerClosed) return 0;
+            if (!connection->dialogue->LoggedIn())
+                next = std::min(next, LoginDeadline(*connection));
+        } else if (connection->phase == Phase::kOpen) {
             const bool canHandle = connection->output.size() < kMaxPendingOutput;
             if ((HasPendingLine(*connection) && canHandle) || connection->peerClosed) return 0;
             next = std::min(
@@ -350,6 +432,7 @@ int Server::PollTimeoutMs(Clock::time_point now) const {
         }
     }
     if (restartPending) next = std::min(next, restartDeadline);
+    next = std::min(next, checkSchedule.NextStart(now));
     if (now < acceptPausedUntil) next = std::min(next, acceptPausedUntil);
     if (next <= now) return 0;
     // Round up, so that the loop does not wake just before a deadline and spin.
@@ -368,22 +451,20 @@ void Server::CloseAll(const std::string& reply, const std::string& reason) {
 
 bool Server::Restart() {
     restartPending = false;
-    services.log.Write("-", "restarting");
+    LogEvent("restarting");
     CloseAll("421 Server restarting", "server restarting");
     listener.Close();
     std::string error;
     if (services.store.Load(error)) {
-        services.log.Write(
-            "-",
-            "data reloaded: " + std::to_string(services.store.AccountNames().size()) + " accounts");
+        LogEvent("data reloaded: " + std::to_string(services.store.AccountNames().size()) + " accounts");
     } else {
-        services.log.Write("-", "reload failed, keeping the data in memory: " + error);
+        LogEvent("reload failed, keeping the data in memory: " + error);
     }
     if (!listener.Open(error)) {
-        services.log.Write("-", "cannot listen again: " + error);
+        LogEvent("cannot listen again: " + error);
         return false;
     }
-    services.log.Write("-", "restarted, listening on " + listener.BoundName());
+    LogEvent("restarted, listening on " + listener.BoundName());
     return true;
 }
 

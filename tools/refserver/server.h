@@ -10,6 +10,8 @@
 #include "listener.h"
 #include "log_rate_limit.h"
 #include "options.h"
+#include "password_check_schedule.h"
+#include "password_checker.h"
 #include "unique_fd.h"
 
 namespace pelorin::refserver {
@@ -19,18 +21,15 @@ namespace pelorin::refserver {
 // client that floods or stalls costs the others one short step at a time.
 //
 // Clients that do not log in cannot keep the administrator out: a connection that has not
-// given the admin password within the login time-out is closed whatever it sends; one address
-// may hold only kMaxWaitingPerAddress connections that have not logged in; and when every
-// place is taken, a newcomer takes the place of the connection that has waited longest
-// without logging in, once that one has had `displaceAfter` to do so.
+// given the admin password within the login time-out is closed whatever it sends, and a
+// newcomer always gets a place unless every place is held by connections that have logged in
+// (DecidePlace says whose place it takes). Admin passwords are checked on a thread of their
+// own, when PasswordCheckSchedule allows.
 class Server {
 public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr std::size_t kMaxLineBytes = 4096;
-    // A console runs one command at a time and a script a few: more connections from one
-    // address that have not logged in are an attack on the others' places.
-    static constexpr std::size_t kMaxWaitingPerAddress = 8;
 
     Server(const ServerOptions& options, ServerServices& services);
     Server(const Server&) = delete;
@@ -45,6 +44,7 @@ public:
 
 private:
     enum class Phase { kOpen, kClosing, kDraining, kDead };
+    enum class Check { kNone, kQueued, kRunning };
 
     struct Connection {
         std::uint64_t id = 0;
@@ -61,15 +61,22 @@ private:
         Clock::time_point lastLine;
         Clock::time_point drainDeadline;
         std::string closeReason;
+        Check check = Check::kNone;
+        std::string password;  // while its check is queued or running
     };
 
     void AcceptAll();
-    // Empty when a newcomer from `address` may be served (possibly after displacing a
-    // connection that waits for its login), otherwise the 421 line that refuses it.
-    std::string Admit(const std::string& address, Clock::time_point now);
-    // Closes the connection that has waited longest without logging in (from `address` only,
-    // when given); false when none has waited `displaceAfter`.
-    bool Displace(const std::string* address, Clock::time_point now);
+    // True when a newcomer from `address` may be served, possibly after displacing a
+    // connection that waits for its login.
+    bool Admit(const std::string& address);
+    void Displace(std::uint64_t id);
+    Connection* Find(std::uint64_t id);
+    void QueueCheck(Connection& connection);
+    void StartChecks();
+    void TakeCheckResult();
+    void DropCheck(Connection& connection);
+    // The server's own doings (listening, restart, stop), kept with the administrator's.
+    void LogEvent(const std::string& text);
     // Lines that belong to no connection that has logged in, under `sharedLog`.
     void LogShared(const std::string& peer, const std::string& text);
     static bool WaitsForLogin(const Connection& connection);
@@ -97,6 +104,9 @@ private:
     // Refused connections and everything connections write before they log in share one
     // limit: each of them is cheap to make.
     LogRateLimit sharedLog;
+    PasswordCheckSchedule checkSchedule;
+    PasswordChecker checker;
+    std::string runningCheckAddress;
 
     bool restartPending = false;
     std::uint64_t restartRequester = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace pelorin::refserver {
 namespace {
@@ -69,77 +70,142 @@ std::string UtcTimestamp() {
     return full;
 }
 
-ServerLog::ServerLog(int mirrorFd, std::size_t maxBytes)
-    : mirror(mirrorFd), maxFileBytes(maxBytes) {}
+LogFile::LogFile(std::string fileName, std::size_t maxFileBytes)
+    : name(std::move(fileName)), previousName(name + ".1"), maxBytes(maxFileBytes) {}
 
-bool ServerLog::Open(const DataFolder& dataFolder, std::string& error) {
+bool LogFile::Open(const DataFolder& dataFolder, std::string& error) {
     folder = &dataFolder;
-    file = dataFolder.OpenForAppending(kFileName, error);
+    file = dataFolder.OpenForAppending(name, error);
     if (!file.Valid()) return false;
     struct stat status {};
     fileBytes = ::fstat(file.Get(), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
     return true;
 }
 
-void ServerLog::Write(std::string_view peer, std::string_view text) {
-    const std::string_view entry = CutEntry(text, kMaxEntryBytes);
-    std::string line = UtcTimestamp();
-    line.append(" ").append(peer).append(" ").append(entry);
-    if (entry.size() < text.size()) line.append(" [cut]");
-    line.append("\n");
-    const bool mirrored = mirror.Write(line);
-    AppendToFile(line);
-    if (!mirrored && !mirrorStalled) {
-        mirrorStalled = true;
-        AppendToFile(UtcTimestamp() + " - standard error does not take the log; its lines are " +
-                     "dropped and counted until it does\n");
-    } else if (mirrored && mirrorStalled) {
-        mirrorStalled = false;
-        AppendToFile(UtcTimestamp() + " - standard error takes the log again\n");
-    }
-}
-
-void ServerLog::AppendToFile(std::string_view line) {
+void LogFile::Append(std::string_view line, std::string& notes) {
     if (!file.Valid()) return;
-    if (fileBytes + line.size() > maxFileBytes) Rotate();
+    if (fileBytes + line.size() > maxBytes) Rotate(notes);
     if (!file.Valid()) return;
     WriteAll(file.Get(), line);
     fileBytes += line.size();
 }
 
-void ServerLog::Rotate() {
+void LogFile::Rotate(std::string& notes) {
     file.Reset();
     std::string error;
-    if (::renameat(folder->Fd(), kFileName, folder->Fd(), kPreviousFileName) != 0) {
+    if (::renameat(folder->Fd(), name.c_str(), folder->Fd(), previousName.c_str()) != 0) {
         error = std::string("cannot rotate the log: ") + std::strerror(errno);
     } else {
-        file = folder->OpenForAppending(kFileName, error);
+        file = folder->OpenForAppending(name, error);
     }
     fileBytes = 0;
     if (!file.Valid()) {
-        // Without a file the log goes on on standard error only.
-        mirror.Write(UtcTimestamp() + " - " + error + "\n");
+        notes += UtcTimestamp() + " - " + name + ": " + error + "\n";
         return;
     }
-    const std::string note = UtcTimestamp() + " - log full (" + std::to_string(maxFileBytes) +
-                             " bytes): the previous lines are in " + kPreviousFileName + "\n";
+    const std::string note = UtcTimestamp() + " - log full (" + std::to_string(maxBytes) +
+                             " bytes): the previous lines are in " + previousName + "\n";
     WriteAll(file.Get(), note);
     fileBytes = note.size();
+    notes += note;
 }
 
-std::string ServerLog::Tail(std::size_t maxBytes) const {
+std::string LogFile::Tail(std::size_t most) const {
     if (folder == nullptr) return {};
     std::string ignored;
     bool cut = false;
-    const UniqueFd current = folder->OpenForReading(kFileName, ignored);
-    std::string content = ReadEnd(current.Get(), maxBytes, cut);
-    if (!cut && content.size() < maxBytes && folder->Has(kPreviousFileName)) {
-        const UniqueFd previous = folder->OpenForReading(kPreviousFileName, ignored);
-        content = ReadEnd(previous.Get(), maxBytes - content.size(), cut) + content;
+    const UniqueFd current = folder->OpenForReading(name, ignored);
+    std::string content = ReadEnd(current.Get(), most, cut);
+    if (!cut && content.size() < most && folder->Has(previousName)) {
+        const UniqueFd previous = folder->OpenForReading(previousName, ignored);
+        content = ReadEnd(previous.Get(), most - content.size(), cut) + content;
     }
     if (!cut) return content;
     const std::size_t lineEnd = content.find('\n');
     return lineEnd == std::string::npos ? std::string() : content.substr(lineEnd + 1);
+}
+
+ServerLog::ServerLog(int mirrorFd, std::size_t maxBytes, std::size_t maxAdminBytes)
+    : mirror(mirrorFd), main(kFileName, maxBytes), admin(kAdminFileName, maxAdminBytes) {}
+
+bool ServerLog::Open(const DataFolder& dataFolder, std::string& error) {
+    folder = &dataFolder;
+    // An administrator's file from an earlier run goes on; none is made until it is needed.
+    if (dataFolder.Has(kAdminFileName)) {
+        std::string adminError;
+        if (!admin.Open(dataFolder, adminError)) {
+            error = adminError;
+            return false;
+        }
+    }
+    return main.Open(dataFolder, error);
+}
+
+void ServerLog::Write(std::string_view peer, std::string_view text, LogKind kind) {
+    const std::string_view entry = CutEntry(text, kMaxEntryBytes);
+    std::string line = UtcTimestamp();
+    line.append(" ").append(peer).append(" ").append(entry);
+    if (entry.size() < text.size()) line.append(" [cut]");
+    line.append("\n");
+    Emit(line, kind);
+}
+
+void ServerLog::Emit(const std::string& line, LogKind kind) {
+    if (kind == LogKind::kAdministrator && !admin.IsOpen() && !adminFileFailed && folder) {
+        std::string error;
+        if (!admin.Open(*folder, error)) {
+            adminFileFailed = true;
+            Emit(UtcTimestamp() + " - the administrator's log cannot be written: " + error + "\n",
+                 LogKind::kClient);
+        }
+    }
+    // Notes of the log file about itself (its rotation) are log lines too; the administrator's
+    // file keeps its own.
+    std::string notes;
+    main.Append(line, notes);
+    if (kind == LogKind::kAdministrator) {
+        std::string adminNotes;
+        admin.Append(line, adminNotes);
+    }
+    bool mirrored = true;
+    if (!notes.empty()) mirrored = mirror.Write(notes);
+    mirrored = mirror.Write(line) && mirrored;
+    if (!mirrored && !mirrorStalled) {
+        mirrorStalled = true;
+        Emit(UtcTimestamp() + " - standard error does not take the log; its lines are dropped " +
+                 "and counted until it does\n",
+             LogKind::kClient);
+    } else if (mirrored && mirrorStalled) {
+        mirrorStalled = false;
+        const std::uint64_t missed = mirror.TakeDropped();
+        Emit(UtcTimestamp() + " - standard error takes the log again (" +
+                 std::to_string(missed) +
+                 " log lines were dropped: standard error did not take them)\n",
+             LogKind::kClient);
+    }
+}
+
+std::string ServerLog::MailText(std::size_t maxBytes) const {
+    std::string earlier = admin.IsOpen() ? admin.Tail(maxBytes / 2) : std::string();
+    std::string latest = main.Tail(maxBytes - earlier.size());
+    // Time stamps have a fixed width, so they compare as text.
+    const std::size_t stampWidth = UtcTimestamp().size();
+    const std::string firstStamp = latest.substr(0, stampWidth);
+    std::string kept;
+    for (std::size_t at = 0; at < earlier.size();) {
+        const std::size_t end = earlier.find('\n', at);
+        const std::size_t next = end == std::string::npos ? earlier.size() : end + 1;
+        const std::string_view line(earlier.data() + at, next - at);
+        const std::string_view stamp = line.substr(0, stampWidth);
+        if (stamp < firstStamp ||
+            (stamp == firstStamp && latest.find(line) == std::string::npos)) {
+            kept.append(line);
+        }
+        at = next;
+    }
+    if (kept.empty()) return latest;
+    return "Earlier lines of the administrator (" + std::string(kAdminFileName) + "):\n" + kept +
+           "The end of the log (" + kFileName + "):\n" + latest;
 }
 
 }  // namespace pelorin::refserver

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 namespace pelorin::refserver {
 namespace {
@@ -66,20 +67,13 @@ bool StderrMirror::Write(std::string_view line) {
         cut = std::string(line.substr(0, kMaxMirroredLine - 5)) + "...\n";
         line = cut;
     }
-    if (dropped > 0) {
-        // Appended piece by piece: GCC 12 at -O3 warns wrongly on "(" + std::string.
-        std::string note = "(";
-        note += std::to_string(dropped);
-        note += " log lines were dropped: standard error did not take them)\n";
-        if (!WriteOnce(note)) {
-            ++dropped;
-            return false;
-        }
-        dropped = 0;
-    }
     if (WriteOnce(line)) return true;
     ++dropped;
     return false;
+}
+
+std::uint64_t StderrMirror::TakeDropped() {
+    return std::exchange(dropped, 0);
 }
 
 }  // namespace pelorin::refserver
