@@ -1,0 +1,48 @@
+#include <algorithm>
+
+#include "protocol/socket_transport.h"
+
+namespace pelorin {
+namespace {
+
+using ConnectResult = SocketTransport::ConnectResult;
+
+// How much a failure says about the server: a refusal means its host answered.
+int Weight(ConnectResult result) {
+    switch (result) {
+        case ConnectResult::kRefused:
+            return 3;
+        case ConnectResult::kTimedOut:
+            return 2;
+        case ConnectResult::kNoRoute:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+ConnectResult ConnectInTurn(
+    const std::vector<PeerAddress>& peers, std::chrono::steady_clock::time_point deadline,
+    const std::function<ConnectResult(const PeerAddress&, std::uint32_t)>& connectOne,
+    const std::function<bool()>& cancelled) {
+    using Clock = std::chrono::steady_clock;
+    ConnectResult told = ConnectResult::kFailed;
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        if (cancelled()) return ConnectResult::kFailed;
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return Weight(told) > Weight(ConnectResult::kTimedOut)
+                                  ? told
+                                  : ConnectResult::kTimedOut;
+        const auto share = static_cast<std::uint32_t>(left / static_cast<long long>(peers.size() - i));
+        const ConnectResult result = connectOne(peers[i], std::max<std::uint32_t>(share, 1));
+        if (result == ConnectResult::kConnected) return result;
+        if (cancelled()) return ConnectResult::kFailed;
+        if (Weight(result) > Weight(told)) told = result;
+    }
+    return told;
+}
+
+}  // namespace pelorin
