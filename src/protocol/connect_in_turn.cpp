@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "protocol/socket_transport.h"
 
@@ -43,6 +44,25 @@ ConnectResult ConnectInTurn(
         if (Weight(result) > Weight(told)) told = result;
     }
     return told;
+}
+
+ConnectResult ConnectToHost(
+    const std::string& host, unsigned port, AddressFamilies families,
+    std::chrono::steady_clock::time_point deadline,
+    const std::function<ConnectResult(std::vector<PeerAddress>&)>& lookUp,
+    const std::function<ConnectResult(const PeerAddress&, std::uint32_t)>& connectOne,
+    const std::function<bool()>& cancelled) {
+    std::vector<PeerAddress> peers;
+    if (std::optional<PeerAddress> literal = LiteralPeer(host, port, families)) {
+        peers.push_back(*literal);
+    } else if (IsAddressLiteral(host)) {
+        // An address of a family not allowed: there is nothing to look up.
+        return ConnectResult::kNameNotFound;
+    } else {
+        const ConnectResult looked = lookUp(peers);
+        if (looked != ConnectResult::kConnected) return looked;
+    }
+    return ConnectInTurn(peers, deadline, connectOne, cancelled);
 }
 
 }  // namespace pelorin

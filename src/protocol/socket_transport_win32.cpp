@@ -54,25 +54,10 @@ public:
         if (!IsOpen() || CancelRequested()) return ConnectResult::kFailed;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::vector<PeerAddress> peers;
-        if (std::optional<PeerAddress> literal = LiteralPeer(host, port, families)) {
-            peers.push_back(*literal);
-        } else if (IsAddressLiteral(host)) {
-            return ConnectResult::kNameNotFound;
-        } else {
-            const ConnectResult looked = LookUp(host, port, deadline, peers);
-            if (looked != ConnectResult::kConnected) return looked;
-        }
-        bool fresh = true;
-        return ConnectInTurn(
-            peers, deadline,
-            [this, &fresh](const PeerAddress& peer, std::uint32_t shareMs) {
-                // A socket whose connect failed cannot be used again, and the first one is
-                // made for IPv4.
-                if ((!fresh || peer.Family() != socketFamily) && !OpenSocket(peer.Family())) {
-                    return ConnectResult::kFailed;
-                }
-                fresh = false;
+        return ConnectToHost(
+            host, port, families, deadline,
+            [&](std::vector<PeerAddress>& peers) { return LookUp(host, port, deadline, peers); },
+            [this](const PeerAddress& peer, std::uint32_t shareMs) {
                 return ConnectOne(peer, shareMs);
             },
             [this] { return CancelRequested(); });
@@ -260,6 +245,12 @@ private:
     }
 
     ConnectResult ConnectOne(const PeerAddress& peer, std::uint32_t timeoutMs) {
+        // A socket that has tried a connect cannot try another, and the first one is made
+        // for IPv4.
+        if ((socketTried || peer.Family() != socketFamily) && !OpenSocket(peer.Family())) {
+            return ConnectResult::kFailed;
+        }
+        socketTried = true;
         if (::connect(socket, peer.Get(), peer.length) == 0) {
             return ConnectResult::kConnected;
         }
@@ -356,6 +347,7 @@ private:
             return false;
         }
         socketFamily = family;
+        socketTried = false;
         return true;
     }
 
@@ -363,6 +355,7 @@ private:
     const AddressFamilies families;
     const NameResolver resolver;
     int socketFamily = AF_INET;
+    bool socketTried = false;
     HWND window = nullptr;
     HANDLE cancelEvent = nullptr;
     SOCKET socket = INVALID_SOCKET;
