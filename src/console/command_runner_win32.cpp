@@ -1,5 +1,6 @@
 #include "console/command_runner_win32.h"
 
+#include "console/failure_reason_line_win32.h"
 #include "dialogs/account_password_dialog_win32.h"
 #include "dialogs/add_account_dialog_win32.h"
 #include "dialogs/admin_password_dialog_win32.h"
@@ -178,6 +179,7 @@ bool CommandRunner::StartCommand(const std::string& password, const std::string&
     try {
         session = makeSession(sink);
         session->Run(settings.serverAddress, adminPort, password, keyword, firstArg, secondArg);
+        AddFailureReason(window.Pane(), *session, settings.serverAddress, adminPort);
         return true;
     } catch (...) {
         window.Pane().AddWarning(kSessionFailedText);
@@ -187,8 +189,10 @@ bool CommandRunner::StartCommand(const std::string& password, const std::string&
 
 bool CommandRunner::RunProbe() {
     session = makeSession(sink);
-    return session->Run(settings.serverAddress, adminPort, std::string(),
-                        std::string(kProbeKeyword));
+    const bool reached =
+        session->Run(settings.serverAddress, adminPort, std::string(), std::string(kProbeKeyword));
+    AddFailureReason(window.Pane(), *session, settings.serverAddress, adminPort);
+    return reached;
 }
 
 bool CommandRunner::Busy() const {

@@ -101,6 +101,7 @@ bool AdminSession::Run(const std::string& host, unsigned port, const std::string
 
     state = kGreetingState;
     outcome = Outcome::kNotRun;
+    failure = SessionFailure::kNone;
     replyText.clear();
     password = passwordValue;
     command = commandValue;
@@ -123,8 +124,15 @@ bool AdminSession::Run(const std::string& host, unsigned port, const std::string
             outcome = Outcome::kLimitHit;
             break;
         }
-        if (!Advance(code)) break;
+        if (!Advance(code)) {
+            // A read that failed has said why; otherwise the server said something else.
+            if (failure == SessionFailure::kNone && outcome != Outcome::kCompleted) {
+                failure = SessionFailure::kUnexpectedReply;
+            }
+            break;
+        }
     }
+    if (outcome == Outcome::kCompleted) failure = SessionFailure::kNone;
     return true;
 }
 
@@ -135,15 +143,43 @@ bool AdminSession::Connect(const std::string& host, unsigned port) {
     limitHit = false;
     CloseSocket();
     if (!transport->Create()) {
+        failure = SessionFailure::kCannotCreateSocket;
         Report(kCannotCreateSocketReport);
         return false;
     }
     const bool dialogueEndsFirst = limits.dialogueTimeoutMs < limits.connectTimeoutMs;
-    const SocketTransport::ConnectResult result = transport->Connect(
+    using Result = SocketTransport::ConnectResult;
+    const Result result = transport->Connect(
         host, port, dialogueEndsFirst ? limits.dialogueTimeoutMs : limits.connectTimeoutMs);
-    if (result == SocketTransport::ConnectResult::kConnected) return true;
+    if (result == Result::kConnected) return true;
     CloseSocket();
-    if (result == SocketTransport::ConnectResult::kTimedOut) {
+    // The lookup counts against the same deadline; a cancel is not that deadline.
+    const bool timedOut = (result == Result::kTimedOut || result == Result::kNameLookupTimedOut) &&
+                          !transport->CancelRequested();
+    switch (result) {
+        case Result::kRefused:
+            failure = SessionFailure::kRefused;
+            break;
+        case Result::kNoRoute:
+            failure = SessionFailure::kNoRoute;
+            break;
+        case Result::kNameNotFound:
+            failure = SessionFailure::kNameNotFound;
+            break;
+        case Result::kNameLookupTimedOut:
+            failure = SessionFailure::kNameLookupTimedOut;
+            break;
+        case Result::kTimedOut:
+            failure = dialogueEndsFirst ? SessionFailure::kSessionLimit
+                                        : SessionFailure::kConnectTimedOut;
+            break;
+        case Result::kConnected:
+        case Result::kFailed:
+            failure = transport->CancelRequested() ? SessionFailure::kConnectTimedOut
+                                                   : SessionFailure::kConnectFailed;
+            break;
+    }
+    if (timedOut) {
         Report(dialogueEndsFirst ? DialogueDeadlineReport(limits.dialogueTimeoutMs)
                                  : ConnectDeadlineReport(limits.connectTimeoutMs));
     } else {
@@ -300,7 +336,10 @@ AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string
         Clock::now() + std::chrono::milliseconds(limits.lineTimeoutMs);
     for (;;) {
         if (transport->CancelRequested()) CloseSocket();
-        if (!transport->IsOpen()) break;
+        if (!transport->IsOpen()) {
+            NoteReadFailure(false);
+            break;
+        }
 
         if (receivedPos < received.size()) {
             const char* begin = received.data() + receivedPos;
@@ -336,7 +375,10 @@ AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string
         if (now >= dialogueDeadline) {
             return HitLimit(DialogueDeadlineReport(limits.dialogueTimeoutMs));
         }
-        if (now >= lineDeadline) break;
+        if (now >= lineDeadline) {
+            NoteReadFailure(true);
+            break;
+        }
 
         received.resize(kReceiveChunk);
         std::size_t count = 0;
@@ -345,7 +387,10 @@ AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string
         received.resize(count);
         receivedPos = 0;
         if (result == SocketTransport::ReceiveResult::kData) continue;
-        if (result != SocketTransport::ReceiveResult::kWouldBlock) break;
+        if (result != SocketTransport::ReceiveResult::kWouldBlock) {
+            NoteReadFailure(false);
+            break;
+        }
 
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             std::min(lineDeadline, dialogueDeadline) - Clock::now());
@@ -356,7 +401,13 @@ AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string
     return LineResult::kFailed;
 }
 
+void AdminSession::NoteReadFailure(bool deadlinePassed) {
+    failure = deadlinePassed || transport->CancelRequested() ? SessionFailure::kNoReplyInTime
+                                                             : SessionFailure::kClosedByServer;
+}
+
 AdminSession::LineResult AdminSession::HitLimit(const std::string& report) {
+    failure = SessionFailure::kSessionLimit;
     Report(report);
     CloseSocket();
     limitHit = true;

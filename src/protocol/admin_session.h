@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/session_failure.h"
 #include "protocol/session_limits.h"
 #include "protocol/session_sink.h"
 #include "protocol/socket_transport.h"
@@ -94,6 +95,8 @@ public:
     const std::string& ReplyText() const { return replyText; }
     int State() const { return state; }
     Outcome LastOutcome() const { return outcome; }
+    // Why the last run did not complete; kNone when it did.
+    SessionFailure LastFailure() const { return failure; }
 
 protected:
     AdminSession(SessionSink* sinkValue, const SessionLimits& limitValues,
@@ -113,6 +116,8 @@ private:
     LineResult ReadRawLine(std::string& raw, std::string& text, std::size_t& replyBytes);
     // Reports the bound that was hit and closes the connection; the run then ends.
     LineResult HitLimit(const std::string& report);
+    // A read that failed without a bound: the deadline or a cancel, else the server's doing.
+    void NoteReadFailure(bool deadlinePassed);
     bool SendWireLine(const std::string& line, const std::string& reportText);
     bool SendBase64(const std::string& value);
     bool SendSecretBase64(const std::string& value);
@@ -124,6 +129,7 @@ private:
     std::string replyText;
     int state = 0;
     Outcome outcome = Outcome::kNotRun;
+    SessionFailure failure = SessionFailure::kNone;
     std::string password;
     std::string command;
     std::string firstArg;

@@ -8,7 +8,11 @@
 #include <sys/socket.h>
 #endif
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace pelorin {
 
@@ -16,8 +20,8 @@ namespace pelorin {
 // also reaches servers that have only an IPv6 address, or only those when asked.
 enum class AddressFamilies {
     kIpv4Only,    // a dotted IPv4 address as it is, anything else by its A records
-    kPreferIpv4,  // an address of either family as it is; a name by its A records, or by its
-                  // AAAA records when it has none
+    kPreferIpv4,  // an address of either family as it is; a name by its A records, then by
+                  // its AAAA records
     kIpv6Only,    // an IPv6 address as it is, a name by its AAAA records
 };
 
@@ -29,9 +33,30 @@ struct PeerAddress {
     const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&storage); }
 };
 
-// The address to connect to for host and port; false when there is none in those families.
-bool ResolvePeer(const std::string& host, unsigned port, AddressFamilies families,
-                 PeerAddress& peer);
+// A name with more addresses than this is tried on its first ones only: each address gets a
+// share of one connect deadline, and more shares than this would be too short to be of use.
+inline constexpr std::size_t kMaxPeerAddresses = 8;
+
+// Whether host is written as an address (of any family), so that no lookup is needed.
+bool IsAddressLiteral(const std::string& host);
+
+// host as an address of `families` written out, with port; nothing when host is a name or an
+// address of another family. With kIpv4Only only the dotted forms count, as the console has
+// always read them.
+std::optional<PeerAddress> LiteralPeer(const std::string& host, unsigned port,
+                                       AddressFamilies families);
+
+// The addresses of a name in the order a connect tries them (IPv4 before IPv6), at most
+// kMaxPeerAddresses; empty when it has none in `families`. Blocks for as long as the
+// system's resolver takes.
+std::vector<PeerAddress> LookUpPeers(const std::string& host, unsigned port,
+                                     AddressFamilies families);
+
+// How a transport looks a name up: LookUpPeers, or a stand-in in tests. It may block without
+// end; the transport runs it where it can give up on it.
+using NameResolver =
+    std::function<std::vector<PeerAddress>(const std::string& host, unsigned port,
+                                           AddressFamilies families)>;
 
 // host:port, with an IPv6 address in brackets.
 std::string PeerText(const std::string& host, unsigned port);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "protocol/peer_address.h"
 
@@ -24,15 +27,23 @@ protected:
 class SocketTransport {
 public:
     enum class ReceiveResult { kData, kWouldBlock, kPeerClosed, kFailed };
-    enum class ConnectResult { kConnected, kFailed, kTimedOut };
+    enum class ConnectResult {
+        kConnected,
+        kFailed,              // another failure, or cancelled while connecting
+        kTimedOut,            // no address answered within the deadline
+        kRefused,             // nothing listens on the port
+        kNoRoute,             // the network or host is unreachable
+        kNameNotFound,        // the name has no address of the families asked for
+        kNameLookupTimedOut,  // the name's lookup did not answer before the deadline or a cancel
+    };
 
     virtual ~SocketTransport() = default;
 
     // A non-blocking stream socket with its notifications set up.
     virtual bool Create() = 0;
-    // Resolves the host (dotted IPv4 first, then by name) and connects, waiting at most
-    // timeoutMs for the result; only repainting happens during the wait and the wait's own
-    // events are consumed.
+    // Resolves the host (an address as it is written, dotted IPv4 first, else by name) and
+    // connects to its addresses in turn, all within timeoutMs, the lookup included; only
+    // repainting happens during the wait and the wait's own events are consumed.
     virtual ConnectResult Connect(const std::string& host, unsigned port,
                                   std::uint32_t timeoutMs) = 0;
     virtual bool IsOpen() const = 0;
@@ -61,9 +72,31 @@ public:
 
 // The implementation of the platform the program is built for, connecting over IPv4.
 std::unique_ptr<SocketTransport> MakeSocketTransport(TransportEvents& events);
-// The same, connecting to an address of `families`.
+// The same, connecting to an address of `families`, names looked up by `resolver`.
 std::unique_ptr<SocketTransport> MakeSocketTransportWith(TransportEvents& events,
-                                                         AddressFamilies families);
+                                                         AddressFamilies families,
+                                                         NameResolver resolver = LookUpPeers);
+
+// The connect step both platforms share: the host's addresses (written out, else from
+// `lookUp`, which fills them within the deadline), then ConnectInTurn.
+SocketTransport::ConnectResult ConnectToHost(
+    const std::string& host, unsigned port, AddressFamilies families,
+    std::chrono::steady_clock::time_point deadline,
+    const std::function<SocketTransport::ConnectResult(std::vector<PeerAddress>&)>& lookUp,
+    const std::function<SocketTransport::ConnectResult(const PeerAddress&, std::uint32_t)>&
+        connectOne,
+    const std::function<bool()>& cancelled);
+
+// Connects to each address in turn until one connects: each gets an even share of what is
+// left until the deadline, so that one that never answers leaves time for the next. The
+// failure told is the most telling of the addresses' (refused, then timed out, then no
+// route). `connectOne` connects one address within the milliseconds given; `cancelled` ends
+// the turn at once with kFailed.
+SocketTransport::ConnectResult ConnectInTurn(
+    const std::vector<PeerAddress>& peers, std::chrono::steady_clock::time_point deadline,
+    const std::function<SocketTransport::ConnectResult(const PeerAddress&, std::uint32_t)>&
+        connectOne,
+    const std::function<bool()>& cancelled);
 
 // The local host name as the platform gives it, or "localhost" when there is none.
 std::string LocalHostName();

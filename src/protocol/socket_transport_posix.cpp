@@ -11,8 +11,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include "protocol/background_lookup.h"
 #include "protocol/peer_address.h"
 #include "protocol/socket_transport.h"
 
@@ -41,54 +45,51 @@ private:
     int fd = kNoSocket;
 };
 
-class PosixSocketTransport final : public SocketTransport {
+// A pipe whose read end becomes readable once Signal() was called, from any thread.
+class Pipe {
 public:
-    PosixSocketTransport(TransportEvents& owner, AddressFamilies familiesValue)
-        : events(owner), families(familiesValue) {
+    Pipe() {
         int ends[2];
         if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
-            wakeRead.Reset(ends[0]);
-            wakeWrite.Reset(ends[1]);
+            readEnd.Reset(ends[0]);
+            writeEnd.Reset(ends[1]);
         }
     }
+
+    bool IsValid() const { return readEnd.IsValid(); }
+    int ReadEnd() const { return readEnd.Get(); }
+    // Only async-signal-safe calls here; a full pipe is already readable.
+    void Signal() {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(writeEnd.Get(), &byte, 1);
+    }
+
+private:
+    FileDescriptor readEnd;
+    FileDescriptor writeEnd;
+};
+
+class PosixSocketTransport final : public SocketTransport {
+public:
+    PosixSocketTransport(TransportEvents& owner, AddressFamilies familiesValue,
+                         NameResolver resolverValue)
+        : events(owner), families(familiesValue), resolver(std::move(resolverValue)) {}
 
     bool Create() override { return OpenSocket(AF_INET); }
 
     ConnectResult Connect(const std::string& host, unsigned port,
                           std::uint32_t timeoutMs) override {
-        PeerAddress peer;
         connectError = 0;
-        if (!socket.IsValid() || CancelRequested() || !ResolvePeer(host, port, families, peer)) {
-            return ConnectResult::kFailed;
-        }
-        // The socket is made for IPv4; a peer of the other family needs one of its own.
-        if (peer.Family() != socketFamily && !OpenSocket(peer.Family())) {
-            return ConnectResult::kFailed;
-        }
-        if (::connect(socket.Get(), peer.Get(), peer.length) == 0) {
-            return ConnectResult::kConnected;
-        }
-        if (errno != EINPROGRESS) {
-            connectError = errno;
-            return ConnectResult::kFailed;
-        }
+        if (!socket.IsValid() || CancelRequested()) return ConnectResult::kFailed;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        if (!WaitFor(POLLOUT, deadline)) {
-            return std::chrono::steady_clock::now() >= deadline && !CancelRequested()
-                       ? ConnectResult::kTimedOut
-                       : ConnectResult::kFailed;
-        }
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-            return ConnectResult::kFailed;
-        }
-        // A peer that accepted and reset at once did connect: its reset is for the first read
-        // to report, not a failure to reach it.
-        if (error == ECONNRESET) return ConnectResult::kConnected;
-        connectError = error;
-        return error == 0 ? ConnectResult::kConnected : ConnectResult::kFailed;
+        return ConnectToHost(
+            host, port, families, deadline,
+            [&](std::vector<PeerAddress>& peers) { return LookUp(host, port, deadline, peers); },
+            [this](const PeerAddress& peer, std::uint32_t shareMs) {
+                return ConnectOne(peer, shareMs);
+            },
+            [this] { return CancelRequested(); });
     }
 
     bool IsOpen() const override { return socket.IsValid(); }
@@ -142,7 +143,7 @@ public:
 
     void WaitForLine(std::uint32_t timeoutMs) override {
         if (!socket.IsValid() || CancelRequested()) return;
-        pollfd entries[2] = {{socket.Get(), POLLIN, 0}, {wakeRead.Get(), POLLIN, 0}};
+        pollfd entries[2] = {{socket.Get(), POLLIN, 0}, {wake.ReadEnd(), POLLIN, 0}};
         ::poll(entries, 2, static_cast<int>(timeoutMs));
     }
 
@@ -150,29 +151,95 @@ public:
         if (!socket.IsValid()) return;
         // POLLRDHUP sees the peer's close even while unread data is still queued, as the
         // close notification does on Windows.
-        pollfd entries[2] = {{socket.Get(), POLLRDHUP, 0}, {wakeRead.Get(), POLLIN, 0}};
+        pollfd entries[2] = {{socket.Get(), POLLRDHUP, 0}, {wake.ReadEnd(), POLLIN, 0}};
         if (::poll(entries, 2, static_cast<int>(timeoutMs)) <= 0) return;
         if (entries[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) events.OnTransportClose();
     }
 
     void Cancel() override {
         cancelled.store(true);
-        if (wakeWrite.IsValid()) {
-            const char byte = 1;
-            // Only async-signal-safe calls here; a full pipe is already awake.
-            [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite.Get(), &byte, 1);
-        }
+        if (wake.IsValid()) wake.Signal();
     }
 
     bool CancelRequested() const override { return cancelled.load(); }
 
 private:
+    // The name's addresses, looked up where the wait can give up on it; kConnected when the
+    // lookup answered.
+    ConnectResult LookUp(const std::string& host, unsigned port,
+                         std::chrono::steady_clock::time_point deadline,
+                         std::vector<PeerAddress>& peers) {
+        const auto answered = std::make_shared<Pipe>();
+        if (!answered->IsValid()) return ConnectResult::kFailed;
+        std::optional<BackgroundLookup> lookup;
+        try {
+            lookup.emplace(resolver, host, port, families, [answered] { answered->Signal(); });
+        } catch (const std::exception&) {
+            return ConnectResult::kFailed;
+        }
+        while (!lookup->Done()) {
+            if (CancelRequested()) return ConnectResult::kNameLookupTimedOut;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return ConnectResult::kNameLookupTimedOut;
+            pollfd entries[2] = {{answered->ReadEnd(), POLLIN, 0}, {wake.ReadEnd(), POLLIN, 0}};
+            ::poll(entries, 2, static_cast<int>(left.count()));
+        }
+        peers = lookup->Addresses();
+        return peers.empty() ? ConnectResult::kNameNotFound : ConnectResult::kConnected;
+    }
+
+    ConnectResult ConnectOne(const PeerAddress& peer, std::uint32_t timeoutMs) {
+        // A socket that has tried a connect cannot try another, and the first one is made
+        // for IPv4.
+        if ((socketTried || peer.Family() != socketFamily) && !OpenSocket(peer.Family())) {
+            return ConnectResult::kFailed;
+        }
+        socketTried = true;
+        if (::connect(socket.Get(), peer.Get(), peer.length) == 0) {
+            return ConnectResult::kConnected;
+        }
+        if (errno != EINPROGRESS) return Refusal(errno);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        if (!WaitFor(POLLOUT, deadline)) {
+            return std::chrono::steady_clock::now() >= deadline && !CancelRequested()
+                       ? ConnectResult::kTimedOut
+                       : ConnectResult::kFailed;
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+            return ConnectResult::kFailed;
+        }
+        // A peer that accepted and reset at once did connect: its reset is for the first read
+        // to report, not a failure to reach it.
+        if (error == ECONNRESET || error == 0) return ConnectResult::kConnected;
+        return Refusal(error);
+    }
+
+    // What a connect error of the system says about the server.
+    ConnectResult Refusal(int error) {
+        connectError = error;
+        switch (error) {
+            case ECONNREFUSED:
+                return ConnectResult::kRefused;
+            case ENETUNREACH:
+            case EHOSTUNREACH:
+            case ENETDOWN:
+            case EHOSTDOWN:
+                return ConnectResult::kNoRoute;
+            default:
+                return ConnectResult::kFailed;
+        }
+    }
+
     // Waits for the socket to become ready for `what`, without an end when there is no
     // deadline; false on cancel, a poll failure or the deadline.
     bool WaitFor(short what, std::optional<std::chrono::steady_clock::time_point> deadline) {
         for (;;) {
             if (CancelRequested()) return false;
-            pollfd entries[2] = {{socket.Get(), what, 0}, {wakeRead.Get(), POLLIN, 0}};
+            pollfd entries[2] = {{socket.Get(), what, 0}, {wake.ReadEnd(), POLLIN, 0}};
             int timeoutMs = -1;
             if (deadline) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(
@@ -199,15 +266,18 @@ private:
             return false;
         }
         socketFamily = family;
+        socketTried = false;
         return true;
     }
 
     TransportEvents& events;
     const AddressFamilies families;
+    const NameResolver resolver;
     int socketFamily = AF_INET;
+    bool socketTried = false;
     FileDescriptor socket;
-    FileDescriptor wakeRead;
-    FileDescriptor wakeWrite;
+    // Readable once Cancel() was called.
+    Pipe wake;
     std::atomic<bool> cancelled{false};
     int connectError = 0;
 };
@@ -217,8 +287,9 @@ static_assert(std::atomic<bool>::is_always_lock_free, "Cancel() must be async-si
 }  // namespace
 
 std::unique_ptr<SocketTransport> MakeSocketTransportWith(TransportEvents& events,
-                                                         AddressFamilies families) {
-    return std::make_unique<PosixSocketTransport>(events, families);
+                                                         AddressFamilies families,
+                                                         NameResolver resolver) {
+    return std::make_unique<PosixSocketTransport>(events, families, std::move(resolver));
 }
 
 }  // namespace pelorin

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "protocol/background_lookup.h"
 #include "protocol/peer_address.h"
 #include "protocol/socket_transport.h"
+#include "win/handles.h"
 #include "win/window_base.h"
 
 namespace pelorin {
@@ -21,8 +27,9 @@ constexpr DWORD kWaitSliceMs = 250;
 
 class Win32SocketTransport final : public SocketTransport, private win::WindowBase {
 public:
-    Win32SocketTransport(TransportEvents& owner, AddressFamilies familiesValue)
-        : events(owner), families(familiesValue) {
+    Win32SocketTransport(TransportEvents& owner, AddressFamilies familiesValue,
+                         NameResolver resolverValue)
+        : events(owner), families(familiesValue), resolver(std::move(resolverValue)) {
         cancelEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         // Message-only: the socket's notifications reach the thread's queue without a
         // visible window.
@@ -43,34 +50,17 @@ public:
 
     ConnectResult Connect(const std::string& host, unsigned port,
                           std::uint32_t timeoutMs) override {
-        PeerAddress peer;
         connectError = 0;
-        if (!IsOpen() || CancelRequested() || !ResolvePeer(host, port, families, peer)) {
-            return ConnectResult::kFailed;
-        }
-        // The socket is made for IPv4; a peer of the other family needs one of its own.
-        if (peer.Family() != socketFamily && !OpenSocket(peer.Family())) {
-            return ConnectResult::kFailed;
-        }
-        if (::connect(socket, peer.Get(), peer.length) == 0) {
-            return ConnectResult::kConnected;
-        }
-        if (::WSAGetLastError() != WSAEWOULDBLOCK) {
-            connectError = ::WSAGetLastError();
-            return ConnectResult::kFailed;
-        }
-        // A close seen meanwhile is swallowed; the connect's own result still follows.
-        const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-        for (;;) {
-            const ULONGLONG now = ::GetTickCount64();
-            if (now >= deadline) return ConnectResult::kTimedOut;
-            int error = 0;
-            if (WaitForSocketEvent(FD_CONNECT, static_cast<DWORD>(deadline - now), error)) {
-                connectError = error;
-                return error == 0 ? ConnectResult::kConnected : ConnectResult::kFailed;
-            }
-            if (CancelRequested()) return ConnectResult::kFailed;
-        }
+        if (!IsOpen() || CancelRequested()) return ConnectResult::kFailed;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        return ConnectToHost(
+            host, port, families, deadline,
+            [&](std::vector<PeerAddress>& peers) { return LookUp(host, port, deadline, peers); },
+            [this](const PeerAddress& peer, std::uint32_t shareMs) {
+                return ConnectOne(peer, shareMs);
+            },
+            [this] { return CancelRequested(); });
     }
 
     bool IsOpen() const override { return socket != INVALID_SOCKET; }
@@ -129,6 +119,12 @@ public:
         if (socket == INVALID_SOCKET) return;
         ::closesocket(socket);
         socket = INVALID_SOCKET;
+        // The next socket may get the same handle: what is still queued for this one must not
+        // pass for its news (a late FD_CONNECT of an address given up on, say).
+        MSG stale;
+        while (window != nullptr &&
+               ::PeekMessageW(&stale, window, kSocketMessage, kSocketMessage, PM_REMOVE)) {
+        }
     }
 
     void WaitForLine(std::uint32_t timeoutMs) override {
@@ -217,6 +213,84 @@ private:
         }
     }
 
+    // The name's addresses, looked up on a thread this wait can give up on (Wine's
+    // GetAddrInfoExW has no time-out of its own); only repainting happens meanwhile.
+    // kConnected when the lookup answered.
+    ConnectResult LookUp(const std::string& host, unsigned port,
+                         std::chrono::steady_clock::time_point deadline,
+                         std::vector<PeerAddress>& peers) {
+        const auto answered =
+            std::make_shared<win::KernelHandle>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (!*answered) return ConnectResult::kFailed;
+        std::optional<BackgroundLookup> lookup;
+        try {
+            lookup.emplace(resolver, host, port, families, [answered] { ::SetEvent(answered->Get()); });
+        } catch (const std::exception&) {
+            return ConnectResult::kFailed;
+        }
+        while (!lookup->Done()) {
+            if (CancelRequested()) return ConnectResult::kNameLookupTimedOut;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return ConnectResult::kNameLookupTimedOut;
+            DispatchPaintMessages();
+            const HANDLE waits[2] = {answered->Get(), cancelEvent};
+            ::MsgWaitForMultipleObjectsEx(2, waits,
+                                          std::min<DWORD>(static_cast<DWORD>(left.count()),
+                                                          kWaitSliceMs),
+                                          QS_PAINT, 0);
+        }
+        peers = lookup->Addresses();
+        return peers.empty() ? ConnectResult::kNameNotFound : ConnectResult::kConnected;
+    }
+
+    ConnectResult ConnectOne(const PeerAddress& peer, std::uint32_t timeoutMs) {
+        // A socket that has tried a connect cannot try another, and the first one is made
+        // for IPv4.
+        if ((socketTried || peer.Family() != socketFamily) && !OpenSocket(peer.Family())) {
+            return ConnectResult::kFailed;
+        }
+        socketTried = true;
+        if (::connect(socket, peer.Get(), peer.length) == 0) {
+            return ConnectResult::kConnected;
+        }
+        if (::WSAGetLastError() != WSAEWOULDBLOCK) return Refusal(::WSAGetLastError());
+        // A close seen meanwhile is swallowed; the connect's own result still follows.
+        const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+        for (;;) {
+            const ULONGLONG now = ::GetTickCount64();
+            if (now >= deadline) return ConnectResult::kTimedOut;
+            int error = 0;
+            if (WaitForSocketEvent(FD_CONNECT, static_cast<DWORD>(deadline - now), error)) {
+                return error == 0 ? ConnectResult::kConnected : Refusal(error);
+            }
+            if (CancelRequested()) return ConnectResult::kFailed;
+        }
+    }
+
+    // What a connect error of Windows Sockets says about the server.
+    ConnectResult Refusal(int error) {
+        connectError = error;
+        switch (error) {
+            case WSAECONNREFUSED:
+                return ConnectResult::kRefused;
+            case WSAENETUNREACH:
+            case WSAEHOSTUNREACH:
+            case WSAENETDOWN:
+            case WSAEHOSTDOWN:
+                return ConnectResult::kNoRoute;
+            default:
+                return ConnectResult::kFailed;
+        }
+    }
+
+    void DispatchPaintMessages() {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+            ::DispatchMessageW(&message);
+        }
+    }
+
     // The connect and send waits: consumes this socket's own notifications (the awaited one
     // ends the wait, a close is swallowed, others are posted again afterwards) and lets
     // windows repaint; input and timers stay queued. True when the awaited event came; false
@@ -243,9 +317,7 @@ private:
                 }
             }
             if (arrived || closeSeen) break;
-            while (::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
-                ::DispatchMessageW(&message);
-            }
+            DispatchPaintMessages();
             const ULONGLONG now = ::GetTickCount64();
             if (maxMs != INFINITE && now >= deadline) break;
             const DWORD slice = maxMs == INFINITE
@@ -275,12 +347,15 @@ private:
             return false;
         }
         socketFamily = family;
+        socketTried = false;
         return true;
     }
 
     TransportEvents& events;
     const AddressFamilies families;
+    const NameResolver resolver;
     int socketFamily = AF_INET;
+    bool socketTried = false;
     HWND window = nullptr;
     HANDLE cancelEvent = nullptr;
     SOCKET socket = INVALID_SOCKET;
@@ -293,8 +368,9 @@ private:
 }  // namespace
 
 std::unique_ptr<SocketTransport> MakeSocketTransportWith(TransportEvents& events,
-                                                         AddressFamilies families) {
-    return std::make_unique<Win32SocketTransport>(events, families);
+                                                         AddressFamilies families,
+                                                         NameResolver resolver) {
+    return std::make_unique<Win32SocketTransport>(events, families, std::move(resolver));
 }
 
 }  // namespace pelorin

@@ -53,6 +53,20 @@
 #define IDS_PANE_SAVE_FILTER 103
 #define IDS_PANE_SAVE_FAILED 104
 
+// The line after a failed run's error: the server and port, then why in plain words.
+#define IDS_REASON_LINE 300
+#define IDS_REASON_NO_SOCKET 301
+#define IDS_REASON_NAME_NOT_FOUND 302
+#define IDS_REASON_NAME_LOOKUP_TIMED_OUT 303
+#define IDS_REASON_REFUSED 304
+#define IDS_REASON_NO_ROUTE 305
+#define IDS_REASON_CONNECT_TIMED_OUT 306
+#define IDS_REASON_CONNECT_FAILED 307
+#define IDS_REASON_NO_REPLY 308
+#define IDS_REASON_CLOSED_BY_SERVER 309
+#define IDS_REASON_UNEXPECTED_REPLY 310
+#define IDS_REASON_SESSION_LIMIT 311
+
 // Commands: the system menu's About item, the tray menu's exit item, the help key.
 #define IDM_ABOUT 16
 #define ID_APP_EXIT 57665

@@ -225,23 +225,32 @@ TEST(Reasons, EachFailureIsToldInPlainWords) {
     unreachable.host = "mail.example";
     unreachable.port = 25;
     unreachable.limitSeconds = "2";
+    unreachable.connectDeadlineSeconds = "10";
     unreachable.lineDeadlineSeconds = "10";
     RunFacts timedOutConnect = unreachable;
     timedOutConnect.timedOut = true;
+    timedOutConnect.failure = SessionFailure::kConnectTimedOut;
+    RunFacts lookupPastLimit = unreachable;
+    lookupPastLimit.timedOut = true;
+    lookupPastLimit.failure = SessionFailure::kNameLookupTimedOut;
+    RunFacts lookupPastDeadline = unreachable;
+    lookupPastDeadline.failure = SessionFailure::kNameLookupTimedOut;
     RunFacts connected = unreachable;
     connected.reached = true;
+    connected.failure = SessionFailure::kNoReplyInTime;
     RunFacts slow = connected;
     slow.timedOut = true;
     RunFacts refused = connected;
+    refused.failure = SessionFailure::kUnexpectedReply;
     refused.lastReply = "421 too busy";
     RunFacts closed = connected;
-    closed.closedByServer = true;
+    closed.failure = SessionFailure::kClosedByServer;
     RunFacts refusedConnect = unreachable;
-    refusedConnect.connectFailure = RunFacts::ConnectFailure::kRefused;
+    refusedConnect.failure = SessionFailure::kRefused;
     RunFacts noRoute = unreachable;
-    noRoute.connectFailure = RunFacts::ConnectFailure::kUnreachable;
+    noRoute.failure = SessionFailure::kNoRoute;
     RunFacts unnamed = unreachable;
-    unnamed.connectFailure = RunFacts::ConnectFailure::kNameNotFound;
+    unnamed.failure = SessionFailure::kNameNotFound;
     const Messages chinese(Language::kTraditionalChinese);
     struct Case {
         const RunFacts& facts;
@@ -252,6 +261,10 @@ TEST(Reasons, EachFailureIsToldInPlainWords) {
              Case{unreachable, "cannot connect (mail.example:25)", "無法連線（mail.example:25）"},
              Case{timedOutConnect, "connect timed out after 2 s (mail.example:25)",
                   "連線逾時（2 秒）（mail.example:25）"},
+             Case{lookupPastLimit, "name resolution timed out after 2 s (mail.example:25)",
+                  "名稱解析逾時（2 秒）（mail.example:25）"},
+             Case{lookupPastDeadline, "name resolution timed out after 10 s (mail.example:25)",
+                  "名稱解析逾時（10 秒）（mail.example:25）"},
              Case{slow, "no reply within 2 s", "2 秒內沒有回應"},
              Case{refusedConnect, "connection refused (mail.example:25)",
                   "連線被拒（mail.example:25）"},

@@ -301,6 +301,44 @@ TEST_F(AdminCommandsTest, AProbeThatCannotConnectBeepsAndBringsTheWindowBack) {
     EXPECT_EQ(console->Monitor().Countdown(), 90) << "a probe restarts the count from the full interval";
 }
 
+TEST_F(AdminCommandsTest, AFailedRunIsFollowedByTheServerAndTheReasonInTheErrorColour) {
+    const unsigned port = testing::UnusedLoopbackPort();
+    console->Commands().SetAdminPort(port);
+    ChangeSetting(&ConsoleSettings::monitorInterval, 0);
+    SetStoredPassword("s3cret");
+    const std::string reason = "伺服器 127.0.0.1:" + std::to_string(port) +
+                               "：連線被拒（該連接埠沒有服務在接聽）";
+    for (int button : {IDC_STATUS_LINE, IDC_LIST_ACCOUNTS}) {
+        console->Pane().Clear();
+        Click(button);
+        std::vector<PaneEntry> rows;
+        for (const PaneEntry& entry : console->Pane().Model().Entries()) {
+            if (entry.text != SeparatorText()) rows.push_back(entry);
+        }
+        ASSERT_GE(rows.size(), 2u) << button;
+        const PaneEntry& error = rows[rows.size() - 2];
+        const PaneEntry& why = rows.back();
+        EXPECT_NE(error.text.find("無法連線到遠端伺服器"), std::string::npos) << error.text;
+        EXPECT_GE(why.text.size(), reason.size());
+        EXPECT_EQ(why.text.substr(why.text.size() - reason.size()), reason) << button;
+        EXPECT_EQ(why.colour, error.colour) << button;
+    }
+}
+
+TEST_F(AdminCommandsTest, ACompletedRunHasNoReasonLine) {
+    ScriptServer server;
+    server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello");
+    server.Expect("QUIT").SendLine("221 bye").Close();
+    Serve(server);
+    ChangeSetting(&ConsoleSettings::monitorInterval, 0);
+
+    Click(IDC_STATUS_LINE);
+
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_TRUE(PaneHas("完成！"));
+    EXPECT_FALSE(PaneHas("伺服器 127.0.0.1:"));
+}
+
 TEST_F(AdminCommandsTest, AProbeClickWhileTheMonitorIsOffLeavesTheTimerStopped) {
     console->Commands().SetAdminPort(testing::UnusedLoopbackPort());
     ChangeSetting(&ConsoleSettings::monitorInterval, 0);

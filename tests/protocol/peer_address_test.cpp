@@ -1,6 +1,7 @@
 // Which address a connect uses for each choice of address families.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,14 +28,17 @@ TEST(PeerAddress, EachChoiceOfFamiliesTakesItsOwnAddresses) {
              {"", AddressFamilies::kPreferIpv4, 0},
              {"no-such-host.invalid", AddressFamilies::kPreferIpv4, 0},
          }) {
-        PeerAddress peer;
-        const bool found = ResolvePeer(c.host, 2525, c.families, peer);
-        EXPECT_EQ(found, c.family != 0) << c.host << " " << static_cast<int>(c.families);
-        if (!found || c.family == 0) continue;
-        EXPECT_EQ(peer.Family(), c.family) << c.host;
+        std::optional<PeerAddress> peer = LiteralPeer(c.host, 2525, c.families);
+        if (!peer && !IsAddressLiteral(c.host)) {
+            std::vector<PeerAddress> named = LookUpPeers(c.host, 2525, c.families);
+            if (!named.empty()) peer = named.front();
+        }
+        EXPECT_EQ(peer.has_value(), c.family != 0) << c.host << " " << static_cast<int>(c.families);
+        if (!peer || c.family == 0) continue;
+        EXPECT_EQ(peer->Family(), c.family) << c.host;
         const auto port = c.family == AF_INET6
-                              ? reinterpret_cast<const sockaddr_in6*>(&peer.storage)->sin6_port
-                              : reinterpret_cast<const sockaddr_in*>(&peer.storage)->sin_port;
+                              ? reinterpret_cast<const sockaddr_in6*>(&peer->storage)->sin6_port
+                              : reinterpret_cast<const sockaddr_in*>(&peer->storage)->sin_port;
         EXPECT_EQ(ntohs(port), 2525) << c.host;
     }
     EXPECT_EQ(PeerText("::1", 25), "[::1]:25");
@@ -57,7 +61,7 @@ TEST(PeerAddress, TheTransportReachesAnIpv6Peer) {
     auto ipv4Only = MakeSocketTransport(events);
     ASSERT_TRUE(ipv4Only->Create());
     EXPECT_EQ(ipv4Only->Connect("::1", server.Port(), 2000),
-              SocketTransport::ConnectResult::kFailed);
+              SocketTransport::ConnectResult::kNameNotFound);
     auto either = MakeSocketTransportWith(events, AddressFamilies::kPreferIpv4);
     ASSERT_TRUE(either->Create());
     EXPECT_EQ(either->Connect("::1", server.Port(), 2000),

@@ -255,30 +255,11 @@ private:
     std::string Reason(const DialogueResult& result) const {
         RunFacts facts;
         facts.reached = result.reached;
-        // A name that does not resolve is looked up once more to say so; the session itself
-        // reports only that the connect failed.
-        PeerAddress address;
-        switch (ClassifyConnectError(result.connectError)) {
-            case ConnectErrorKind::kRefused:
-                facts.connectFailure = RunFacts::ConnectFailure::kRefused;
-                break;
-            case ConnectErrorKind::kUnreachable:
-                facts.connectFailure = RunFacts::ConnectFailure::kUnreachable;
-                break;
-            case ConnectErrorKind::kOther:
-                if (!result.reached && !result.timedOut && result.connectError == 0 &&
-                    !ResolvePeer(request.host, request.port, request.families, address)) {
-                    facts.connectFailure = RunFacts::ConnectFailure::kNameNotFound;
-                }
-                break;
-        }
-        facts.timedOut = result.timedOut || result.connectTimedOut;
+        facts.failure = result.failure;
+        facts.timedOut = result.timedOut;
         facts.limitSeconds = options.runLimitText.empty() ? std::to_string(kMonitorLimitMs / 1000)
                                                           : options.runLimitText;
-        if (result.connectTimedOut && !result.timedOut) {
-            facts.limitSeconds = FormatSeconds(kConnectTimeoutMs / 1000.0);
-        }
-        facts.closedByServer = result.closedByServer;
+        facts.connectDeadlineSeconds = FormatSeconds(kConnectTimeoutMs / 1000.0);
         facts.sessionLimit = result.limitReport;
         facts.lastReply = result.lastReply;
         facts.lineDeadlineSeconds = FormatSeconds(request.timeoutMs / 1000.0);

@@ -128,7 +128,7 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
             result.connectSeconds = std::chrono::duration<double>(*connectedAt - started).count();
         }
         result.timedOut = !result.completed && limit.Expired();
-        if (!result.reached) result.connectError = session->LastConnectError();
+        result.failure = session->LastFailure();
         if (result.reached && !result.completed) {
             const std::string& reply = session->ReplyText();
             result.lastReply = VisibleControls(reply.substr(reply.rfind('\n') + 1));

@@ -9,6 +9,7 @@
 #include "interrupt_watch.h"
 #include "line_printer.h"
 #include "protocol/peer_address.h"
+#include "protocol/session_failure.h"
 #include "protocol/session_limits.h"
 
 namespace pelorin::admin {
@@ -34,8 +35,8 @@ struct DialogueResult {
     // The dialogue reached its end: the session's outcome, not its texts.
     bool completed = false;
     bool interrupted = false;
-    // Not reached: the system's error code of a refused connect, 0 when there was none.
-    int connectError = 0;
+    // Why the dialogue did not reach its end, as the session recorded it.
+    SessionFailure failure = SessionFailure::kNone;
     // The overall limit passed before the dialogue's end.
     bool timedOut = false;
     // The session's own connect deadline passed (kConnectTimeoutMs).

@@ -71,6 +71,7 @@ enum class Text {
     kNetworkUnreachable,
     kNameNotFound,
     kConnectTimedOut,
+    kNameLookupTimedOut,
     kNoReplyInTime,
     kServerReplied,
     kServerClosed,

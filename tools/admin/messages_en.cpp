@@ -151,6 +151,7 @@ Environment:
     {Text::kNetworkUnreachable, "no route to the server (unreachable)"},
     {Text::kNameNotFound, "name not found"},
     {Text::kConnectTimedOut, "connect timed out after {1} s"},
+    {Text::kNameLookupTimedOut, "name resolution timed out after {1} s"},
     {Text::kNoReplyInTime, "no reply within {1} s"},
     {Text::kServerReplied, "the server replied: {1}"},
     {Text::kServerClosed, "the server closed the connection"},

@@ -142,6 +142,7 @@ constexpr TextEntry kTexts[] = {
     {Text::kNetworkUnreachable, "沒有通往伺服器的路由（無法到達）"},
     {Text::kNameNotFound, "找不到主機名稱"},
     {Text::kConnectTimedOut, "連線逾時（{1} 秒）"},
+    {Text::kNameLookupTimedOut, "名稱解析逾時（{1} 秒）"},
     {Text::kNoReplyInTime, "{1} 秒內沒有回應"},
     {Text::kServerReplied, "伺服器回應：{1}"},
     {Text::kServerClosed, "伺服器關閉了連線"},

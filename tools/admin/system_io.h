@@ -32,10 +32,6 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 std::optional<std::string> EnvironmentVariable(const std::string& name);
 
-// What a connect error code of the system (errno, or a Windows Sockets code) means to a user.
-enum class ConnectErrorKind { kOther, kRefused, kUnreachable };
-ConnectErrorKind ClassifyConnectError(int systemError);
-
 // The language of the user's own texts: the locale's on POSIX, the UI language on Windows.
 Language UserLanguage();
 

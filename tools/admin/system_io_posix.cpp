@@ -81,20 +81,6 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
     return std::string(value);
 }
 
-ConnectErrorKind ClassifyConnectError(int systemError) {
-    switch (systemError) {
-        case ECONNREFUSED:
-            return ConnectErrorKind::kRefused;
-        case ENETUNREACH:
-        case EHOSTUNREACH:
-        case ENETDOWN:
-        case EHOSTDOWN:
-            return ConnectErrorKind::kUnreachable;
-        default:
-            return ConnectErrorKind::kOther;
-    }
-}
-
 Language UserLanguage() {
     return LanguageOfEnvironment(EnvironmentVariable("LC_ALL"), EnvironmentVariable("LC_MESSAGES"),
                                  EnvironmentVariable("LANG"));

@@ -111,20 +111,6 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
     return win::Narrow(value);
 }
 
-ConnectErrorKind ClassifyConnectError(int systemError) {
-    switch (systemError) {
-        case WSAECONNREFUSED:
-            return ConnectErrorKind::kRefused;
-        case WSAENETUNREACH:
-        case WSAEHOSTUNREACH:
-        case WSAENETDOWN:
-        case WSAEHOSTDOWN:
-            return ConnectErrorKind::kUnreachable;
-        default:
-            return ConnectErrorKind::kOther;
-    }
-}
-
 Language UserLanguage() {
     return LanguageOfWindowsUi(::GetUserDefaultUILanguage());
 }
