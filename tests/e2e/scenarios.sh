@@ -380,6 +380,56 @@ scenario_probe_burst() {
   e2e_log "ok: $pane_probes probes in the pane match the server's log"
 }
 
+# Frames of the pane while probes run, judged against the rows the list holds (peek frame):
+# sample_frames SECONDS WHAT. Counts into frames_true, frames_wrong and frames_moving (the
+# rows moved while the frame was taken: no judgement); the pictures of wrong frames are kept.
+sample_frames() {
+  local deadline=$(($(now_ms) + $1 * 1000)) report status top count rows
+  while (($(now_ms) < deadline)); do
+    report=$(wine "$PELORIN_PEEK" frame 2>&1 | tr -d '\r')
+    status=$?
+    case $status in
+      0) frames_true=$((frames_true + 1)) ;;
+      4) frames_moving=$((frames_moving + 1)) ;;
+      3)
+        frames_wrong=$((frames_wrong + 1))
+        e2e_log "wrong frame $frames_wrong ($2): $(head -n 3 <<<"$report" | tr '\n' ';')"
+        import -window root "$sdir/wrong-frame-$frames_wrong.png" 2>/dev/null
+        ;;
+      *) fail "the pane could not be looked at: $report" ;;
+    esac
+    if [[ -n ${expect_following:-} ]]; then
+      read -r top count rows <<<"$(peek view)"
+      ((top + rows >= count)) || fail "the pane no longer follows the newest row $2: top $top, $count rows, $rows shown"
+    fi
+    sleep 0.1
+  done
+}
+
+scenario_pane_frames() {
+  console_for_server 1
+  wait_until "$WAIT_LIMIT" "two probes" probes_done 2
+  frames_true=0 frames_wrong=0 frames_moving=0 expect_following=1
+  sample_frames 8 "while probes run"
+  local x y w h
+  read -r x y w h < <(x_geometry "$(console_id)")
+  drag_corner "$x" "$y" "$w" "$h" 200 150
+  grown() { local g; read -r _ _ g _ < <(x_geometry "$(console_id)"); ((g >= w + 150)); }
+  wait_until "$WAIT_LIMIT" "window grown" grown
+  sample_frames 5 "after growing the window"
+  read -r x y w h < <(x_geometry "$(console_id)")
+  drag_corner "$x" "$y" "$w" "$h" -200 -150
+  wait_until "$WAIT_LIMIT" "window size settled" window_settled
+  local probes
+  probes=$(server_log | grep -c 'disconnected: quit')
+  wait_until "$WAIT_LIMIT" "a probe after the window shrank" probes_done $((probes + 1))
+  sample_frames 8 "after shrinking the window"
+  shot after-shrinking
+  e2e_log "frames sampled: $((frames_true + frames_wrong + frames_moving)), true $frames_true, wrong $frames_wrong, moving (not judged) $frames_moving"
+  ((frames_wrong == 0)) || fail "$frames_wrong frames of the pane were not its rows"
+  ((frames_true >= 10)) || fail "only $frames_true frames could be judged"
+}
+
 scenario_pane_at_the_cap() {
   keep_address=1
   console_for_server 120
@@ -441,8 +491,9 @@ scenario_second_start() {
   kill -0 "$copy_pid" 2>/dev/null || fail "the copy under another name ended"
 }
 
-# The pane's rows as the clipboard and a saved file hold them: one a line, separators empty.
-pane_as_text() { pane_texts | sed "s/^${SEPARATOR}\$//"; }
+# The pane's rows as the clipboard and a saved file hold them: one a line with its date,
+# separators empty.
+pane_as_text() { pane_texts | sed -e "s/^${SEPARATOR}\$//" -e "s/^\[\([0-2][0-9]:\)/[$(date +%F) \1/"; }
 clipboard_text() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r'; }
 # The pane's context menu from a right click on its first row.
 pane_menu() {
@@ -463,8 +514,16 @@ scenario_pane_copy_save() {
   key ctrl+a ctrl+c
   copied() { [[ $(clipboard_text) == "$(pane_as_text)" ]]; }
   wait_until "$WAIT_LIMIT" "the pane's rows on the clipboard" copied
-  clipboard_text | grep -q "^${STAMP}220 pelorin-refserver ready\$" || fail "no stamped greeting on the clipboard"
+  clipboard_text | grep -q "^\[$(date +%F) [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\] 220 pelorin-refserver ready\$" ||
+    fail "no dated greeting on the clipboard"
   shot all-selected
+  # Esc lets the selection go; a right click on the first row then selects it alone, and the
+  # menu's 複製 copies it.
+  key Escape
+  pane_menu
+  key c
+  welcome_copied() { [[ $(clipboard_text) == "$(pane_as_text | head -n 1)" ]]; }
+  wait_until "$WAIT_LIMIT" "the right-clicked row on the clipboard" welcome_copied
   # Save through the menu's access key and the standard save dialog.
   pane_menu
   shot menu
@@ -479,7 +538,9 @@ scenario_pane_copy_save() {
   saved_file() { [[ -s $saved ]]; }
   wait_until "$WAIT_LIMIT" "the saved file" saved_file
   [[ $(head -c 3 "$saved" | od -An -tx1 | tr -d ' ') == efbbbf ]] || fail "no UTF-8 byte order mark"
-  expect_eq "$(tail -c +4 "$saved" | tr -d '\r')" "$(pane_as_text)" "the saved file"
+  [[ $(head -n 1 "$saved" | tail -c +4 | tr -d '\r') =~ ^Tarvose\ Mail\ Server\ 訊息內容　伺服器：${server_addr//./\\.}　儲存時間：[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9:]{8}$ ]] ||
+    fail "the saved file's heading: $(head -n 1 "$saved")"
+  expect_eq "$(tail -n +3 "$saved" | tr -d '\r')" "$(pane_as_text)" "the saved file's rows"
   # Clear through the menu.
   pane_menu
   key l
