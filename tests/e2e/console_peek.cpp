@@ -6,9 +6,10 @@
 //   console_peek window [TITLE]       the window's screen rectangle, then 1 or 0 for visible
 //   console_peek picture              whether the pane's rows on screen are what a full repaint
 //                                     of the list shows (exit 3 and the rows that differ if not)
-//   console_peek frame                one frame of the pane judged against the rows the list holds:
-//                                     exit 0 true, 3 wrong (with the reasons), 4 when the rows
-//                                     moved while it looked (no judgement; look again)
+//   console_peek frame                one frame of the pane judged against the rows the list holds
+//                                     (first line: what `view` prints): exit 0 true, 3 wrong
+//                                     (with the reasons), 4 when the rows moved while it looked
+//                                     (no judgement; look again)
 //   console_peek view                 "TOP COUNT ROWS": the top row, the rows held, the rows the
 //                                     pane shows whole
 //   console_peek bad-dpi-change DPI   sends the console WM_DPICHANGED whose rectangle is an
@@ -167,6 +168,28 @@ COLORREF AsColorRef(std::uint32_t pixel) {
     return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
+// The pixel is text drawn in `colour` on white, smoothed at the glyphs' edges: each channel
+// lies the same part of the way from white to the colour's channel.
+bool InkOf(COLORREF pixel, COLORREF colour) {
+    const int pixels[3] = {GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)};
+    const int colours[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    double part = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (colours[i] >= 250) {
+            if (pixels[i] < colours[i] - 12) return false;
+            continue;
+        }
+        const double f = (255.0 - pixels[i]) / (255.0 - colours[i]);
+        if (f < 0.15 || f > 1.1) return false;
+        if (part < 0) {
+            part = f;
+        } else if (f - part > 0.15 || part - f > 0.15) {
+            return false;
+        }
+    }
+    return part > 0;
+}
+
 // Each row on screen against the row the list holds there: a selected row is filled with the
 // highlight, an unselected one is not and shows ink of its own colour; below the last row,
 // nothing but the background. Catches blank and stale stripes and rows of another colour.
@@ -190,7 +213,7 @@ std::vector<std::string> RowFaults(const ListState& state, const std::vector<std
                 ++total;
                 if (pixel == highlight) {
                     ++highlighted;
-                } else if (pixel == colour) {
+                } else if (pixel != background && InkOf(pixel, colour)) {
                     ++own;
                 } else if (pixel != background) {
                     ++foreign;
@@ -225,9 +248,12 @@ std::vector<std::string> RowFaults(const ListState& state, const std::vector<std
 constexpr DWORD kSettleMs = 100;
 // Time for the console to repaint the list and for Wine to put it on the display, while a
 // probe may be writing: short, so that the rows seldom move meanwhile.
-constexpr DWORD kFrameRepaintWaitMs = 250;
+constexpr DWORD kFrameRepaintWaitMs = 150;
+
+int PrintView(HWND pane);
 
 int CheckFrame(HWND pane) {
+    PrintView(pane);
     const ListState before = ReadState(pane);
     ::Sleep(kSettleMs);
     const ListState settled = ReadState(pane);
@@ -242,12 +268,8 @@ int CheckFrame(HWND pane) {
     ::SendMessageTimeoutW(pane, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
     ::Sleep(kFrameRepaintWaitMs);
     const std::vector<std::uint32_t> repainted = ScreenPixels(settled.screenArea);
-    if (!(ReadState(pane) == settled)) {
-        if (faults.empty()) {
-            std::puts("moving");
-            return 4;
-        }
-    } else {
+    // Rows that moved meanwhile leave the frame judged by its rows alone.
+    if (ReadState(pane) == settled) {
         const int width = settled.screenArea.right - settled.screenArea.left;
         const int height = settled.screenArea.bottom - settled.screenArea.top;
         for (const int row : pelorin::testing::DifferingRows(

@@ -381,13 +381,19 @@ scenario_probe_burst() {
 }
 
 # Frames of the pane while probes run, judged against the rows the list holds (peek frame):
-# sample_frames SECONDS WHAT. Counts into frames_true, frames_wrong and frames_moving (the
-# rows moved while the frame was taken: no judgement); the pictures of wrong frames are kept.
+# sample_frames JUDGED WHAT: until JUDGED frames were judged, or for at most
+# FRAME_PHASE_LIMIT seconds. Counts into frames_true, frames_wrong and frames_moving (the
+# rows moved while the frame was taken: no judgement), and frames_behind when the newest row
+# was out of view although nobody scrolled; the pictures of wrong frames are kept.
+readonly FRAME_PHASE_LIMIT=30
 sample_frames() {
-  local deadline=$(($(now_ms) + $1 * 1000)) report status top count rows
-  while (($(now_ms) < deadline)); do
+  local deadline=$(($(now_ms) + FRAME_PHASE_LIMIT * 1000)) report status top count rows
+  local until=$((frames_true + frames_wrong + $1))
+  while (($(now_ms) < deadline && frames_true + frames_wrong < until)); do
     report=$(wine "$PELORIN_PEEK" frame 2>&1 | tr -d '\r')
     status=$?
+    read -r top count rows <<<"$(head -n 1 <<<"$report")"
+    report=$(tail -n +2 <<<"$report")
     case $status in
       0) frames_true=$((frames_true + 1)) ;;
       4) frames_moving=$((frames_moving + 1)) ;;
@@ -398,35 +404,37 @@ sample_frames() {
         ;;
       *) fail "the pane could not be looked at: $report" ;;
     esac
-    if [[ -n ${expect_following:-} ]]; then
-      read -r top count rows <<<"$(peek view)"
-      ((top + rows >= count)) || fail "the pane no longer follows the newest row $2: top $top, $count rows, $rows shown"
+    if ((top + rows < count)); then
+      frames_behind=$((frames_behind + 1))
+      e2e_log "the newest row out of view ($2): top $top, $count rows, $rows shown"
     fi
     sleep 0.1
   done
 }
 
 scenario_pane_frames() {
-  console_for_server 1
+  # A probe every other second: frames fall both inside probes and between them.
+  console_for_server 2
   wait_until "$WAIT_LIMIT" "two probes" probes_done 2
-  frames_true=0 frames_wrong=0 frames_moving=0 expect_following=1
-  sample_frames 8 "while probes run"
+  frames_true=0 frames_wrong=0 frames_moving=0 frames_behind=0
+  sample_frames 6 "while probes run"
   local x y w h
   read -r x y w h < <(x_geometry "$(console_id)")
   drag_corner "$x" "$y" "$w" "$h" 200 150
   grown() { local g; read -r _ _ g _ < <(x_geometry "$(console_id)"); ((g >= w + 150)); }
   wait_until "$WAIT_LIMIT" "window grown" grown
-  sample_frames 5 "after growing the window"
+  sample_frames 3 "after growing the window"
   read -r x y w h < <(x_geometry "$(console_id)")
   drag_corner "$x" "$y" "$w" "$h" -200 -150
   wait_until "$WAIT_LIMIT" "window size settled" window_settled
   local probes
   probes=$(server_log | grep -c 'disconnected: quit')
   wait_until "$WAIT_LIMIT" "a probe after the window shrank" probes_done $((probes + 1))
-  sample_frames 8 "after shrinking the window"
+  sample_frames 6 "after shrinking the window"
   shot after-shrinking
-  e2e_log "frames sampled: $((frames_true + frames_wrong + frames_moving)), true $frames_true, wrong $frames_wrong, moving (not judged) $frames_moving"
+  e2e_log "frames sampled: $((frames_true + frames_wrong + frames_moving)), true $frames_true, wrong $frames_wrong, moving (not judged) $frames_moving; newest row out of view in $frames_behind"
   ((frames_wrong == 0)) || fail "$frames_wrong frames of the pane were not its rows"
+  ((frames_behind == 0)) || fail "the pane stopped following its newest row in $frames_behind frames"
   ((frames_true >= 10)) || fail "only $frames_true frames could be judged"
 }
 
