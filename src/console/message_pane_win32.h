@@ -41,10 +41,13 @@ namespace pelorin {
 class MessagePane : private PaneObserver {
 public:
     static constexpr int kListId = 1000;
-    // Entries of one burst written with redraw on: what a session writes before it waits for a
-    // connect or a send (a line and its separator, twice). Each costs milliseconds under Wine,
-    // where the list scrolls its picture for every new row.
-    static constexpr std::size_t kLiveBurstEntries = 8;
+    // Entries of one burst drawn as they come, before the list is frozen: more than a whole
+    // probe or command writes between two reads of the queue (a session's end and the next
+    // probe's start run together, and the connect wait handles paint only). A frozen list is
+    // out of the window's drawing, so anything that uncovers it meanwhile shows the window's
+    // background there: only a flood should freeze it. Each live entry costs about a
+    // millisecond under Wine, where the list scrolls its picture for every new row.
+    static constexpr std::size_t kLiveBurstEntries = 40;
 
     explicit MessagePane(PaneClock clock = LocalDatedClock());
     ~MessagePane() override;

@@ -362,7 +362,7 @@ scenario_probe_burst() {
   rows=$(pane_rows)
   log=$(server_log)
   shot probes
-  expect_true_picture
+  expect_true_frame
   # The pane against the server's log: as many probes, each greeted in the same second.
   local logged pane_probes
   logged=$(grep -c 'disconnected: quit' <<<"$log")
@@ -410,6 +410,23 @@ sample_frames() {
     fi
     sleep 0.1
   done
+}
+
+# One frame of the pane judged while probes may be writing: the frames in which the rows moved
+# are looked at again.
+expect_true_frame() {
+  local attempt report status
+  for attempt in $(seq 1 20); do
+    report=$(wine "$PELORIN_PEEK" frame 2>&1 | tr -d '\r')
+    status=$?
+    case $status in
+      0) e2e_log "ok: a frame of the pane shows its rows"; return 0 ;;
+      3) fail "the pane on screen is not its rows: $(tail -n +2 <<<"$report" | head -n 3 | tr '\n' ';')" ;;
+      4) sleep 0.2 ;;
+      *) fail "the pane could not be looked at: $report" ;;
+    esac
+  done
+  fail "the pane's rows never held still for a frame"
 }
 
 scenario_pane_frames() {
