@@ -17,7 +17,9 @@ constexpr char kWelcome[] = "歡迎使用 Tarvose Mail Server 遠端管理工具
 }  // namespace
 
 ConsoleDialog::ConsoleDialog(const SettingsStore& store)
-    : store(store), commands(*this, *this, settings), monitor(*this, commands, settings) {}
+    : store(store), commands(*this, *this, settings), monitor(*this, commands, settings) {
+    Pane().SetServerNameSource([this] { return settings.serverAddress; });
+}
 
 ConsoleDialog::~ConsoleDialog() {
     // The window goes while the parts it calls still exist.

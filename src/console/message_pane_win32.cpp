@@ -23,11 +23,33 @@ int FullRows(HWND list) {
     return rowHeight > 0 ? std::max(1, static_cast<int>(client.bottom) / rowHeight) : 1;
 }
 
-// The last row is in view: the reader follows the newest entries.
-bool ShowsNewest(HWND list) {
-    const auto count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-    const auto top = static_cast<int>(::SendMessageW(list, LB_GETTOPINDEX, 0, 0));
-    return count == 0 || top + FullRows(list) >= count;
+int RowCount(HWND list) {
+    return static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+}
+
+int TopRow(HWND list) {
+    return static_cast<int>(::SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+}
+
+// The last row is whole in view.
+bool NewestInView(HWND list) {
+    const int count = RowCount(list);
+    return count == 0 || TopRow(list) + FullRows(list) >= count;
+}
+
+std::vector<int> SelectedRowsOf(HWND list) {
+    std::vector<int> rows;
+    const LRESULT count = ::SendMessageW(list, LB_GETSELCOUNT, 0, 0);
+    if (count <= 0) return rows;
+    rows.resize(static_cast<std::size_t>(count));
+    const LRESULT got = ::SendMessageW(list, LB_GETSELITEMS, static_cast<WPARAM>(count),
+                                       reinterpret_cast<LPARAM>(rows.data()));
+    rows.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return rows;
+}
+
+bool IsRowSelected(HWND list, int row) {
+    return ::SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(row), 0) > 0;
 }
 
 // The list selects several rows: the one selection the model asks for replaces them all and
@@ -78,17 +100,66 @@ protected:
                         owner.SelectAll();
                         return true;
                     }
+                    if (wParam == 'Z') {
+                        owner.UndoClear();
+                        return true;
+                    }
+                }
+                if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+                    owner.OnReaderLetGo();
+                    return true;
+                }
+                if (message == WM_KEYDOWN) {
+                    // The list moves its caret and selection first; then the pane sees where
+                    // the reader went.
+                    result = CallDefault(message, wParam, lParam);
+                    owner.OnReaderSelected();
+                    return true;
                 }
                 break;
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+            case WM_LBUTTONUP:
+                result = CallDefault(message, wParam, lParam);
+                owner.OnReaderSelected();
+                return true;
+            case WM_MOUSEMOVE:
+                if ((wParam & MK_LBUTTON) == 0 || ::GetCapture() != Handle()) break;
+                result = CallDefault(message, wParam, lParam);
+                owner.OnReaderSelected();
+                return true;
+            case WM_RBUTTONDOWN:
+                owner.OnRightButtonDown(lParam);
+                break;
+            case WM_VSCROLL:
+            case WM_MOUSEWHEEL:
+                result = CallDefault(message, wParam, lParam);
+                owner.OnReaderScrolled();
+                return true;
+            case WM_SIZE:
+                result = CallDefault(message, wParam, lParam);
+                owner.OnResized();
+                return true;
+            // Esc lets the reader's selection go; only then is it the list's key rather than
+            // the dialog's.
+            case WM_GETDLGCODE: {
+                result = CallDefault(message, wParam, lParam);
+                const auto* key = reinterpret_cast<const MSG*>(lParam);
+                if (key && key->message == WM_KEYDOWN && key->wParam == VK_ESCAPE &&
+                    !owner.follow.Following())
+                    result |= DLGC_WANTMESSAGE;
+                return true;
+            }
             // The menu is opened on the key going down; the default handling of its release
             // would ask for it a second time.
             case WM_KEYUP:
             case WM_SYSKEYUP:
                 if (wParam == VK_APPS || wParam == VK_F10) return true;
                 break;
-            // The characters of Ctrl+A and Ctrl+C would start the list's search by first letter.
+            // The characters of Ctrl+A, Ctrl+C, Ctrl+Z and Esc would start the list's search by
+            // first letter.
             case WM_CHAR:
-                if (wParam == 1 || wParam == 3) return true;
+                if (wParam == 1 || wParam == 3 || wParam == 26 || wParam == 27) return true;
                 break;
             default:
                 break;
@@ -130,23 +201,56 @@ bool MessagePane::Attach(HWND newDialog, int listId) {
 
 void MessagePane::Rebuild() {
     const HWND listWindow = list->Handle();
+    const bool drawn = !suspended;
+    if (drawn) Freeze();
     ::SendMessageW(listWindow, LB_RESETCONTENT, 0, 0);
     for (const PaneEntry& entry : model.Entries()) {
         list->AddColoredString(entry.text, entry.colour);
     }
-    SelectOnly(listWindow, model.Selected());
     // A reader's rows are gone after a flood: he is left at the oldest entry left.
-    if (!followNewest) ::SendMessageW(listWindow, LB_SETTOPINDEX, 0, 0);
-    ::InvalidateRect(listWindow, nullptr, TRUE);
+    if (follow.HoldsSelection()) follow.SelectionGone();
+    SelectOnly(listWindow, model.Selected());
+    paneSelection = model.Selected();
+    if (follow.ScrolledAway()) ::SendMessageW(listWindow, LB_SETTOPINDEX, 0, 0);
     stale = false;
+    if (drawn) Thaw();
+}
+
+// The list keeps taking rows but leaves the screen alone. Its own redraw switch is not
+// enough: a list with redraw off still scrolls its pixels for each new row under Wine, over
+// rows it then does not paint. Hidden from drawing as the default window procedure hides a
+// window for WM_SETREDRAW, nothing of it moves on screen.
+void MessagePane::Freeze() {
+    const HWND listWindow = list->Handle();
+    if (suspended || !listWindow) return;
+    ::SendMessageW(listWindow, WM_SETREDRAW, FALSE, 0);
+    ::DefWindowProcW(listWindow, WM_SETREDRAW, FALSE, 0);
+    suspended = true;
+}
+
+void MessagePane::Thaw() {
+    const HWND listWindow = list->Handle();
+    if (!suspended || !listWindow) return;
+    suspended = false;
+    ::DefWindowProcW(listWindow, WM_SETREDRAW, TRUE, 0);
+    ::SendMessageW(listWindow, WM_SETREDRAW, TRUE, 0);
+    ShowNewest();
+    // The whole list and its scroll bar at once, before anything else is drawn.
+    ::RedrawWindow(listWindow, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+}
+
+void MessagePane::ShowNewest() {
+    const HWND listWindow = list->Handle();
+    if (!listWindow || !follow.Following()) return;
+    const int top = std::max(0, RowCount(listWindow) - FullRows(listWindow));
+    if (TopRow(listWindow) != top)
+        ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
 }
 
 void MessagePane::BeginBurst() {
     const HWND listWindow = list->Handle();
     if (inBurst || !listWindow) return;
-    // The reader's place is taken once a burst: input waits in the queue behind the burst's
-    // note, so nobody scrolls until the burst is over.
-    followNewest = ShowsNewest(listWindow);
     // Without the note in the queue nothing would end the burst: stay live then.
     if (!::PostMessageW(listWindow, BurstEndMessage(), 0, 0)) return;
     inBurst = true;
@@ -158,25 +262,18 @@ void MessagePane::Flush() {
     if (!inBurst || !listWindow) return;
     inBurst = false;
     if (stale) Rebuild();
-    if (suspended) {
-        suspended = false;
-        ::SendMessageW(listWindow, WM_SETREDRAW, TRUE, 0);
-        ::InvalidateRect(listWindow, nullptr, TRUE);
-    }
+    Thaw();
 }
 
 bool MessagePane::OnEntryAppended(const PaneEntry& entry) {
     const HWND listWindow = list->Handle();
     if (!listWindow) return true;
     BeginBurst();
-    // Only a burst whose end note is queued may switch redraw off or fall behind: the note is
-    // what puts both right.
+    // Only a burst whose end note is queued may freeze the list or let it fall behind: the
+    // note is what puts both right.
     if (inBurst) {
         ++burstEntries;
-        if (burstEntries > kLiveBurstEntries && !suspended) {
-            ::SendMessageW(listWindow, WM_SETREDRAW, FALSE, 0);
-            suspended = true;
-        }
+        if (burstEntries > kLiveBurstEntries) Freeze();
         if (burstEntries > kPaneCapacity) stale = true;
     }
     if (stale) return true;
@@ -188,14 +285,17 @@ void MessagePane::OnFirstEntryRemoved() {
     if (!listWindow) return;
     BeginBurst();
     if (stale) return;
-    const auto top = static_cast<int>(::SendMessageW(listWindow, LB_GETTOPINDEX, 0, 0));
+    const int top = TopRow(listWindow);
     ::SendMessageW(listWindow, LB_DELETESTRING, 0, 0);
+    if (paneSelection >= 0) --paneSelection;
     // The list keeps its top index while every row below the deleted one moves up, and repaints
     // nothing when that row was out of view: each row on screen would keep the picture of the
     // entry before it. A reader's rows stay where they are.
-    if (!followNewest && top > 0) {
+    if (!follow.Following() && top > 0) {
         ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(top - 1), 0);
     }
+    if (follow.HoldsSelection() && ::SendMessageW(listWindow, LB_GETSELCOUNT, 0, 0) <= 0)
+        follow.SelectionGone();
     ::InvalidateRect(listWindow, nullptr, TRUE);
 }
 
@@ -204,50 +304,112 @@ void MessagePane::OnSelect(int index) {
     if (!listWindow) return;
     BeginBurst();
     if (stale) return;
-    // A reader who holds several selected rows, to copy them, keeps them; the list still
-    // follows the newest entry unless he scrolled up.
-    if (::SendMessageW(listWindow, LB_GETSELCOUNT, 0, 0) > 1) {
-        if (followNewest && index >= 0)
-            ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-        return;
-    }
-    const auto top = static_cast<int>(::SendMessageW(listWindow, LB_GETTOPINDEX, 0, 0));
+    // The reader's own selection is never replaced by the newest entry, and stays in view
+    // where he put it.
+    NoteReadersSelection();
+    if (follow.HoldsSelection()) return;
+    SelectNewest(index);
+}
+
+void MessagePane::SelectNewest(int index) {
+    const HWND listWindow = list->Handle();
+    const int top = TopRow(listWindow);
+    const bool drawn = !suspended;
+    // Selecting scrolls the entry into view: a reader who scrolled away is put back where he
+    // was, out of sight of the screen.
+    if (follow.ScrolledAway() && drawn) Freeze();
     SelectOnly(listWindow, index);
-    // Selecting scrolls the entry into view; a reader who scrolled up is left where he is.
-    if (!followNewest) {
-        ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-        ::InvalidateRect(listWindow, nullptr, TRUE);
+    paneSelection = index;
+    if (follow.ScrolledAway()) {
+        if (TopRow(listWindow) != top)
+            ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        if (drawn) Thaw();
+    } else {
+        ShowNewest();
     }
+}
+
+// Rows the list selects other than the one the pane selected itself can only be the reader's,
+// however he selected them.
+void MessagePane::NoteReadersSelection() {
+    if (follow.HoldsSelection()) return;
+    const std::vector<int> rows = SelectedRowsOf(list->Handle());
+    if (rows.empty() || (rows.size() == 1 && rows.front() == paneSelection)) return;
+    follow.ReaderSelected(rows, -1, !follow.ScrolledAway());
 }
 
 void MessagePane::OnCleared() {
     const HWND listWindow = list->Handle();
     if (!listWindow) return;
+    paneSelection = -1;
     // A burst's pending rebuild would only bring back what was just cleared.
     stale = false;
+    follow.ReaderLetGo();
     ::SendMessageW(listWindow, LB_RESETCONTENT, 0, 0);
     ::InvalidateRect(listWindow, nullptr, TRUE);
 }
 
+void MessagePane::OnRestored() {
+    if (!list->Handle()) return;
+    follow.ReaderLetGo();
+    Rebuild();
+}
+
+void MessagePane::OnReaderScrolled() {
+    const HWND listWindow = list->Handle();
+    follow.ReaderScrolled(NewestInView(listWindow));
+}
+
+void MessagePane::OnReaderSelected() {
+    const HWND listWindow = list->Handle();
+    follow.ReaderSelected(SelectedRowsOf(listWindow), RowCount(listWindow) - 1,
+                          NewestInView(listWindow));
+}
+
+void MessagePane::OnReaderLetGo() {
+    follow.ReaderLetGo();
+    Flush();
+    if (!stale) SelectNewest(model.Selected());
+}
+
+void MessagePane::OnRightButtonDown(LPARAM position) {
+    const HWND listWindow = list->Handle();
+    ::SetFocus(listWindow);
+    const LRESULT hit = ::SendMessageW(listWindow, LB_ITEMFROMPOINT, 0, position);
+    // Outside of every row the high word is set; the selection is left as it is then.
+    if (HIWORD(hit) != 0) return;
+    const int row = LOWORD(hit);
+    if (row >= RowCount(listWindow) || IsRowSelected(listWindow, row)) return;
+    const int top = TopRow(listWindow);
+    SelectOnly(listWindow, row);
+    if (TopRow(listWindow) != top)
+        ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    OnReaderSelected();
+}
+
+void MessagePane::OnResized() {
+    // However the new size cut the rows, a following list shows its newest row.
+    ShowNewest();
+}
+
 std::vector<int> MessagePane::SelectedRows() const {
     const HWND listWindow = list->Handle();
-    std::vector<int> rows;
-    if (!listWindow) return rows;
-    const LRESULT count = ::SendMessageW(listWindow, LB_GETSELCOUNT, 0, 0);
-    if (count <= 0) return rows;
-    rows.resize(static_cast<std::size_t>(count));
-    const LRESULT got = ::SendMessageW(listWindow, LB_GETSELITEMS, static_cast<WPARAM>(count),
-                                       reinterpret_cast<LPARAM>(rows.data()));
-    rows.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return rows;
+    if (!listWindow) return {};
+    return SelectedRowsOf(listWindow);
+}
+
+std::string MessagePane::SelectionText() const {
+    return PaneText(model.Entries(), SelectedRows());
 }
 
 bool MessagePane::CopySelection() {
     // The list is the model's mirror once a burst is over.
     Flush();
-    const std::vector<int> rows = SelectedRows();
-    if (rows.empty()) return false;
-    return win::SetClipboardText(list->Handle(), PaneText(model.Entries(), rows));
+    // Separators alone are nothing to copy: the clipboard keeps what it had (the menu shows
+    // the command greyed for them).
+    const std::string text = SelectionText();
+    if (text.empty()) return false;
+    return win::SetClipboardText(list->Handle(), text);
 }
 
 void MessagePane::SelectAll() {
@@ -257,6 +419,11 @@ void MessagePane::SelectAll() {
     const auto top = ::SendMessageW(listWindow, LB_GETTOPINDEX, 0, 0);
     ::SendMessageW(listWindow, LB_SETSEL, TRUE, -1);
     ::SendMessageW(listWindow, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    OnReaderSelected();
+}
+
+void MessagePane::SetServerNameSource(std::function<std::string()> source) {
+    serverName = std::move(source);
 }
 
 std::string MessagePane::Text() const {

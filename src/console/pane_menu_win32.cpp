@@ -9,6 +9,8 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace pelorin {
@@ -65,6 +67,21 @@ std::wstring AskSavePath(HWND owner) {
     return path.data();
 }
 
+// The first line of a saved pane: which server, and when it was saved.
+std::string SaveHeading(const MessagePane& pane) {
+    std::wstring heading = win::LoadResourceText(IDS_PANE_SAVE_HEADING);
+    const std::string server = pane.ServerName();
+    const std::wstring serverText =
+        server.empty() ? win::LoadResourceText(IDS_PANE_NO_SERVER) : win::Widen(server);
+    const std::wstring when = win::Widen(FormatCalendarTime(LocalNow()));
+    for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"%1", serverText},
+                                      std::pair<std::wstring, std::wstring>{L"%2", when}}) {
+        const std::size_t at = heading.find(mark);
+        if (at != std::wstring::npos) heading.replace(at, mark.size(), value);
+    }
+    return win::Narrow(heading);
+}
+
 }  // namespace
 
 void ShowPaneMenu(HWND owner, MessagePane& pane, POINT at) {
@@ -73,9 +90,12 @@ void ShowPaneMenu(HWND owner, MessagePane& pane, POINT at) {
     const HMENU popup = ::GetSubMenu(menu.Get(), 0);
     if (!popup) return;
     const bool empty = pane.Model().Entries().empty();
-    ::EnableMenuItem(popup, IDM_PANE_COPY, pane.SelectedRows().empty() ? MF_GRAYED : MF_ENABLED);
+    // Separators alone are nothing to copy.
+    ::EnableMenuItem(popup, IDM_PANE_COPY, pane.SelectionText().empty() ? MF_GRAYED : MF_ENABLED);
     for (const UINT command : {IDM_PANE_SELECT_ALL, IDM_PANE_SAVE, IDM_PANE_CLEAR})
         ::EnableMenuItem(popup, command, empty ? MF_GRAYED : MF_ENABLED);
+    ::EnableMenuItem(popup, IDM_PANE_UNDO_CLEAR,
+                     pane.Model().CanUndoClear() ? MF_ENABLED : MF_GRAYED);
     // The menu needs the owner in front, or it would not close when the user clicks elsewhere.
     ::SetForegroundWindow(owner);
     const auto command = static_cast<UINT>(::TrackPopupMenu(
@@ -99,6 +119,9 @@ void RunPaneCommand(HWND owner, MessagePane& pane, UINT command) {
         case IDM_PANE_CLEAR:
             pane.Clear();
             break;
+        case IDM_PANE_UNDO_CLEAR:
+            pane.UndoClear();
+            break;
         default:
             break;
     }
@@ -108,7 +131,7 @@ void SavePane(HWND owner, const MessagePane& pane) {
     const std::wstring path = AskSavePath(owner);
     if (path.empty()) return;
     // The text is taken after the dialog: what the pane holds when the user says where.
-    const std::wstring reason = WriteTextFile(path, pane.Text());
+    const std::wstring reason = WriteTextFile(path, SavedPaneText(SaveHeading(pane), pane.Model().Entries()));
     if (reason.empty()) return;
     const std::wstring text = win::LoadResourceText(IDS_PANE_SAVE_FAILED) + L"\n" + path + L"\n" + reason;
     ::MessageBoxW(owner, text.c_str(), win::LoadResourceText(IDS_PANE_SAVE_TITLE).c_str(),

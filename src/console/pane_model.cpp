@@ -44,25 +44,38 @@ void PaneModel::AddSeparator() {
 }
 
 void PaneModel::Clear() {
+    if (entries.empty()) return;
+    cleared.swap(entries);
     entries.clear();
+    clearedSelection = selected;
     selected = -1;
     if (observer) observer->OnCleared();
 }
 
-void PaneModel::AppendStamped(std::string_view text, Colour colour) {
-    std::string shown = DisplayForm(text);
-    const TimeOfDay now = clock ? clock() : TimeOfDay{};
-    Append(FormatStamp(now.hour, now.minute, now.second) + shown, colour);
+void PaneModel::UndoClear() {
+    if (cleared.empty() || !entries.empty()) return;
+    entries.swap(cleared);
+    cleared.clear();
+    selected = clearedSelection;
+    if (observer) observer->OnRestored();
 }
 
-void PaneModel::Append(std::string text, Colour colour) {
+void PaneModel::AppendStamped(std::string_view text, Colour colour) {
+    std::string shown = DisplayForm(text);
+    const DatedTime now = clock ? clock() : DatedTime{};
+    Append(FormatStamp(now.time.hour, now.time.minute, now.time.second) + shown, colour, now.day);
+}
+
+void PaneModel::Append(std::string text, Colour colour, PaneDate date) {
+    // A new entry ends the chance to take the last clear back.
+    cleared.clear();
     // More than 500 entries: the oldest goes first, so the pane never holds more than 501.
     if (entries.size() >= kPaneCapacity) {
         entries.pop_front();
         if (selected >= 0) --selected;
         if (observer) observer->OnFirstEntryRemoved();
     }
-    PaneEntry entry{std::move(text), colour};
+    PaneEntry entry{std::move(text), colour, date};
     if (observer && !observer->OnEntryAppended(entry)) {
         selected = -1;
         observer->OnSelect(-1);

@@ -22,11 +22,17 @@ inline constexpr std::size_t kSeparatorLength = 381;
 
 std::string SeparatorText();
 
-using PaneClock = TimeOfDayClock;
+// The stamp's time; the day is kept with the entry (a clock without a day leaves it zero).
+using PaneClock = DatedClock;
+
+using PaneDate = CalendarDay;
 
 struct PaneEntry {
     std::string text;
     Colour colour = 0;
+    // The day the stamp's time fell on: the pane shows the time only, text taken out of it
+    // carries both. Zero for a separator.
+    PaneDate date;
 };
 
 // What the view of the pane is told, in the order the model changes.
@@ -39,6 +45,8 @@ public:
     virtual void OnFirstEntryRemoved() = 0;
     // Every entry is gone (the user cleared the pane).
     virtual void OnCleared() = 0;
+    // The entries of a clear that was undone are back: the view shows them all anew.
+    virtual void OnRestored() = 0;
     // The entry to highlight and scroll into view; -1 for none.
     virtual void OnSelect(int index) = 0;
     // An error was reported: the console window must show itself.
@@ -47,7 +55,7 @@ public:
 
 class PaneModel {
 public:
-    explicit PaneModel(PaneClock clock = LocalClock());
+    explicit PaneModel(PaneClock clock = LocalDatedClock());
     PaneModel(const PaneModel&) = delete;
     PaneModel& operator=(const PaneModel&) = delete;
 
@@ -67,8 +75,12 @@ public:
     void AddError(std::string_view text) { AddKind(LineKind::Error, text); }
     void AddWarning(std::string_view text) { AddKind(LineKind::Warning, text); }
     void AddSeparator();
-    // Empties the pane; writers carry on from an empty pane.
+    // Empties the pane; writers carry on from an empty pane. The entries are kept until the
+    // next entry is written, so that the reader can take the clear back.
     void Clear();
+    bool CanUndoClear() const { return !cleared.empty(); }
+    // Brings back what the last clear took, as it was; nothing once an entry came since.
+    void UndoClear();
 
     const std::deque<PaneEntry>& Entries() const { return entries; }
     // The highlighted entry, -1 for none.
@@ -76,11 +88,13 @@ public:
 
 private:
     void AppendStamped(std::string_view text, Colour colour);
-    void Append(std::string text, Colour colour);
+    void Append(std::string text, Colour colour, PaneDate date = {});
 
     PaneClock clock;
     PaneObserver* observer = nullptr;
     std::deque<PaneEntry> entries;
+    std::deque<PaneEntry> cleared;  // what the last clear took, until the next entry
+    int clearedSelection = -1;
     int selected = -1;
 };
 

@@ -10,23 +10,24 @@ void AppendTwoDigits(std::string& out, int value) {
     out += static_cast<char>('0' + value % 10);
 }
 
-TimeOfDay LocalTimeAt(std::time_t at) {
+DatedTime LocalTimeAt(std::time_t at) {
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &at);
 #else
     localtime_r(&at, &local);
 #endif
-    return {local.tm_hour, local.tm_min, local.tm_sec};
+    return {TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec},
+            CalendarDay{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}};
 }
 
 }  // namespace
 
 TimeOfDay LocalTimeOfDay() {
-    return LocalTimeAt(std::time(nullptr));
+    return LocalTimeAt(std::time(nullptr)).time;
 }
 
-TimeOfDay LocalClock::operator()() {
+DatedTime LocalClock::Dated() {
     const std::time_t now = std::time(nullptr);
     if (static_cast<std::int64_t>(now) != second) {
         time = LocalTimeAt(now);

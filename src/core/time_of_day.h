@@ -14,6 +14,21 @@ struct TimeOfDay {
 };
 using TimeOfDayClock = std::function<TimeOfDay()>;
 
+struct CalendarDay {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// A time of day and the day it falls on. A clock that tells the time only gives no day (all
+// zero), hence the conversion from a bare time.
+struct DatedTime {
+    DatedTime(TimeOfDay time = {}, CalendarDay day = {}) : time(time), day(day) {}  // NOLINT
+    TimeOfDay time;
+    CalendarDay day;
+};
+using DatedClock = std::function<DatedTime()>;
+
 // The local wall-clock time.
 TimeOfDay LocalTimeOfDay();
 
@@ -21,11 +36,22 @@ TimeOfDay LocalTimeOfDay();
 // second, and the conversion costs more than the rest of a write.
 class LocalClock {
 public:
-    TimeOfDay operator()();
+    TimeOfDay operator()() { return Dated().time; }
+    // The same, with the day.
+    DatedTime Dated();
 
 private:
     std::int64_t second = -1;
-    TimeOfDay time;
+    DatedTime time;
+};
+
+// LocalClock as a clock of dated times.
+class LocalDatedClock {
+public:
+    DatedTime operator()() { return clock.Dated(); }
+
+private:
+    LocalClock clock;
 };
 
 // "[HH:MM:SS] " for a time of day.

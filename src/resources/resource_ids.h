@@ -49,9 +49,12 @@
 #define IDM_PANE_SELECT_ALL 32772
 #define IDM_PANE_SAVE 32773
 #define IDM_PANE_CLEAR 32774
+#define IDM_PANE_UNDO_CLEAR 32775
 #define IDS_PANE_SAVE_TITLE 102
 #define IDS_PANE_SAVE_FILTER 103
 #define IDS_PANE_SAVE_FAILED 104
+#define IDS_PANE_SAVE_HEADING 105
+#define IDS_PANE_NO_SERVER 106
 
 // The line after a failed run's error: the server and port, then why in plain words.
 #define IDS_REASON_LINE 300

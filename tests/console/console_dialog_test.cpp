@@ -625,20 +625,31 @@ TEST_F(PaneTextOutTest, CtrlAAndCtrlCCopyTheRowsAndNewEntriesKeepTheReadersSelec
     EXPECT_NE(copied.find(L"] 250 第一\r\n["), std::wstring::npos) << "stamped, one a line";
     EXPECT_NE(copied.find(L"] 第二\r\n"), std::wstring::npos);
 
-    // More entries than the list shows: still the two rows, and the newest in view.
+    // More entries than the list shows: still the two rows, where the reader left them.
+    const LRESULT top = ::SendMessageW(List(), LB_GETTOPINDEX, 0, 0);
     for (int i = 0; i < 40; ++i) Pane().AddPlain("更多 " + std::to_string(i));
     Pane().Flush();
     EXPECT_EQ(::SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 2);
     EXPECT_GT(::SendMessageW(List(), LB_GETSEL, 2, 0), 0);
-    EXPECT_TRUE(testing::NewestInView(List()));
+    EXPECT_EQ(::SendMessageW(List(), LB_GETTOPINDEX, 0, 0), top);
 
-    // One selected row is the pane's own highlight: it follows the newest entry.
+    // One row the reader picked is his as well: the next entry does not take it.
     Select({0});
     Pane().AddPlain("第四");
+    Pane().Flush();
+    EXPECT_EQ(::SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_GT(::SendMessageW(List(), LB_GETSEL, 0, 0), 0);
+    KeyWith(VK_CONTROL, WM_KEYDOWN, 'C');
+    EXPECT_EQ(ClipboardText(), Expected({0}));
+
+    // Esc gives the pane back its newest row.
+    ::SendMessageW(List(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Pane().AddPlain("第五");
     Pane().Flush();
     const auto count = static_cast<int>(::SendMessageW(List(), LB_GETCOUNT, 0, 0));
     EXPECT_EQ(::SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 1);
     EXPECT_GT(::SendMessageW(List(), LB_GETSEL, count - 1, 0), 0);
+    EXPECT_TRUE(testing::NewestInView(List()));
 }
 
 // What a context menu showed: its items' texts and whether each was enabled.
@@ -673,28 +684,39 @@ SeenMenu OpenMenu(const std::function<void()>& action) {
     return seen;
 }
 
-TEST_F(PaneTextOutTest, TheContextMenuOffersCopySelectAllSaveAndClear) {
+TEST_F(PaneTextOutTest, TheContextMenuOffersCopySelectAllSaveClearAndItsUndo) {
     Open();
     ::ShowWindow(W(), SW_SHOW);
     const std::vector<std::wstring> items = {L"複製(&C)\tCtrl+C", L"全選(&A)\tCtrl+A", L"",
-                                             L"儲存(&S)...", L"清除(&L)"};
+                                             L"儲存(&S)...", L"清除(&L)", L"復原清除(&U)\tCtrl+Z"};
     // From the mouse (a right click reaches the list as WM_CONTEXTMENU) and from the keyboard.
     const SeenMenu clicked = OpenMenu(
         [this] { ::SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List()), MAKELPARAM(200, 200)); });
     EXPECT_EQ(clicked.items, items);
-    // (A separator counts as disabled.)
-    EXPECT_EQ(clicked.enabled, (std::vector<bool>{true, true, false, true, true}));
+    // (A separator counts as disabled.) The pane's own selection is a separator: nothing to
+    // copy; nothing cleared to take back.
+    EXPECT_EQ(clicked.enabled, (std::vector<bool>{false, true, false, true, true, false}));
     EXPECT_EQ(OpenMenu([this] { KeyWith(VK_SHIFT, WM_SYSKEYDOWN, VK_F10); }).items, items);
     EXPECT_EQ(OpenMenu([this] { KeyWith(VK_CONTROL, WM_KEYDOWN, VK_APPS); }).items, items);
 
-    // Clear empties the list and the model; the pane goes on from there.
+    // Clear empties the list and the model; its undo brings the rows back, and Ctrl+Z too.
+    const std::deque<PaneEntry> before = Pane().Model().Entries();
     RunPaneCommand(W(), Pane(), IDM_PANE_CLEAR);
     EXPECT_TRUE(Pane().Model().Entries().empty());
     EXPECT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), 0);
     const SeenMenu empty = OpenMenu(
         [this] { ::SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List()), -1); });
-    EXPECT_EQ(empty.enabled, (std::vector<bool>{false, false, false, false, false}))
-        << "nothing to copy, select, save or clear";
+    EXPECT_EQ(empty.enabled, (std::vector<bool>{false, false, false, false, false, true}))
+        << "nothing to copy, select, save or clear; the clear to take back";
+    RunPaneCommand(W(), Pane(), IDM_PANE_UNDO_CLEAR);
+    EXPECT_EQ(Pane().Model().Entries().size(), before.size());
+    EXPECT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(before.size()));
+    RunPaneCommand(W(), Pane(), IDM_PANE_CLEAR);
+    KeyWith(VK_CONTROL, WM_KEYDOWN, 'Z');
+    EXPECT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(before.size()));
+
+    // The next entry after a clear ends its undo.
+    RunPaneCommand(W(), Pane(), IDM_PANE_CLEAR);
     Pane().AddPlain("之後");
     Pane().Flush();
     EXPECT_EQ(::SendMessageW(List(), LB_GETCOUNT, 0, 0), 2);
@@ -732,7 +754,21 @@ TEST_F(PaneTextOutTest, SaveWritesTheWholePaneAsUtf8ThroughTheSaveDialog) {
     EXPECT_TRUE(std::regex_match(win::Narrow(suggested),
                                  std::regex(R"(Pelorin-20\d{6}-\d{6}\.txt)")))
         << win::Narrow(suggested);
-    EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF" + PaneText(Pane().Model().Entries()));
+    // A heading that names the server and the day, then the rows with their dates.
+    const std::string saved = ReadFileBytes(path);
+    const std::string server = console->Settings().serverAddress.empty()
+                                   ? "（未指定郵件主機）"
+                                   : console->Settings().serverAddress;
+    const std::string heading = "\xEF\xBB\xBF" "Tarvose Mail Server 訊息內容　伺服器：" + server +
+                                "　儲存時間：";
+    EXPECT_EQ(saved.substr(0, heading.size()), heading) << saved;
+    EXPECT_TRUE(std::regex_search(saved, std::regex(R"(儲存時間：20\d\d-\d\d-\d\d \d\d:\d\d:\d\d\r\n\r\n)")))
+        << saved;
+    const std::string rows = PaneText(Pane().Model().Entries());
+    ASSERT_GE(saved.size(), rows.size());
+    EXPECT_EQ(saved.substr(saved.size() - rows.size()), rows);
+    EXPECT_TRUE(std::regex_search(rows, std::regex(R"(^\[20\d\d-\d\d-\d\d \d\d:\d\d:\d\d\] )")))
+        << "each row with its date";
     EXPECT_EQ(Pane().Model().Entries().size(), 6u) << "saving keeps the rows";
     ::DeleteFileW(path.c_str());
 }

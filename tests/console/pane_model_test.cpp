@@ -35,6 +35,7 @@ public:
         events.push_back("clear");
         shown = 0;
     }
+    void OnRestored() override { events.push_back("restore"); }
     void OnSelect(int index) override { events.push_back("select " + std::to_string(index)); }
     void OnShowWindowRequested() override { events.push_back("show"); }
 
@@ -185,6 +186,49 @@ TEST_F(PaneModelTest, ClearEmptiesThePaneAndTellsTheViewAndWritingGoesOn) {
     EXPECT_EQ(model.Entries()[0].text, kStamp + "after");
     EXPECT_EQ(model.Selected(), 1);
     EXPECT_EQ(view.shown, 2);
+}
+
+TEST_F(PaneModelTest, AClearCanBeTakenBackUntilTheNextEntry) {
+    model.AddReply("kept");
+    model.AddError("also kept");
+    const std::deque<PaneEntry> before = model.Entries();
+    model.Clear();
+    ASSERT_TRUE(model.CanUndoClear());
+    view.events.clear();
+    model.UndoClear();
+    EXPECT_EQ(view.events, (std::vector<std::string>{"restore"}));
+    ASSERT_EQ(model.Entries().size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(model.Entries()[i].text, before[i].text);
+    EXPECT_EQ(model.Selected(), 3);
+    EXPECT_FALSE(model.CanUndoClear());
+
+    // Once an entry came after the clear, the cleared rows are gone for good.
+    model.Clear();
+    model.AddPlain("new");
+    EXPECT_FALSE(model.CanUndoClear());
+    view.events.clear();
+    model.UndoClear();
+    EXPECT_TRUE(view.events.empty());
+    ASSERT_EQ(model.Entries().size(), 2u);
+    EXPECT_EQ(model.Entries()[0].text, kStamp + "new");
+
+    // Clearing an empty pane keeps nothing to take back.
+    model.Clear();
+    model.Clear();
+    EXPECT_TRUE(model.CanUndoClear());
+    model.UndoClear();
+    EXPECT_EQ(model.Entries().size(), 2u);
+}
+
+TEST(PaneModel, StampedEntriesKeepTheirDateSeparatorsHaveNone) {
+    PaneModel model([] { return DatedTime{{23, 59, 59}, {2026, 12, 31}}; });
+    model.AddWarning("late");
+    ASSERT_EQ(model.Entries().size(), 2u);
+    EXPECT_EQ(model.Entries()[0].text, "[23:59:59] late");
+    EXPECT_EQ(model.Entries()[0].date.year, 2026);
+    EXPECT_EQ(model.Entries()[0].date.month, 12);
+    EXPECT_EQ(model.Entries()[0].date.day, 31);
+    EXPECT_EQ(model.Entries()[1].date.year, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace pelorin {
 namespace {
 
@@ -25,6 +27,27 @@ TEST(LocalClock, TellsTheSameTimeAsLocalTimeOfDay) {
         EXPECT_EQ(cached.second, before.second);
         EXPECT_GE(cached.hour, 0);
         EXPECT_LE(cached.hour, 23);
+        return;
+    }
+    ADD_FAILURE() << "the clock kept crossing second boundaries";
+}
+
+TEST(LocalDatedClock, TellsTheLocalDayWithTheTime) {
+    LocalDatedClock clock;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t now = std::time(nullptr);
+        const DatedTime dated = clock();
+        if (std::time(nullptr) != now) continue;
+        std::tm local{};
+#ifdef _WIN32
+        localtime_s(&local, &now);
+#else
+        localtime_r(&now, &local);
+#endif
+        EXPECT_EQ(dated.day.year, local.tm_year + 1900);
+        EXPECT_EQ(dated.day.month, local.tm_mon + 1);
+        EXPECT_EQ(dated.day.day, local.tm_mday);
+        EXPECT_EQ(dated.time.second, local.tm_sec);
         return;
     }
     ADD_FAILURE() << "the clock kept crossing second boundaries";

@@ -6,6 +6,12 @@
 //   console_peek window [TITLE]       the window's screen rectangle, then 1 or 0 for visible
 //   console_peek picture              whether the pane's rows on screen are what a full repaint
 //                                     of the list shows (exit 3 and the rows that differ if not)
+//   console_peek frame                one frame of the pane judged against the rows the list holds
+//                                     (first line: what `view` prints): exit 0 true, 3 wrong
+//                                     (with the reasons), 4 when the rows moved while it looked
+//                                     (no judgement; look again)
+//   console_peek view                 "TOP COUNT ROWS": the top row, the rows held, the rows the
+//                                     pane shows whole
 //   console_peek bad-dpi-change DPI   sends the console WM_DPICHANGED whose rectangle is an
 //                                     address of nothing, as a hostile caller could
 // TITLE names a top-level dialog (default: the console). Exit 1 when the window or the
@@ -102,6 +108,193 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
 // Time for the console's thread to repaint the list and for Wine to put it on the display.
 constexpr DWORD kRepaintWaitMs = 600;
 
+// What the list holds where it can be seen: enough to tell whether two looks saw the same rows.
+struct ListState {
+    RECT screenArea{};
+    LRESULT top = 0;
+    LRESULT count = 0;
+    int rowHeight = 0;
+    std::vector<int> selected;
+    std::vector<std::wstring> texts;
+    std::vector<COLORREF> colours;
+
+    bool operator==(const ListState& other) const {
+        return ::EqualRect(&screenArea, &other.screenArea) && top == other.top &&
+               count == other.count && rowHeight == other.rowHeight &&
+               selected == other.selected && texts == other.texts && colours == other.colours;
+    }
+    bool Selected(LRESULT row) const {
+        return std::find(selected.begin(), selected.end(), static_cast<int>(row)) !=
+               selected.end();
+    }
+};
+
+std::wstring RowText(HWND pane, LRESULT row) {
+    const LRESULT length = ::SendMessageW(pane, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length < 0 || length > kMaxRowChars) return {};
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    ::SendMessageW(pane, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+ListState ReadState(HWND pane) {
+    ListState state;
+    ::GetClientRect(pane, &state.screenArea);
+    ::MapWindowPoints(pane, nullptr, reinterpret_cast<POINT*>(&state.screenArea), 2);
+    state.top = ::SendMessageW(pane, LB_GETTOPINDEX, 0, 0);
+    state.count = ::SendMessageW(pane, LB_GETCOUNT, 0, 0);
+    state.rowHeight = static_cast<int>(::SendMessageW(pane, LB_GETITEMHEIGHT, 0, 0));
+    const LRESULT selectedCount = ::SendMessageW(pane, LB_GETSELCOUNT, 0, 0);
+    if (selectedCount > 0) {
+        state.selected.resize(static_cast<size_t>(selectedCount));
+        const LRESULT got = ::SendMessageW(pane, LB_GETSELITEMS, static_cast<WPARAM>(selectedCount),
+                                           reinterpret_cast<LPARAM>(state.selected.data()));
+        state.selected.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    const int height = state.screenArea.bottom - state.screenArea.top;
+    for (LRESULT row = state.top; state.rowHeight > 0 && row < state.count &&
+                                  (row - state.top) * state.rowHeight < height;
+         ++row) {
+        state.texts.push_back(RowText(pane, row));
+        state.colours.push_back(
+            static_cast<COLORREF>(::SendMessageW(pane, LB_GETITEMDATA, static_cast<WPARAM>(row), 0)));
+    }
+    return state;
+}
+
+// A screen pixel (0x00RRGGBB from the DIB) as a COLORREF.
+COLORREF AsColorRef(std::uint32_t pixel) {
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+
+// The pixel is text drawn in `colour` on white, smoothed at the glyphs' edges: each channel
+// lies the same part of the way from white to the colour's channel.
+bool InkOf(COLORREF pixel, COLORREF colour) {
+    const int pixels[3] = {GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)};
+    const int colours[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    double part = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (colours[i] >= 250) {
+            if (pixels[i] < colours[i] - 12) return false;
+            continue;
+        }
+        const double f = (255.0 - pixels[i]) / (255.0 - colours[i]);
+        if (f < 0.15 || f > 1.1) return false;
+        if (part < 0) {
+            part = f;
+        } else if (f - part > 0.15 || part - f > 0.15) {
+            return false;
+        }
+    }
+    return part > 0;
+}
+
+// Each row on screen against the row the list holds there: a selected row is filled with the
+// highlight, an unselected one is not and shows ink of its own colour; below the last row,
+// nothing but the background. Catches blank and stale stripes and rows of another colour.
+std::vector<std::string> RowFaults(const ListState& state, const std::vector<std::uint32_t>& pixels) {
+    std::vector<std::string> faults;
+    const int width = state.screenArea.right - state.screenArea.left;
+    const int height = state.screenArea.bottom - state.screenArea.top;
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF background = ::GetSysColor(COLOR_WINDOW);
+    for (int i = 0; state.rowHeight > 0 && i * state.rowHeight < height; ++i) {
+        const int bottom = std::min(height, (i + 1) * state.rowHeight);
+        if ((i + 1) * state.rowHeight > height) break;  // a part row at the foot is not judged
+        int highlighted = 0, own = 0, foreign = 0, total = 0;
+        const bool held = static_cast<size_t>(i) < state.texts.size();
+        const COLORREF colour = held ? state.colours[static_cast<size_t>(i)] : background;
+        for (int y = i * state.rowHeight; y < bottom; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const COLORREF pixel =
+                    AsColorRef(pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                      static_cast<size_t>(x)]);
+                ++total;
+                if (pixel == highlight) {
+                    ++highlighted;
+                } else if (pixel != background && InkOf(pixel, colour)) {
+                    ++own;
+                } else if (pixel != background) {
+                    ++foreign;
+                }
+            }
+        }
+        const LRESULT row = state.top + i;
+        char line[160];
+        if (!held) {
+            if (highlighted + own + foreign > 0) {
+                std::snprintf(line, sizeof line, "screen row %d: ink below the last row", i);
+                faults.emplace_back(line);
+            }
+        } else if (state.Selected(row)) {
+            if (highlighted * 2 < total) {
+                std::snprintf(line, sizeof line, "screen row %d (row %ld): selected, not highlighted", i,
+                              static_cast<long>(row));
+                faults.emplace_back(line);
+            }
+        } else if (highlighted * 10 > total || own == 0) {
+            std::snprintf(line, sizeof line,
+                          "screen row %d (row %ld): %d highlighted, %d of its colour %06lX of %d pixels", i,
+                          static_cast<long>(row), highlighted, own,
+                          static_cast<unsigned long>(colour), total);
+            faults.emplace_back(line);
+        }
+    }
+    return faults;
+}
+
+// The rows held must stay the same this long before a look: a line is on screen within it.
+constexpr DWORD kSettleMs = 100;
+// Time for the console to repaint the list and for Wine to put it on the display, while a
+// probe may be writing: short, so that the rows seldom move meanwhile.
+constexpr DWORD kFrameRepaintWaitMs = 150;
+
+int PrintView(HWND pane);
+
+int CheckFrame(HWND pane) {
+    PrintView(pane);
+    const ListState before = ReadState(pane);
+    ::Sleep(kSettleMs);
+    const ListState settled = ReadState(pane);
+    const std::vector<std::uint32_t> shown = ScreenPixels(settled.screenArea);
+    if (!(before == settled) || !(ReadState(pane) == settled)) {
+        std::puts("moving");
+        return 4;
+    }
+    std::vector<std::string> faults = RowFaults(settled, shown);
+    ::RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(pane, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+    ::Sleep(kFrameRepaintWaitMs);
+    const std::vector<std::uint32_t> repainted = ScreenPixels(settled.screenArea);
+    // Rows that moved meanwhile leave the frame judged by its rows alone.
+    if (ReadState(pane) == settled) {
+        const int width = settled.screenArea.right - settled.screenArea.left;
+        const int height = settled.screenArea.bottom - settled.screenArea.top;
+        for (const int row : pelorin::testing::DifferingRows(
+                 width, height, settled.rowHeight, [&](int x, int y) {
+                     const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                       static_cast<size_t>(x);
+                     return shown[at] == repainted[at];
+                 })) {
+            faults.push_back("screen row " + std::to_string(row) + " differs from its repaint");
+        }
+    }
+    for (const std::string& fault : faults) std::puts(fault.c_str());
+    return faults.empty() ? 0 : 3;
+}
+
+int PrintView(HWND pane) {
+    RECT client{};
+    ::GetClientRect(pane, &client);
+    const auto rowHeight = static_cast<int>(::SendMessageW(pane, LB_GETITEMHEIGHT, 0, 0));
+    std::printf("%ld %ld %d\n", static_cast<long>(::SendMessageW(pane, LB_GETTOPINDEX, 0, 0)),
+                static_cast<long>(::SendMessageW(pane, LB_GETCOUNT, 0, 0)),
+                rowHeight > 0 ? static_cast<int>(client.bottom) / rowHeight : 0);
+    return 0;
+}
+
 int CheckPicture(HWND pane) {
     RECT area{};
     ::GetClientRect(pane, &area);
@@ -148,9 +341,12 @@ int wmain(int argc, wchar_t** argv) {
         const HWND pane = ::GetDlgItem(dialog, kPaneId);
         return pane ? PrintRows(pane, argc > 2 ? std::wcstol(argv[2], nullptr, 10) : 0) : 1;
     }
-    if (command == L"picture") {
+    if (command == L"picture" || command == L"frame" || command == L"view") {
         const HWND pane = ::GetDlgItem(dialog, kPaneId);
-        return pane ? CheckPicture(pane) : 1;
+        if (!pane) return 1;
+        if (command == L"frame") return CheckFrame(pane);
+        if (command == L"view") return PrintView(pane);
+        return CheckPicture(pane);
     }
     if (command == L"bad-dpi-change") {
         const auto dpi = static_cast<WORD>(std::wcstol(argv[2], nullptr, 10));

@@ -209,7 +209,7 @@ scenario_settings_kept() {
   monitor_off() { [[ $(peek text 1040) == '自動監控已關閉' ]]; }
   wait_until "$WAIT_LIMIT" "the status line saying the monitor is off" monitor_off
   expect_eq "$(reg_value Interval)" 0x0 "Interval 0 stored"
-  shot monitor-off
+  shot monitor-off "Interval 0 saved: the status line says the monitor is off"
 }
 
 # Wine's tray without a desktop tray: a small window whose icons sit in a row from the left.
@@ -363,14 +363,14 @@ scenario_alarm_comes_forward() {
   xdotool windowactivate --sync "$cover" >/dev/null 2>&1 || true
   wait_until "$WAIT_LIMIT" "focus in the other program" focus_is "$cover"
   wait_until "$WAIT_LIMIT" "the other program over the console" above "$cover" "$console"
-  shot covered
+  shot covered "Another program over the console, with the keyboard focus"
   stop_server
   red_row() { pane_rows | grep -q '^FF0000'; }
   wait_until "$WAIT_LIMIT" "red row after the server stopped" red_row
   wait_until "$WAIT_LIMIT" "the console above the other program" above "$console" "$cover"
   focus_is "$cover" || fail "the console took the focus from the other program ($(xdotool getactivewindow))"
   e2e_log "ok: the console came forward; the other program kept the focus"
-  shot came-forward
+  shot came-forward "The server stopped: the console came forward over the other program, which kept the focus"
   stop_child "$cover_pid" || true
 }
 
@@ -412,7 +412,7 @@ scenario_probe_burst() {
   rows=$(pane_rows)
   log=$(server_log)
   shot probes "A one-second monitor interval after several probes: every probe complete and in order in the pane"
-  expect_true_picture
+  expect_true_frame
   # The pane against the server's log: as many probes, each greeted in the same second.
   local logged pane_probes
   logged=$(grep -c 'disconnected: quit' <<<"$log")
@@ -428,6 +428,81 @@ scenario_probe_burst() {
   paste <(echo "$pane_seconds") <(echo "$log_times") | awk '{d = $1 - $2; if (d < -1 || d > 1) exit 1}' ||
     fail "the pane's greetings are not stamped with the server's connection times"
   e2e_log "ok: $pane_probes probes in the pane match the server's log"
+}
+
+# Frames of the pane while probes run, judged against the rows the list holds (peek frame):
+# sample_frames JUDGED WHAT: until JUDGED frames were judged, or for at most
+# FRAME_PHASE_LIMIT seconds. Counts into frames_true, frames_wrong and frames_moving (the
+# rows moved while the frame was taken: no judgement), and frames_behind when the newest row
+# was out of view although nobody scrolled; the pictures of wrong frames are kept.
+readonly FRAME_PHASE_LIMIT=30
+sample_frames() {
+  local deadline=$(($(now_ms) + FRAME_PHASE_LIMIT * 1000)) report status top count rows
+  local until=$((frames_true + frames_wrong + $1))
+  while (($(now_ms) < deadline && frames_true + frames_wrong < until)); do
+    report=$(wine "$PELORIN_PEEK" frame 2>&1 | tr -d '\r')
+    status=$?
+    read -r top count rows <<<"$(head -n 1 <<<"$report")"
+    report=$(tail -n +2 <<<"$report")
+    case $status in
+      0) frames_true=$((frames_true + 1)) ;;
+      4) frames_moving=$((frames_moving + 1)) ;;
+      3)
+        frames_wrong=$((frames_wrong + 1))
+        e2e_log "wrong frame $frames_wrong ($2): $(head -n 3 <<<"$report" | tr '\n' ';')"
+        import -window root "$sdir/wrong-frame-$frames_wrong.png" 2>/dev/null
+        ;;
+      *) fail "the pane could not be looked at: $report" ;;
+    esac
+    if ((top + rows < count)); then
+      frames_behind=$((frames_behind + 1))
+      e2e_log "the newest row out of view ($2): top $top, $count rows, $rows shown"
+    fi
+    sleep 0.1
+  done
+}
+
+# One frame of the pane judged while probes may be writing: the frames in which the rows moved
+# are looked at again.
+expect_true_frame() {
+  local attempt report status
+  for attempt in $(seq 1 20); do
+    report=$(wine "$PELORIN_PEEK" frame 2>&1 | tr -d '\r')
+    status=$?
+    case $status in
+      0) e2e_log "ok: a frame of the pane shows its rows"; return 0 ;;
+      3) fail "the pane on screen is not its rows: $(tail -n +2 <<<"$report" | head -n 3 | tr '\n' ';')" ;;
+      4) sleep 0.2 ;;
+      *) fail "the pane could not be looked at: $report" ;;
+    esac
+  done
+  fail "the pane's rows never held still for a frame"
+}
+
+scenario_pane_frames() {
+  # A probe every other second: frames fall both inside probes and between them.
+  console_for_server 2
+  wait_until "$WAIT_LIMIT" "two probes" probes_done 2
+  frames_true=0 frames_wrong=0 frames_moving=0 frames_behind=0
+  sample_frames 6 "while probes run"
+  local x y w h
+  read -r x y w h < <(x_geometry "$(console_id)")
+  drag_corner "$x" "$y" "$w" "$h" 200 150
+  grown() { local g; read -r _ _ g _ < <(x_geometry "$(console_id)"); ((g >= w + 150)); }
+  wait_until "$WAIT_LIMIT" "window grown" grown
+  sample_frames 3 "after growing the window"
+  read -r x y w h < <(x_geometry "$(console_id)")
+  drag_corner "$x" "$y" "$w" "$h" -200 -150
+  wait_until "$WAIT_LIMIT" "window size settled" window_settled
+  local probes
+  probes=$(server_log | grep -c 'disconnected: quit')
+  wait_until "$WAIT_LIMIT" "a probe after the window shrank" probes_done $((probes + 1))
+  sample_frames 6 "after shrinking the window"
+  shot after-shrinking "The window shrunk back while probes run: the pane still shows its newest row"
+  e2e_log "frames sampled: $((frames_true + frames_wrong + frames_moving)), true $frames_true, wrong $frames_wrong, moving (not judged) $frames_moving; newest row out of view in $frames_behind"
+  ((frames_wrong == 0)) || fail "$frames_wrong frames of the pane were not its rows"
+  ((frames_behind == 0)) || fail "the pane stopped following its newest row in $frames_behind frames"
+  ((frames_true >= 10)) || fail "only $frames_true frames could be judged"
 }
 
 scenario_pane_at_the_cap() {
@@ -513,8 +588,9 @@ scenario_second_start() {
   kill -0 "$copy_pid" 2>/dev/null || fail "the copy under another name ended"
 }
 
-# The pane's rows as the clipboard and a saved file hold them: one a line, separators empty.
-pane_as_text() { pane_texts | sed "s/^${SEPARATOR}\$//"; }
+# The pane's rows as the clipboard and a saved file hold them: one a line with its date,
+# separators empty.
+pane_as_text() { pane_texts | sed -e "s/^${SEPARATOR}\$//" -e "s/^\[\([0-2][0-9]:\)/[$(date +%F) \1/"; }
 clipboard_text() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r'; }
 # The pane's context menu from a right click on its first row.
 pane_menu() {
@@ -535,8 +611,16 @@ scenario_pane_copy_save() {
   key ctrl+a ctrl+c
   copied() { [[ $(clipboard_text) == "$(pane_as_text)" ]]; }
   wait_until "$WAIT_LIMIT" "the pane's rows on the clipboard" copied
-  clipboard_text | grep -q "^${STAMP}220 pelorin-refserver ready\$" || fail "no stamped greeting on the clipboard"
+  clipboard_text | grep -q "^\[$(date +%F) [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\] 220 pelorin-refserver ready\$" ||
+    fail "no dated greeting on the clipboard"
   shot all-selected "Ctrl+A, Ctrl+C in the pane: every row selected and on the clipboard"
+  # Esc lets the selection go; a right click on the first row then selects it alone, and the
+  # menu's 複製 copies it.
+  key Escape
+  pane_menu
+  key c
+  welcome_copied() { [[ $(clipboard_text) == "$(pane_as_text | head -n 1)" ]]; }
+  wait_until "$WAIT_LIMIT" "the right-clicked row on the clipboard" welcome_copied
   # Save through the menu's access key and the standard save dialog.
   pane_menu
   shot menu "The pane's context menu from a right click on a row"
@@ -551,7 +635,9 @@ scenario_pane_copy_save() {
   saved_file() { [[ -s $saved ]]; }
   wait_until "$WAIT_LIMIT" "the saved file" saved_file
   [[ $(head -c 3 "$saved" | od -An -tx1 | tr -d ' ') == efbbbf ]] || fail "no UTF-8 byte order mark"
-  expect_eq "$(tail -c +4 "$saved" | tr -d '\r')" "$(pane_as_text)" "the saved file"
+  [[ $(head -n 1 "$saved" | tail -c +4 | tr -d '\r') =~ ^Tarvose\ Mail\ Server\ 訊息內容　伺服器：${server_addr//./\\.}　儲存時間：[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9:]{8}$ ]] ||
+    fail "the saved file's heading: $(head -n 1 "$saved")"
+  expect_eq "$(tail -n +3 "$saved" | tr -d '\r')" "$(pane_as_text)" "the saved file's rows"
   # Clear through the menu.
   pane_menu
   key l
