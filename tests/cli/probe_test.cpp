@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/cli_fixture.h"
+#include "protocol/session_limits.h"
 #include "support/script_server.h"
 
 namespace pelorin::cli_test {
@@ -148,7 +149,7 @@ TEST(ProbeDialogue, ASessionBoundIsNamedAsTheReason) {
         CleanEnvironment());
     EXPECT_EQ(run.exitCode, 2) << run.out;
     EXPECT_THAT(run.out, StartsWith("SMTP CRITICAL - "));
-    EXPECT_THAT(run.out, HasSubstr("200000"));
+    EXPECT_THAT(run.out, HasSubstr(std::to_string(kMaxReplyLines)));
     EXPECT_THAT(run.out, Not(HasSubstr("closed the connection")));
 }
 

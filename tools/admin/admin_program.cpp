@@ -82,6 +82,7 @@ public:
         request.families = options.families;
         request.runLimitMs = options.runLimitMs.value_or(command.isMonitor ? kMonitorLimitMs : 0);
         request.keyword = std::string(command.keyword);
+        request.keepAccounts = options.json && command.name == "list";
         if (command.isMonitor) {
             return command.name == "probe" ? Probe() : Watch();
         }
@@ -240,13 +241,20 @@ private:
             fields.json += ",\"code\":" + std::to_string(result.lastReplyCode);
         }
         if (options.command->name == "list" && result.completed) {
-            std::string accounts;
-            for (const std::string& line : result.commandReply) {
-                if (!IsContinuationLine(line)) continue;
-                if (!accounts.empty()) accounts += ',';
-                accounts += JsonString(line.substr(4));
-            }
-            fields.json += ",\"accounts\":[" + accounts + "]";
+            // Written in pieces of about this size: a listing may be tens of MB once shown.
+            constexpr std::size_t kPieceBytes = 64 * 1024;
+            fields.streamedField = [&accounts = result.accounts](const auto& write) {
+                std::string piece = "\"accounts\":[";
+                for (std::size_t i = 0; i < accounts.size(); ++i) {
+                    if (i != 0) piece += ',';
+                    piece += JsonString(DisplayForm(accounts[i], CrShown::kEscaped));
+                    if (piece.size() >= kPieceBytes) {
+                        write(piece);
+                        piece.clear();
+                    }
+                }
+                write(piece + "]");
+            };
         }
         return fields;
     }
