@@ -149,7 +149,8 @@ TEST(ProbeDialogue, ASessionBoundIsNamedAsTheReason) {
         CleanEnvironment());
     EXPECT_EQ(run.exitCode, 2) << run.out;
     EXPECT_THAT(run.out, StartsWith("SMTP CRITICAL - "));
-    EXPECT_THAT(run.out, HasSubstr(std::to_string(kMaxReplyLines)));
+    EXPECT_THAT(run.out, HasSubstr("the server's reply exceeded the bound of " +
+                                   std::to_string(kMaxReplyLines) + " lines"));
     EXPECT_THAT(run.out, Not(HasSubstr("closed the connection")));
 }
 

@@ -1,5 +1,6 @@
 #include "admin_program.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "admin_options.h"
@@ -53,7 +54,7 @@ ColourDepth ChooseColour(const AdminOptions& options) {
 
 SecretChannels TerminalChannels(const InterruptWatch& interrupts) {
     SecretChannels channels;
-    channels.readFile = ReadWholeFile;
+    channels.readFile = ReadSecretFile;
     channels.environment = EnvironmentVariable;
     channels.promptHidden = [&interrupts](const std::string& prompt) {
         return PromptHidden(prompt, [&interrupts] { return interrupts.Requested(); });
@@ -196,7 +197,13 @@ private:
                 metrics.lastReplyCode = result.lastReplyCode;
                 metrics.consecutiveFailures = result.completed ? 0 : metrics.consecutiveFailures + 1;
                 std::string reason;
-                if (!ReplaceFileContent(options.metricsFile, OpenMetricsText(metrics), reason)) {
+                if (!IsRegularFileOrAbsent(options.metricsFile)) {
+                    WriteErr(std::string(kProgramName) + ": " +
+                             texts(Text::kMetricsUnwritable,
+                                   {options.metricsFile, texts(Text::kMetricsNotRegular)}) +
+                             "\n");
+                } else if (!ReplaceFileContent(options.metricsFile, OpenMetricsText(metrics),
+                                               reason)) {
                     WriteErr(std::string(kProgramName) + ": " +
                              texts(Text::kMetricsUnwritable, {options.metricsFile, reason}) + "\n");
                 }
@@ -287,12 +294,36 @@ private:
             facts.limitSeconds = FormatSeconds(kConnectTimeoutMs / 1000.0);
         }
         facts.closedByServer = result.closedByServer;
-        facts.sessionLimit = result.limitReport;
+        facts.sessionLimit = LimitReason(result);
         facts.lastReply = result.lastReply;
         facts.lineDeadlineSeconds = FormatSeconds(request.timeoutMs / 1000.0);
         facts.host = request.host;
         facts.port = request.port;
         return FailureReason(facts, texts);
+    }
+
+    // A bound of the session's own, named in the user's language from the bound itself.
+    std::string LimitReason(const DialogueResult& result) const {
+        using Bound = AdminSession::Bound;
+        const SessionLimits limits;
+        switch (result.limitBound) {
+            case Bound::kLineBytes:
+                return texts(Text::kLimitLineBytes, {std::to_string(limits.maxLineBytes)});
+            case Bound::kReplyBytes:
+                return texts(Text::kLimitReplyBytes, {std::to_string(limits.maxReplyBytes)});
+            case Bound::kReplyLines:
+                return texts(Text::kLimitReplyLines, {std::to_string(limits.maxReplyLines)});
+            case Bound::kDialogueBytes:
+                return texts(Text::kLimitDialogueBytes, {std::to_string(limits.maxDialogueBytes)});
+            case Bound::kDialogueTime: {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%g", limits.dialogueTimeoutMs / 1000.0);
+                return texts(Text::kLimitDialogueTime, {seconds});
+            }
+            case Bound::kNone:
+                break;
+        }
+        return result.limitReport;
     }
 
     PrintStyle Style() const {
