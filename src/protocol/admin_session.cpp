@@ -102,7 +102,9 @@ bool AdminSession::Run(const std::string& host, unsigned port, const std::string
     state = kGreetingState;
     outcome = Outcome::kNotRun;
     failure = SessionFailure::kNone;
+    bound = Bound::kNone;
     replyText.clear();
+    lastReplyLine.clear();
     password = passwordValue;
     command = commandValue;
     firstArg = firstArgValue;
@@ -141,6 +143,8 @@ bool AdminSession::Connect(const std::string& host, unsigned port) {
     dialogueDeadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.dialogueTimeoutMs);
     limitHit = false;
+    bound = Bound::kNone;
+    dialogueBytes = 0;
     CloseSocket();
     if (!transport->Create()) {
         failure = SessionFailure::kCannotCreateSocket;
@@ -347,13 +351,23 @@ AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string
             const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
             const std::size_t take =
                 lf != nullptr ? static_cast<std::size_t>(lf - begin) : available;
-            replyBytes += take + (lf != nullptr ? 1 : 0);
+            const std::size_t consumed = take + (lf != nullptr ? 1 : 0);
+            replyBytes += consumed;
+            dialogueBytes += consumed;
             if (replyBytes > limits.maxReplyBytes) {
-                return HitLimit(ReplyBytesLimitReport(limits.maxReplyBytes));
+                return HitLimit(Bound::kReplyBytes, ReplyBytesLimitReport(limits.maxReplyBytes));
+            }
+            if (dialogueBytes > limits.maxDialogueBytes) {
+                return HitLimit(Bound::kDialogueBytes,
+                                DialogueBytesLimitReport(limits.maxDialogueBytes));
             }
             // Past the line's size the rest is read and dropped.
             if (!cut) {
-                AppendWithoutCr(raw, begin, take);
+                if (reportsInnerCr) {
+                    raw.append(begin, take);
+                } else {
+                    AppendWithoutCr(raw, begin, take);
+                }
                 if (raw.size() > limits.maxLineBytes) {
                     raw.resize(limits.maxLineBytes);
                     cut = true;
@@ -362,10 +376,12 @@ AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string
             receivedPos += take;
             if (lf == nullptr) continue;
             ++receivedPos;
+            if (reportsInnerCr && !cut && !raw.empty() && raw.back() == '\r') raw.pop_back();
             text = Cp950ToUtf8(raw);
+            if (reportsInnerCr) std::erase(raw, '\r');
             if (cut) {
                 Report(std::string(kReplyPrefix) + DoublePercent(text) + std::string(kCutLineMark));
-                return HitLimit(LineBytesLimitReport(limits.maxLineBytes));
+                return HitLimit(Bound::kLineBytes, LineBytesLimitReport(limits.maxLineBytes));
             }
             Report(std::string(kReplyPrefix) + DoublePercent(text));
             return LineResult::kLine;
@@ -373,7 +389,7 @@ AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string
 
         const Clock::time_point now = Clock::now();
         if (now >= dialogueDeadline) {
-            return HitLimit(DialogueDeadlineReport(limits.dialogueTimeoutMs));
+            return HitLimit(Bound::kDialogueTime, DialogueDeadlineReport(limits.dialogueTimeoutMs));
         }
         if (now >= lineDeadline) {
             NoteReadFailure(true);
@@ -406,8 +422,9 @@ void AdminSession::NoteReadFailure(bool deadlinePassed) {
                                                              : SessionFailure::kClosedByServer;
 }
 
-AdminSession::LineResult AdminSession::HitLimit(const std::string& report) {
+AdminSession::LineResult AdminSession::HitLimit(Bound which, const std::string& report) {
     failure = SessionFailure::kSessionLimit;
+    bound = which;
     Report(report);
     CloseSocket();
     limitHit = true;
@@ -416,6 +433,7 @@ AdminSession::LineResult AdminSession::HitLimit(const std::string& report) {
 
 int AdminSession::ReadReply() {
     replyText.clear();
+    lastReplyLine.clear();
     // The code is read from the first three bytes of the reply's lines joined as they come.
     std::string codeBytes;
     auto keepCodeBytes = [&codeBytes](std::string_view piece) {
@@ -430,11 +448,12 @@ int AdminSession::ReadReply() {
     std::string text;
     while (ReadRawLine(raw, text, replyBytes) == LineResult::kLine) {
         if (++lines > limits.maxReplyLines) {
-            HitLimit(ReplyLinesLimitReport(limits.maxReplyLines));
+            HitLimit(Bound::kReplyLines, ReplyLinesLimitReport(limits.maxReplyLines));
             return 0;
         }
         keepCodeBytes(raw);
-        replyText += text;
+        if (keepsReplyText) replyText += text;
+        lastReplyLine = std::move(text);
         if (raw.size() < 3) continue;
         const bool final = raw.size() == 3 || raw[3] != '-';
         if (!multiLine) {
@@ -449,7 +468,7 @@ int AdminSession::ReadReply() {
             break;
         }
         keepCodeBytes("\n");
-        replyText += '\n';
+        if (keepsReplyText) replyText += '\n';
     }
     // A reply that a failed read cut short is no reply, whatever its first line said.
     return complete ? ReplyCode(codeBytes) : 0;

@@ -41,6 +41,8 @@ public:
         kEndedEarly,    // connected, and the dialogue stopped at a reply it did not await
         kLimitHit,      // connected, and a bound of session_limits.h ended it
     };
+    // Which bound ended the last run, for owners that name it in their own words.
+    enum class Bound { kNone, kLineBytes, kReplyBytes, kReplyLines, kDialogueBytes, kDialogueTime };
 
     static std::shared_ptr<AdminSession> Create(
         SessionSink* sink = nullptr, std::uint32_t replyTimeoutMs = kDefaultReplyTimeoutMs,
@@ -93,10 +95,19 @@ public:
     SessionSink* Sink() const { return sink; }
     std::uint32_t ReplyTimeoutMs() const { return limits.lineTimeoutMs; }
     const std::string& ReplyText() const { return replyText; }
+    // The last line of the last reply read; empty when that read got nothing.
+    const std::string& LastReplyLine() const { return lastReplyLine; }
+    // An owner that streams the lines it is told need not have the whole reply kept as well:
+    // ReplyText() then stays empty.
+    void SetKeepsReplyText(bool keep) { keepsReplyText = keep; }
+    // A CR inside a received line is dropped by default, as the pane shows it; an owner that
+    // shows it as an escape has it reported. Reply codes are read without it either way.
+    void SetReportsInnerCr(bool report) { reportsInnerCr = report; }
     int State() const { return state; }
     Outcome LastOutcome() const { return outcome; }
     // Why the last run did not complete; kNone when it did.
     SessionFailure LastFailure() const { return failure; }
+    Bound LastBound() const { return bound; }
 
 protected:
     AdminSession(SessionSink* sinkValue, const SessionLimits& limitValues,
@@ -114,10 +125,10 @@ private:
     enum class LineResult { kLine, kFailed, kLimitHit };
     // replyBytes counts every byte received for the reply so far.
     LineResult ReadRawLine(std::string& raw, std::string& text, std::size_t& replyBytes);
-    // Reports the bound that was hit and closes the connection; the run then ends.
-    LineResult HitLimit(const std::string& report);
     // A read that failed without a bound: the deadline or a cancel, else the server's doing.
     void NoteReadFailure(bool deadlinePassed);
+    // Reports the bound that was hit and closes the connection; the run then ends.
+    LineResult HitLimit(Bound which, const std::string& report);
     bool SendWireLine(const std::string& line, const std::string& reportText);
     bool SendBase64(const std::string& value);
     bool SendSecretBase64(const std::string& value);
@@ -126,7 +137,13 @@ private:
     const SessionLimits limits;
     std::chrono::steady_clock::time_point dialogueDeadline;
     bool limitHit = false;
+    Bound bound = Bound::kNone;
+    // Every byte received since the connect, against maxDialogueBytes.
+    std::size_t dialogueBytes = 0;
+    bool keepsReplyText = true;
+    bool reportsInnerCr = false;
     std::string replyText;
+    std::string lastReplyLine;
     int state = 0;
     Outcome outcome = Outcome::kNotRun;
     SessionFailure failure = SessionFailure::kNone;

@@ -102,6 +102,10 @@ std::string ReplyLinesLimitReport(std::size_t maxLines) {
     return Error("伺服器的回應超過 " + std::to_string(maxLines) + " 行的上限，中斷連線");
 }
 
+std::string DialogueBytesLimitReport(std::size_t maxBytes) {
+    return Error("整段對話收到的資料超過 " + std::to_string(maxBytes) + " 位元組的上限，中斷連線");
+}
+
 std::string DialogueDeadlineReport(std::uint32_t timeoutMs) {
     return Error("整段對話超過 " + Seconds(timeoutMs) + " 秒的時限，中斷連線");
 }

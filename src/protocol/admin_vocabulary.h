@@ -106,6 +106,7 @@ std::string UnsendableValueReport(std::string_view valueName);
 std::string LineBytesLimitReport(std::size_t maxBytes);
 std::string ReplyBytesLimitReport(std::size_t maxBytes);
 std::string ReplyLinesLimitReport(std::size_t maxLines);
+std::string DialogueBytesLimitReport(std::size_t maxBytes);
 std::string DialogueDeadlineReport(std::uint32_t timeoutMs);
 std::string ConnectDeadlineReport(std::uint32_t timeoutMs);
 // Ends a received line that was cut at its size.

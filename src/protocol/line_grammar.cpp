@@ -55,7 +55,7 @@ RoutedLine RouteReport(std::string_view report) {
     return {LineKind::Plain, std::string(trimmed), false};
 }
 
-std::string DisplayForm(std::string_view text) {
+std::string DisplayForm(std::string_view text, CrShown cr) {
     std::string unescaped;
     unescaped.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -65,7 +65,8 @@ std::string DisplayForm(std::string_view text) {
     std::string shown;
     shown.reserve(unescaped.size());
     for (char c : unescaped) {
-        if (c != '\r' && c != '\n') shown += c;
+        if (c == '\n' || (c == '\r' && cr == CrShown::kDeleted)) continue;
+        shown += c;
     }
     return VisibleControls(shown);
 }

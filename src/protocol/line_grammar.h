@@ -46,8 +46,9 @@ RoutedLine RouteReport(std::string_view report);
 
 // What a writer shows of its text: "%%" becomes "%", then every CR and LF is deleted and
 // every other control character made visible (VisibleControls). A "%" outside a pair is
-// shown as it is.
-std::string DisplayForm(std::string_view text);
+// shown as it is. A writer whose lines keep their CR shows it as "\x0D" instead.
+enum class CrShown { kDeleted, kEscaped };
+std::string DisplayForm(std::string_view text, CrShown cr = CrShown::kDeleted);
 
 // Control characters from outside never reach a list or a terminal: C0 but TAB and DEL
 // become "\xNN", C1 (U+0080 to U+009F) "\u00NN". Everything else is kept byte for byte.

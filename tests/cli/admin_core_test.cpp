@@ -12,6 +12,7 @@
 #include "line_printer.h"
 #include "failure_reason.h"
 #include "messages.h"
+#include "probe_metrics.h"
 #include "probe_verdict.h"
 #include "secret_source.h"
 #include "protocol/line_grammar.h"
@@ -85,6 +86,55 @@ TEST(ProbeVerdictTest, FailuresAndInterruptsHaveTheirStates) {
     outcome.result = ProbeOutcome::Result::kInterrupted;
     EXPECT_EQ(JudgeProbe(outcome, {}, kEnglish).StatusLine(), "SMTP UNKNOWN - interrupted");
     EXPECT_EQ(JudgeProbe(outcome, {}, kEnglish).state, ProbeState::kUnknown);
+}
+
+// Engines split a status line at its first "|": server text never brings one, and a long
+// refusal is cut where the state and the time stay readable.
+TEST(ProbeVerdictTest, ServerTextCannotForgePerformanceDataOrSwellTheLine) {
+    ProbeOutcome outcome;
+    outcome.seconds = 0.25;
+    outcome.result = ProbeOutcome::Result::kFailed;
+    outcome.detail = "421 busy | time=0.000001s;1;5;0";
+    const std::string line = JudgeProbe(outcome, {}, kEnglish).StatusLine();
+    EXPECT_EQ(line.substr(0, line.find(" | ")),
+              "SMTP CRITICAL - 421 busy ¦ time=0.000001s;1;5;0, 0.250 s");
+    EXPECT_EQ(line.find('|'), line.find(" | ") + 1);
+    EXPECT_EQ(line.substr(line.find('|') + 2, 5), "time=");
+
+    struct Case {
+        std::string detail;
+        std::string shown;
+    };
+    const std::string fits(200, 'x');
+    const std::string chinese200 = [] {
+        std::string text;
+        for (int i = 0; i < 200; ++i) text += "中";
+        return text;
+    }();
+    for (const Case& c : {Case{fits, fits}, Case{fits + "y", fits + "…"},
+                          Case{chinese200 + "中", chinese200 + "…"},
+                          Case{std::string(4000, '|'), [] {
+                                   std::string text;
+                                   for (int i = 0; i < 200; ++i) text += "¦";
+                                   return text + "…";
+                               }()}}) {
+        EXPECT_EQ(StatusDetail(c.detail), c.shown) << c.detail.size();
+    }
+    // Texts of the program's own, such as a refused command line, are held to it too.
+    EXPECT_EQ(UnknownVerdict("unknown option --a|b").StatusLine(),
+              "SMTP UNKNOWN - unknown option --a¦b");
+}
+
+TEST(ProbeMetricsTest, LabelValuesAreEscapedAndValidUtf8) {
+    ProbeMetrics metrics;
+    metrics.server = "a\"b\\c\nd\re\xff";
+    metrics.port = 25;
+    const std::string text = OpenMetricsText(metrics);
+    EXPECT_NE(text.find("{server=\"a\\\"b\\\\c\\\\x0Ad\\\\x0De\xEF\xBF\xBD\",port=\"25\"}"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(ValidUtf8(text), text);
 }
 
 TEST(Palette, PaneColoursMapToTheirNearestTerminalColours) {

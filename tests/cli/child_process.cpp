@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 
 namespace pelorin::cli_test {
@@ -56,12 +59,15 @@ ChildResult RunToEnd(const std::string& program, const std::vector<std::string>&
     result.exitCode = child.Wait(limit);
     result.out = child.Out();
     result.err = child.Err();
+    result.peakKilobytes = child.PeakKilobytes();
     return result;
 }
 
 LiveChild::LiveChild(Wiring wiring, const std::string& program,
                      const std::vector<std::string>& arguments,
                      const EnvironmentChanges& environment) {
+    std::error_code error;
+    programPath = std::filesystem::canonical(program, error).string();
     if (wiring == Wiring::kTerminal) {
         int master = -1;
         pid = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -102,7 +108,27 @@ LiveChild::~LiveChild() {
     CloseFd(errFd);
 }
 
+// The high-water mark of the program's own memory: the system's account at the end
+// (ru_maxrss) also counts the test's memory that the fork copied before the exec.
+// Until the exec, the child's memory is the copy of the test's: nothing is read then.
+long PeakResidentKilobytes(pid_t pid, const std::string& programPath) {
+    std::error_code error;
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    if (std::filesystem::read_symlink(proc / "exe", error) != programPath) return 0;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "VmHWM:") {
+            long kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes;
+        }
+    }
+    return 0;
+}
+
 bool LiveChild::Pump(int timeoutMs) {
+    if (pid > 0 && exitCode < 0) peakKilobytes = std::max(peakKilobytes, PeakResidentKilobytes(pid, programPath));
     pollfd fds[2];
     int count = 0;
     if (outFd >= 0) fds[count++] = {outFd, POLLIN, 0};
@@ -158,6 +184,8 @@ int LiveChild::Wait(std::chrono::milliseconds limit) {
     while ((outFd >= 0 || errFd >= 0) && Clock::now() < end) Pump(100);
     int status = 0;
     for (;;) {
+        // Read while the child is there to be read: it may still be running, or a zombie.
+        peakKilobytes = std::max(peakKilobytes, PeakResidentKilobytes(pid, programPath));
         pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
         if (Clock::now() >= end) {

@@ -22,6 +22,8 @@ struct ChildResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    // The program's peak resident memory as last seen while it ran (Linux: VmHWM).
+    long peakKilobytes = 0;
 };
 
 // Runs a program to its end with stdin on /dev/null, in a session of its own (so it has no
@@ -57,17 +59,21 @@ public:
 
     const std::string& Out() const { return out; }
     const std::string& Err() const { return err; }
+    long PeakKilobytes() const { return peakKilobytes; }
 
 private:
     // One round of reading; false when nothing more can come.
     bool Pump(int timeoutMs);
 
     pid_t pid = -1;
+    // The program as the system names it once the child has become it.
+    std::string programPath;
     int outFd = -1;
     int errFd = -1;
     std::string out;
     std::string err;
     int exitCode = -1;
+    long peakKilobytes = 0;
 };
 
 }  // namespace pelorin::cli_test

@@ -129,3 +129,29 @@ TEST(WindowsProgram, TheMetricsFileIsReplacedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listing reply at the session's bound, of bytes that grow sixfold when shown in JSON: the
+// program keeps its memory bounded and the output whole.
+TEST(WindowsProgram, AListingAtTheReplyBoundKeepsMemoryBounded) {
+    const std::string line = "250-" + std::string(4000, '\x80') + "\r\n";
+    std::string flood;
+    while (flood.size() + line.size() < 16 * 1024 * 1024 - 8192) flood += line;
+    pelorin::testing::ScriptServer server;
+    server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
+    server.SendLine("334 go").ExpectAnyLine().SendLine("334 go").ExpectAnyLine();
+    server.Send(flood + "250 end\r\n").Expect("QUIT").SendLine("221 bye").Close();
+    server.Start();
+    ASSERT_TRUE(server.IsListening());
+    ::SetEnvironmentVariableW(L"PELORIN_TEST_PW", L"pw");
+    ExeResult run = RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(server.Port()) +
+                             L" -t 120 --password-env PELORIN_TEST_PW --json list");
+    ::SetEnvironmentVariableW(L"PELORIN_TEST_PW", nullptr);
+    EXPECT_EQ(run.exitCode, 0u) << run.output.substr(run.output.size() > 300 ? run.output.size() - 300 : 0);
+    EXPECT_GT(run.peakBytes, 0u);
+    EXPECT_LT(run.peakBytes, 128u * 1024 * 1024);
+    EXPECT_GT(run.output.size(), flood.size() * 9);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "cli/cli_fixture.h"
+#include "protocol/session_limits.h"
 #include "support/script_server.h"
 
 namespace pelorin::cli_test {
@@ -148,7 +150,8 @@ TEST(ProbeDialogue, ASessionBoundIsNamedAsTheReason) {
         CleanEnvironment());
     EXPECT_EQ(run.exitCode, 2) << run.out;
     EXPECT_THAT(run.out, StartsWith("SMTP CRITICAL - "));
-    EXPECT_THAT(run.out, HasSubstr("200000"));
+    EXPECT_THAT(run.out, HasSubstr("the server's reply exceeded the bound of " +
+                                   std::to_string(kMaxReplyLines) + " lines"));
     EXPECT_THAT(run.out, Not(HasSubstr("closed the connection")));
 }
 
@@ -277,6 +280,27 @@ TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         ++files;
     EXPECT_EQ(files, 1u);
+}
+
+// A name that is taken by a FIFO is not replaced by a regular file: each probe says why.
+TEST(WatchMetrics, ANameThatIsNotARegularFileIsRefused) {
+    testing::TempFolder folder;
+    const std::filesystem::path fifo = folder.Path() / "pelorin.prom";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH,
+                    {"--server", "127.0.0.1", "--port",
+                     std::to_string(testing::UnusedLoopbackPort()), "-i", "1", "--metrics-file",
+                     fifo.string(), "watch"},
+                    CleanEnvironment());
+    const std::string message =
+        "cannot write the metrics file " + fifo.string() + ": not a regular file";
+    auto refused = [&](const std::string&) {
+        return watch.Err().find(message) != std::string::npos;
+    };
+    EXPECT_TRUE(watch.ReadUntil(refused)) << watch.Err();
+    watch.Signal(SIGTERM);
+    EXPECT_EQ(watch.Wait(), 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(ProbeTest, MetricsOfASucceedingServerAndAnUnwritableFile) {

@@ -27,6 +27,7 @@ SessionLimits ShortLimits() {
     limits.maxLineBytes = 512;
     limits.maxReplyBytes = 64 * 1024;
     limits.maxReplyLines = 200;
+    limits.maxDialogueBytes = 96 * 1024;
     limits.lineTimeoutMs = 1000;
     limits.connectTimeoutMs = 500;
     limits.dialogueTimeoutMs = 2500;
@@ -44,6 +45,7 @@ struct HostileRun {
     bool connected = false;
     double seconds = 0;
     AdminSession::Outcome outcome = AdminSession::Outcome::kNotRun;
+    AdminSession::Bound bound = AdminSession::Bound::kNone;
     std::vector<std::string> events;
     std::size_t reportedBytes = 0;
     std::size_t replyBytes = 0;
@@ -58,6 +60,7 @@ HostileRun RunAgainst(std::uint16_t port, const std::string& keyword = "QUSR",
     run.connected = session->Run("127.0.0.1", port, "pw", keyword);
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.outcome = session->LastOutcome();
+    run.bound = session->LastBound();
     run.events = sink.events;
     run.reportedBytes = ReportedBytes(sink);
     run.replyBytes = session->ReplyText().size();
@@ -82,6 +85,7 @@ struct HostileCase {
     // The report that must end the run.
     std::string report;
     AdminSession::Outcome outcome;
+    AdminSession::Bound bound = AdminSession::Bound::kNone;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) {
@@ -100,24 +104,46 @@ ScriptServer& UpToTheCommand(ScriptServer& server) {
 
 const HostileCase kCases[] = {
     {"EndlessLine", [](ScriptServer& s) { s.Repeat(std::string(1024, 'x'), 0); },
-     "ERR-伺服器的回應超過 65536 位元組的上限，中斷連線", AdminSession::Outcome::kLimitHit},
+     "ERR-伺服器的回應超過 65536 位元組的上限，中斷連線", AdminSession::Outcome::kLimitHit,
+     AdminSession::Bound::kReplyBytes},
     {"LongLineThenMore",
      [](ScriptServer& s) { s.Send("220 " + std::string(2000, 'y') + "\r\n").Silence(5000); },
-     "ERR-伺服器傳來的一行超過 512 位元組的上限，中斷連線", AdminSession::Outcome::kLimitHit},
+     "ERR-伺服器傳來的一行超過 512 位元組的上限，中斷連線", AdminSession::Outcome::kLimitHit,
+     AdminSession::Bound::kLineBytes},
     {"EndlessContinuation", [](ScriptServer& s) { s.Repeat("220-more\r\n", 0); },
-     "ERR-伺服器的回應超過 200 行的上限，中斷連線", AdminSession::Outcome::kLimitHit},
+     "ERR-伺服器的回應超過 200 行的上限，中斷連線", AdminSession::Outcome::kLimitHit,
+     AdminSession::Bound::kReplyLines},
     {"EndlessShortLines", [](ScriptServer& s) { s.Repeat("\r\n", 0); },
-     "ERR-伺服器的回應超過 200 行的上限，中斷連線", AdminSession::Outcome::kLimitHit},
+     "ERR-伺服器的回應超過 200 行的上限，中斷連線", AdminSession::Outcome::kLimitHit,
+     AdminSession::Bound::kReplyLines},
     {"ForeignContinuationCodes",
      [](ScriptServer& s) { s.SendLine("250-a").Repeat("251 b\r\n252-c\r\n", 0); },
-     "ERR-伺服器的回應超過 200 行的上限，中斷連線", AdminSession::Outcome::kLimitHit},
+     "ERR-伺服器的回應超過 200 行的上限，中斷連線", AdminSession::Outcome::kLimitHit,
+     AdminSession::Bound::kReplyLines},
     {"EndlessPrompts", [](ScriptServer& s) { UpToTheCommand(s).Repeat("334-go on\r\n", 0); },
-     "ERR-伺服器的回應超過 200 行的上限，中斷連線", AdminSession::Outcome::kLimitHit},
+     "ERR-伺服器的回應超過 200 行的上限，中斷連線", AdminSession::Outcome::kLimitHit,
+     AdminSession::Bound::kReplyLines},
     // Each line in time for the per-line deadline, and still the dialogue has to end.
     {"AShortLineNowAndThen", [](ScriptServer& s) { s.Repeat("2\r\n", 300); },
-     "ERR-整段對話超過 2.5 秒的時限，中斷連線", AdminSession::Outcome::kLimitHit},
+     "ERR-整段對話超過 2.5 秒的時限，中斷連線", AdminSession::Outcome::kLimitHit,
+     AdminSession::Bound::kDialogueTime},
     {"ContinuationNowAndThen", [](ScriptServer& s) { s.Repeat("220-wait\r\n", 300); },
-     "ERR-整段對話超過 2.5 秒的時限，中斷連線", AdminSession::Outcome::kLimitHit},
+     "ERR-整段對話超過 2.5 秒的時限，中斷連線", AdminSession::Outcome::kLimitHit,
+     AdminSession::Bound::kDialogueTime},
+    // Every reply within its own bound, and together past the dialogue's.
+    {"EveryReplyNearItsBound",
+     [](ScriptServer& s) {
+         auto nearBound = [](const std::string& code) {
+             const std::string line = code + "-" + std::string(400, 'w') + "\r\n";
+             std::string reply;
+             while (reply.size() + line.size() < 60 * 1024) reply += line;
+             return reply + code + " end\r\n";
+         };
+         s.Send(nearBound("220")).ExpectAnyLine().Send(nearBound("250")).ExpectAnyLine();
+         s.Send(nearBound("334")).Silence(5000);
+     },
+     "ERR-整段對話收到的資料超過 98304 位元組的上限，中斷連線", AdminSession::Outcome::kLimitHit,
+     AdminSession::Bound::kDialogueBytes},
     {"CloseMidLine", [](ScriptServer& s) { s.Send("220-ready\r\n220 rea").Close(); },
      kGreetingRefused, AdminSession::Outcome::kEndedEarly},
     {"ResetMidReply", [](ScriptServer& s) { s.Send("220-ready\r\n").Reset(); }, kGreetingRefused,
@@ -159,6 +185,7 @@ TEST_P(HostileServerTest, EndsInTimeWithTheRightReportAndBoundedMemory) {
     }
     EXPECT_EQ(run.events.back(), c.report);
     EXPECT_EQ(run.outcome, c.outcome);
+    EXPECT_EQ(run.bound, c.bound);
     // Exactly one report names the limit.
     int limitReports = 0;
     for (const std::string& event : run.events) {
@@ -228,15 +255,15 @@ TEST(HostileServer, AReplyEndedByAFailedReadIsNoReply) {
     EXPECT_EQ(run.events.back(), kGreetingRefused);
 }
 
-TEST(HostileServer, TheDefaultBoundsLetAListingOfAHundredThousandAccountsThrough) {
+TEST(HostileServer, TheDefaultBoundsLetAListingOfTwoHundredThousandAccountsThrough) {
     // Account names of the longest kind the server allows (64 bytes).
     std::string listing;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 200000; ++i) {
         std::string name = "account" + std::to_string(i);
         name.resize(64, 'x');
         listing += "250-" + name + "\r\n";
     }
-    listing += "250 100000 accounts\r\n";
+    listing += "250 200000 accounts\r\n";
     testing::FakeServer server;
     server.replies = {"220 ready\r\n", "250 hello\r\n", "334 go\r\n",
                       "334 go\r\n",    listing,         "221 bye\r\n"};

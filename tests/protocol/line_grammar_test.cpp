@@ -81,8 +81,10 @@ TEST(VisibleControls, ShowsEveryControlCharacterButTabAsAnEscape) {
         SCOPED_TRACE("text: \"" + text + "\"");
         EXPECT_EQ(VisibleControls(text), shown);
     }
-    // The display form shows them so too, after dropping CR and LF.
+    // The display form shows them so too, after dropping CR and LF; a writer that keeps CR
+    // shows it as the others.
     EXPECT_EQ(DisplayForm("a\r\n\x1b[31mb"), "a\\x1B[31mb");
+    EXPECT_EQ(DisplayForm("cr\rmid%%\n", CrShown::kEscaped), "cr\\x0Dmid%");
 }
 
 }  // namespace

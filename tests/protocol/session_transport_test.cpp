@@ -135,6 +135,21 @@ TEST_F(TransportTest, LinesSplitAcrossPacketsJoinedAndFollowingRepliesKept) {
     EXPECT_EQ(session->ReplyText(), "220 next");
 }
 
+// pelorin-admin's way: every line reported as it comes, a CR inside a line among them, and
+// nothing of the reply kept but its last line. The code is read as ever, without the CR.
+TEST_F(TransportTest, AStreamingOwnerGetsInnerCrAndOnlyTheLastLineIsKept) {
+    server.Send("250-cr\rmid\r\n2\r50 end\r\r\n220 next\r\n");
+    Connect();
+    session->SetKeepsReplyText(false);
+    session->SetReportsInnerCr(true);
+    EXPECT_EQ(session->ReadReply(), 250);
+    EXPECT_EQ(session->ReplyText(), "");
+    EXPECT_EQ(session->LastReplyLine(), "2\r50 end\r");
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"|||250-cr\rmid", "|||2\r50 end\r"}));
+    EXPECT_EQ(session->ReadReply(), 220);
+    EXPECT_EQ(session->LastReplyLine(), "220 next");
+}
+
 TEST(ReplyDeadlineTest, DefaultIsTenSeconds) {
     EXPECT_EQ(AdminSession::Create()->ReplyTimeoutMs(), 10000u);
 }

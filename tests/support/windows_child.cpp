@@ -1,5 +1,9 @@
 #include "support/windows_child.h"
 
+#include <psapi.h>
+
+#include <algorithm>
+
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -46,13 +50,24 @@ ChildOutput RunCapturingOutput(const std::wstring& commandLine, DWORD timeoutMs)
     KernelHandle processHandle(process.hProcess);
     KernelHandle threadHandle(process.hThread);
     writer.Reset();
-    char buffer[4096];
+    // Peaks are read while the program runs: Wine keeps no counters for one that has ended.
+    auto notePeak = [&] {
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        if (::K32GetProcessMemoryInfo(processHandle.Get(), &counters, sizeof counters)) {
+            result.peakBytes = std::max(
+                {result.peakBytes, counters.PeakWorkingSetSize, counters.PeakPagefileUsage});
+        }
+    };
+    char buffer[65536];
     DWORD got = 0;
     while (::ReadFile(reader.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
         result.output.append(buffer, got);
+        notePeak();
     }
     ::WaitForSingleObject(processHandle.Get(), timeoutMs);
     ::GetExitCodeProcess(processHandle.Get(), &result.exitCode);
+    notePeak();
     return result;
 }
 

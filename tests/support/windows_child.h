@@ -15,6 +15,8 @@ std::wstring BuildMachinePath(std::string_view path);
 struct ChildOutput {
     DWORD exitCode = 0xFFFFFFFF;  // also when the program could not be started
     std::string output;           // stdout and stderr together
+    // The larger of its peak working set and peak committed memory; 0 when not known.
+    SIZE_T peakBytes = 0;
 };
 
 // Runs the command line with stdout and stderr in one pipe, reads until the program closes

@@ -1,5 +1,6 @@
 #include "admin_program.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "admin_options.h"
@@ -53,7 +54,7 @@ ColourDepth ChooseColour(const AdminOptions& options) {
 
 SecretChannels TerminalChannels(const InterruptWatch& interrupts) {
     SecretChannels channels;
-    channels.readFile = ReadWholeFile;
+    channels.readFile = ReadSecretFile;
     channels.environment = EnvironmentVariable;
     channels.promptHidden = [&interrupts](const std::string& prompt) {
         return PromptHidden(prompt, [&interrupts] { return interrupts.Requested(); });
@@ -82,6 +83,7 @@ public:
         request.families = options.families;
         request.runLimitMs = options.runLimitMs.value_or(command.isMonitor ? kMonitorLimitMs : 0);
         request.keyword = std::string(command.keyword);
+        request.keepAccounts = options.json && command.name == "list";
         if (command.isMonitor) {
             return command.name == "probe" ? Probe() : Watch();
         }
@@ -195,7 +197,13 @@ private:
                 metrics.lastReplyCode = result.lastReplyCode;
                 metrics.consecutiveFailures = result.completed ? 0 : metrics.consecutiveFailures + 1;
                 std::string reason;
-                if (!ReplaceFileContent(options.metricsFile, OpenMetricsText(metrics), reason)) {
+                if (!IsRegularFileOrAbsent(options.metricsFile)) {
+                    WriteErr(std::string(kProgramName) + ": " +
+                             texts(Text::kMetricsUnwritable,
+                                   {options.metricsFile, texts(Text::kMetricsNotRegular)}) +
+                             "\n");
+                } else if (!ReplaceFileContent(options.metricsFile, OpenMetricsText(metrics),
+                                               reason)) {
                     WriteErr(std::string(kProgramName) + ": " +
                              texts(Text::kMetricsUnwritable, {options.metricsFile, reason}) + "\n");
                 }
@@ -240,13 +248,20 @@ private:
             fields.json += ",\"code\":" + std::to_string(result.lastReplyCode);
         }
         if (options.command->name == "list" && result.completed) {
-            std::string accounts;
-            for (const std::string& line : result.commandReply) {
-                if (!IsContinuationLine(line)) continue;
-                if (!accounts.empty()) accounts += ',';
-                accounts += JsonString(line.substr(4));
-            }
-            fields.json += ",\"accounts\":[" + accounts + "]";
+            // Written in pieces of about this size: a listing may be tens of MB once shown.
+            constexpr std::size_t kPieceBytes = 64 * 1024;
+            fields.streamedField = [&accounts = result.accounts](const auto& write) {
+                std::string piece = "\"accounts\":[";
+                for (std::size_t i = 0; i < accounts.size(); ++i) {
+                    if (i != 0) piece += ',';
+                    piece += JsonString(DisplayForm(accounts[i], CrShown::kEscaped));
+                    if (piece.size() >= kPieceBytes) {
+                        write(piece);
+                        piece.clear();
+                    }
+                }
+                write(piece + "]");
+            };
         }
         return fields;
     }
@@ -260,12 +275,36 @@ private:
         facts.limitSeconds = options.runLimitText.empty() ? std::to_string(kMonitorLimitMs / 1000)
                                                           : options.runLimitText;
         facts.connectDeadlineSeconds = FormatSeconds(kConnectTimeoutMs / 1000.0);
-        facts.sessionLimit = result.limitReport;
+        facts.sessionLimit = LimitReason(result);
         facts.lastReply = result.lastReply;
         facts.lineDeadlineSeconds = FormatSeconds(request.timeoutMs / 1000.0);
         facts.host = request.host;
         facts.port = request.port;
         return FailureReason(facts, texts);
+    }
+
+    // A bound of the session's own, named in the user's language from the bound itself.
+    std::string LimitReason(const DialogueResult& result) const {
+        using Bound = AdminSession::Bound;
+        const SessionLimits limits;
+        switch (result.limitBound) {
+            case Bound::kLineBytes:
+                return texts(Text::kLimitLineBytes, {std::to_string(limits.maxLineBytes)});
+            case Bound::kReplyBytes:
+                return texts(Text::kLimitReplyBytes, {std::to_string(limits.maxReplyBytes)});
+            case Bound::kReplyLines:
+                return texts(Text::kLimitReplyLines, {std::to_string(limits.maxReplyLines)});
+            case Bound::kDialogueBytes:
+                return texts(Text::kLimitDialogueBytes, {std::to_string(limits.maxDialogueBytes)});
+            case Bound::kDialogueTime: {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%g", limits.dialogueTimeoutMs / 1000.0);
+                return texts(Text::kLimitDialogueTime, {seconds});
+            }
+            case Bound::kNone:
+                break;
+        }
+        return result.limitReport;
     }
 
     PrintStyle Style() const {

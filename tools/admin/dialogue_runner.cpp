@@ -38,25 +38,36 @@ Entry EntryOf(LineKind kind, std::string_view text) {
     return Entry::kSent;
 }
 
-// Reads the reports as the console's pane would, keeps the first error, and
-// passes each line on for printing.
+// Reads the reports as the console's pane would, keeps the first error, and passes each
+// line on for printing as it comes: nothing of a reply is held but what the result needs.
 class ReportCollector : public SessionSink {
 public:
     using Clock = std::chrono::steady_clock;
 
-    ReportCollector(DialogueResult& result, LinePrinter* printer, Clock::time_point started)
-        : result(result), printer(printer), started(started) {}
+    ReportCollector(DialogueResult& result, LinePrinter* printer, bool keepAccounts,
+                    Clock::time_point started)
+        : result(result), printer(printer), keepAccounts(keepAccounts), started(started) {}
+
+    // The session whose stage tells which reply is the command's own.
+    void Follow(const AdminSession* value) { session = value; }
 
     void Report(const std::string& text) override {
         RoutedLine routed = RouteReport(text);
-        std::string shown = DisplayForm(routed.text);
+        std::string shown = DisplayForm(routed.text, CrShown::kEscaped);
         if (routed.kind == LineKind::Reply) {
             if (!result.greetingSeconds) {
                 result.greetingSeconds =
                     std::chrono::duration<double>(Clock::now() - started).count();
             }
             if (std::optional<int> code = LeadingReplyCode(shown)) result.lastReplyCode = *code;
-            CollectReplyLine(shown);
+            if (keepAccounts && session != nullptr && session->State() == kCommandDoneState &&
+                IsContinuationLine(shown)) {
+                // Kept in the received form, which is shown only on output; a line whose first
+                // four bytes change when shown keeps its shown rest, which shows as itself.
+                result.accounts.push_back(routed.text.compare(0, 4, shown, 0, 4) == 0
+                                              ? routed.text.substr(4)
+                                              : DoublePercent(shown.substr(4)));
+            }
         }
         if (routed.kind == LineKind::Error && result.firstError.empty()) {
             result.firstError = shown;
@@ -71,20 +82,10 @@ public:
     }
 
 private:
-    // Keeps the last two whole replies: at the end, the one before the farewell is the
-    // command's own.
-    void CollectReplyLine(const std::string& line) {
-        current.push_back(line);
-        if (IsContinuationLine(line)) return;
-        result.commandReply = std::move(lastReply);
-        lastReply = std::move(current);
-        current.clear();
-    }
-
-    std::vector<std::string> current;
-    std::vector<std::string> lastReply;
     DialogueResult& result;
     LinePrinter* printer;
+    const bool keepAccounts;
+    const AdminSession* session = nullptr;
     Clock::time_point started;
 };
 
@@ -108,7 +109,7 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
                            InterruptWatch& interrupts) {
     DialogueResult result;
     auto started = std::chrono::steady_clock::now();
-    ReportCollector collector(result, printer, started);
+    ReportCollector collector(result, printer, request.keepAccounts, started);
     std::optional<std::chrono::steady_clock::time_point> connectedAt;
     std::shared_ptr<AdminSession> session = AdminSession::Create(
         &collector, request.timeoutMs, [&connectedAt, &result, &request](TransportEvents& events) {
@@ -116,6 +117,9 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
                                                     connectedAt,
                                                     result.connectTimedOut);
         });
+    session->SetKeepsReplyText(false);
+    session->SetReportsInnerCr(true);
+    collector.Follow(session.get());
     {
         ActiveSessionScope scope(interrupts, session.get());
         RunLimit limit(*session, std::chrono::milliseconds(request.runLimitMs));
@@ -130,15 +134,16 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
         result.timedOut = !result.completed && limit.Expired();
         result.failure = session->LastFailure();
         if (result.reached && !result.completed) {
-            const std::string& reply = session->ReplyText();
-            result.lastReply = VisibleControls(reply.substr(reply.rfind('\n') + 1));
+            result.lastReply = VisibleControls(session->LastReplyLine());
             // A bound of the session's own closes the connection too: that is not the server.
             if (session->LastOutcome() == AdminSession::Outcome::kLimitHit) {
+                result.limitBound = session->LastBound();
                 result.limitReport = result.firstError;
             } else {
                 result.closedByServer = !result.timedOut && session->IsBroken();
             }
         }
+        if (!result.completed) result.accounts.clear();
         if (printer && result.completed && !interrupts.Requested()) {
             session->DeliverNotifications(kCloseWaitMs);
         }

@@ -8,6 +8,7 @@
 
 #include "interrupt_watch.h"
 #include "line_printer.h"
+#include "protocol/admin_session.h"
 #include "protocol/peer_address.h"
 #include "protocol/session_failure.h"
 #include "protocol/session_limits.h"
@@ -26,6 +27,9 @@ struct DialogueRequest {
     std::string keyword;
     std::string firstArg;
     std::string secondArg;
+    // The accounts that the command's reply names are kept for the run's result (list in
+    // JSON); otherwise nothing of a reply is kept beyond its last line.
+    bool keepAccounts = false;
 };
 
 // What the session's reports said about one dialogue.
@@ -43,7 +47,9 @@ struct DialogueResult {
     bool connectTimedOut = false;
     // The dialogue ended early and the connection was found closed by the server.
     bool closedByServer = false;
-    // The session ended the dialogue at one of its own bounds: its report, in display form.
+    // The session ended the dialogue at one of its own bounds: which one, and its report in
+    // display form.
+    AdminSession::Bound limitBound = AdminSession::Bound::kNone;
     std::string limitReport;
     // The last line of the last reply read, made safe; empty when that read got nothing.
     std::string lastReply;
@@ -56,9 +62,10 @@ struct DialogueResult {
     std::optional<double> greetingSeconds;
     // The code of the last line received that began with three digits; 0 when none did.
     int lastReplyCode = 0;
-    // The lines of the reply before the last one: after a completed dialogue, the reply to
-    // the command itself (the last is the farewell's).
-    std::vector<std::string> commandReply;
+    // With keepAccounts: the text after "NNN-" of each continuation line of the command's own
+    // reply, as the session reported it (UTF-8, "%" doubled); shown form is made on output so
+    // that what is kept is no larger than what was received.
+    std::vector<std::string> accounts;
 };
 
 

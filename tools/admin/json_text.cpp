@@ -79,6 +79,23 @@ std::string JsonString(std::string_view text) {
     return out;
 }
 
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t length = ValidSequenceLength(text.substr(i));
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
 std::string IsoUtcTime(std::chrono::system_clock::time_point when) {
     using namespace std::chrono;
     std::int64_t millis = duration_cast<milliseconds>(when.time_since_epoch()).count();

@@ -126,7 +126,15 @@ void LinePrinter::PrintProbe(const ProbeVerdict& verdict, double seconds, int la
 
 void LinePrinter::PrintResult(std::string_view text, const ResultFields& fields) {
     if (!style.json) return;
-    Emit(LineKind::Plain, text, Entry::kResult, fields.json.empty() ? "" : "," + fields.json);
+    std::string head = "{\"time\":" + JsonString(IsoUtcTime(wallClock())) +
+                       ",\"kind\":" + JsonString(EntryName(Entry::kResult));
+    if (!fields.json.empty()) head += "," + fields.json;
+    writer(head);
+    if (fields.streamedField) {
+        writer(",");
+        fields.streamedField(writer);
+    }
+    writer(",\"text\":" + JsonString(text) + "}\n");
 }
 
 void LinePrinter::Emit(LineKind kind, std::string_view text, Entry entry,

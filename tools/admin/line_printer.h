@@ -30,9 +30,11 @@ enum class Entry { kSent, kReply, kLocal, kError, kWarning, kResult };
 std::string_view EntryName(Entry entry);
 
 // The closing object of a run in JSON: its fields after "kind", already in JSON form
-// ("\"exit\":0,\"accounts\":[...]").
+// ("\"exit\":0,\"code\":250"), then a field that may be too long to build whole, written
+// piece by piece through the writer it is given ("\"accounts\":[...]").
 struct ResultFields {
     std::string json;
+    std::function<void(const std::function<void(std::string_view)>& write)> streamedField;
 };
 
 // Writes the pane's lines to a stream: "[HH:MM:SS] text" in the kind's colour, or one JSON

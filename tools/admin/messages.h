@@ -55,6 +55,8 @@ enum class Text {
     kNoTerminalForSecret,
     kSecretNotConfirmed,
     kSecretFileUnreadable,
+    kSecretFileNotRegular,
+    kSecretFileTooLarge,
     kSecretVariableUnset,
     kSecretEmpty,
     // Monitoring.
@@ -64,6 +66,12 @@ enum class Text {
     kNoCompleteAnswer,
     kInterrupted,
     kMetricsUnwritable,
+    kMetricsNotRegular,
+    kLimitLineBytes,
+    kLimitReplyBytes,
+    kLimitReplyLines,
+    kLimitDialogueBytes,
+    kLimitDialogueTime,
     // Why a run failed.
     kReasonAt,
     kConnectFailed,

@@ -2,14 +2,18 @@
 
 #include <cstdio>
 
+#include "json_text.h"
+#include "protocol/line_grammar.h"
+
 namespace pelorin::admin {
 
 namespace {
 
-// A label value between double quotes: backslash, quote and line feed escaped.
+// A label value between double quotes: valid UTF-8 with no raw control character (a CR would
+// end the line for some readers), then backslash, quote and line feed escaped.
 std::string LabelValue(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    for (char c : VisibleControls(ValidUtf8(text))) {
         if (c == '\\' || c == '"') {
             out += '\\';
             out += c;

@@ -12,6 +12,10 @@ std::string Summary(ProbeState state, const std::string& text) {
     return "SMTP " + std::string(StateName(state)) + " - " + text;
 }
 
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // Performance data takes microseconds: loopback round trips are shorter than a millisecond.
 std::string PerformanceSeconds(double seconds) {
     char buffer[32];
@@ -32,6 +36,22 @@ std::string PerformanceData(const ProbeOutcome& outcome, const ProbeThresholds& 
 }
 
 }  // namespace
+
+std::string StatusDetail(std::string_view detail) {
+    std::string out;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < detail.size(); ++i) {
+        if (!IsContinuationByte(detail[i]) && ++characters > kMaxStatusDetailCharacters) {
+            return out + std::string(kStatusCutMark);
+        }
+        if (detail[i] == '|') {
+            out += kPipeStandIn;
+        } else {
+            out += detail[i];
+        }
+    }
+    return out;
+}
 
 std::string ProbeVerdict::StatusLine() const {
     return performance.empty() ? summary : summary + " | " + performance;
@@ -73,6 +93,7 @@ ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thre
                         const Messages& texts) {
     ProbeVerdict verdict;
     std::string elapsed = FormatSeconds(outcome.seconds);
+    const std::string detail = StatusDetail(outcome.detail);
     verdict.performance = PerformanceData(outcome, thresholds);
     using Result = ProbeOutcome::Result;
     switch (outcome.result) {
@@ -89,29 +110,29 @@ ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thre
         case Result::kFailed:
             verdict.state = ProbeState::kCritical;
             verdict.summary =
-                Summary(verdict.state, texts(Text::kProbeFailure, {outcome.detail, elapsed}));
+                Summary(verdict.state, texts(Text::kProbeFailure, {detail, elapsed}));
             return verdict;
         case Result::kWarned:
             verdict.state = ProbeState::kWarning;
             verdict.summary =
-                Summary(verdict.state, texts(Text::kProbeFailure, {outcome.detail, elapsed}));
+                Summary(verdict.state, texts(Text::kProbeFailure, {detail, elapsed}));
             return verdict;
         case Result::kTimedOut:
             verdict.state = outcome.limitState;
             if (!outcome.reached) {
                 verdict.performance.clear();
-                verdict.summary = Summary(verdict.state, outcome.detail);
+                verdict.summary = Summary(verdict.state, detail);
                 return verdict;
             }
             verdict.summary = Summary(verdict.state,
-                                      texts(Text::kProbeFailure, {outcome.detail, elapsed}));
+                                      texts(Text::kProbeFailure, {detail, elapsed}));
             return verdict;
         case Result::kUnreachable:
             verdict.performance.clear();
             verdict.state = ProbeState::kCritical;
-            verdict.summary = Summary(verdict.state, outcome.detail.empty()
+            verdict.summary = Summary(verdict.state, detail.empty()
                                                          ? texts(Text::kServerNotReached)
-                                                         : outcome.detail);
+                                                         : detail);
             return verdict;
         case Result::kInterrupted:
             break;
@@ -122,7 +143,7 @@ ProbeVerdict JudgeProbe(const ProbeOutcome& outcome, const ProbeThresholds& thre
 ProbeVerdict UnknownVerdict(const std::string& reason) {
     ProbeVerdict verdict;
     verdict.state = ProbeState::kUnknown;
-    verdict.summary = Summary(verdict.state, reason);
+    verdict.summary = Summary(verdict.state, StatusDetail(reason));
     return verdict;
 }
 

@@ -40,6 +40,16 @@ struct ProbeThresholds {
     ThresholdRange critical = *ParseThresholdRange("5");
 };
 
+// Text from outside (a server's reply, a host name) in a status line: engines split the line
+// at its first "|", so a "|" there is shown as this; and past this many characters it is
+// cut, with the mark, so that the state and the time stay in view.
+inline constexpr std::string_view kPipeStandIn = "¦";
+inline constexpr std::size_t kMaxStatusDetailCharacters = 200;
+inline constexpr std::string_view kStatusCutMark = "…";
+
+// The detail as a status line may hold it (above).
+std::string StatusDetail(std::string_view detail);
+
 struct ProbeVerdict {
     ProbeState state = ProbeState::kUnknown;
     // "SMTP OK - 220 greeting, 0.012 s"

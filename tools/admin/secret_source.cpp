@@ -48,9 +48,19 @@ SecretResult ObtainSecret(const SecretRequest& request, const SecretChannels& ch
     switch (request.origin.kind) {
         case SecretOrigin::Kind::kFile: {
             std::string content;
-            if (!channels.readFile(request.origin.source, content)) {
-                return Refused(
-                    texts(Text::kSecretFileUnreadable, {request.label, request.origin.source}));
+            switch (channels.readFile(request.origin.source, content)) {
+                case PasswordFileRead::kRead:
+                    break;
+                case PasswordFileRead::kCannotOpen:
+                    return Refused(
+                        texts(Text::kSecretFileUnreadable, {request.label, request.origin.source}));
+                case PasswordFileRead::kNotRegularFile:
+                    return Refused(
+                        texts(Text::kSecretFileNotRegular, {request.label, request.origin.source}));
+                case PasswordFileRead::kTooLarge:
+                    return Refused(texts(Text::kSecretFileTooLarge,
+                                         {request.label, request.origin.source,
+                                          std::to_string(kMaxPasswordFileBytes)}));
             }
             return Accepted(PasswordFromFileContent(std::move(content)), request, texts);
         }

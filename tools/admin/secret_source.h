@@ -5,13 +5,14 @@
 #include <string>
 
 #include "admin_options.h"
+#include "core/password_file.h"
 #include "messages.h"
 
 namespace pelorin::admin {
 
 // The ways a password can reach the program, kept apart so the rules below are plain code.
 struct SecretChannels {
-    std::function<bool(const std::string& path, std::string& content)> readFile;
+    std::function<PasswordFileRead(const std::string& path, std::string& content)> readFile;
     std::function<std::optional<std::string>(const std::string& name)> environment;
     // Asks on the terminal without echo; nullopt when there is no terminal or input ended.
     std::function<std::optional<std::string>(const std::string& prompt)> promptHidden;

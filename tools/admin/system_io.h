@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/password_file.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,7 +37,12 @@ std::optional<std::string> EnvironmentVariable(const std::string& name);
 // The language of the user's own texts: the locale's on POSIX, the UI language on Windows.
 Language UserLanguage();
 
-bool ReadWholeFile(const std::string& path, std::string& content);
+// A password file, read without waiting on it and at most kMaxPasswordFileBytes.
+PasswordFileRead ReadSecretFile(const std::string& path, std::string& content);
+
+// False when something other than a regular file (a device, a FIFO, a folder) has the name:
+// replacing it would take its place.
+bool IsRegularFileOrAbsent(const std::string& path);
 
 // Replaces the file at path with content so that a reader sees the old file or the new one,
 // never a part: a temporary file in the same folder is written, flushed to disk and renamed

@@ -86,21 +86,14 @@ Language UserLanguage() {
                                  EnvironmentVariable("LANG"));
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    content.clear();
-    char buffer[4096];
-    bool ok = true;
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ok = false;
-        if (got <= 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return ok;
+PasswordFileRead ReadSecretFile(const std::string& path, std::string& content) {
+    return ReadPasswordFile(path, content);
+}
+
+bool IsRegularFileOrAbsent(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode);
 }
 
 bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& reason) {

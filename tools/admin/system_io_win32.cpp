@@ -115,18 +115,46 @@ Language UserLanguage() {
     return LanguageOfWindowsUi(::GetUserDefaultUILanguage());
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content) {
+PasswordFileRead ReadSecretFile(const std::string& path, std::string& content) {
+    content.clear();
+    // A named pipe opens at once, connected or refused: it never holds the run, and its type
+    // refuses it below.
     KernelHandle file =
         OpenFile(win::Widen(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-    if (!file) return false;
-    content.clear();
-    char buffer[4096];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return false;
-        if (got == 0) return true;
-        content.append(buffer, got);
+    if (!file) return PasswordFileRead::kCannotOpen;
+    if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return PasswordFileRead::kNotRegularFile;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.Get(), &size)) return PasswordFileRead::kCannotOpen;
+    if (static_cast<unsigned long long>(size.QuadPart) > kMaxPasswordFileBytes) {
+        return PasswordFileRead::kTooLarge;
     }
+    // One byte more than the bound tells a file that grew since its size was taken.
+    char buffer[kMaxPasswordFileBytes + 1];
+    DWORD got = 0;
+    while (got < sizeof buffer) {
+        DWORD n = 0;
+        if (!::ReadFile(file.Get(), buffer + got, sizeof buffer - got, &n, nullptr)) {
+            return PasswordFileRead::kCannotOpen;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    if (got > kMaxPasswordFileBytes) return PasswordFileRead::kTooLarge;
+    content.assign(buffer, got);
+    return PasswordFileRead::kRead;
+}
+
+bool IsRegularFileOrAbsent(const std::string& path) {
+    const std::wstring name = win::Widen(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    // Device names (NUL, COM1) answer to attributes too: the handle's type tells them apart.
+    KernelHandle file = OpenFile(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    return !file || ::GetFileType(file.Get()) == FILE_TYPE_DISK;
 }
 
 bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& reason) {

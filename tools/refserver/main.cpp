@@ -42,8 +42,18 @@ int ReadFirstPassword(const ServerOptions& options, std::string& password) {
                                     "--admin-password-file FILE");
     }
     std::string content;
-    std::string error;
-    if (!ReadWholeFile(options.adminPasswordFile, content, error)) return Fail(kExitUsage, error);
+    const std::string& file = options.adminPasswordFile;
+    switch (pelorin::ReadPasswordFile(file, content)) {
+        case pelorin::PasswordFileRead::kRead:
+            break;
+        case pelorin::PasswordFileRead::kCannotOpen:
+            return Fail(kExitUsage, "cannot read the admin password file " + file);
+        case pelorin::PasswordFileRead::kNotRegularFile:
+            return Fail(kExitUsage, "the admin password file " + file + " is not a regular file");
+        case pelorin::PasswordFileRead::kTooLarge:
+            return Fail(kExitUsage, "the admin password file " + file + " is larger than " +
+                                        std::to_string(pelorin::kMaxPasswordFileBytes) + " bytes");
+    }
     password = pelorin::PasswordFromFileContent(std::move(content));
     if (!IsStorablePassword(password)) {
         return Fail(kExitUsage, "the admin password in " + options.adminPasswordFile +
