@@ -112,10 +112,9 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
     ReportCollector collector(result, printer, request.keepAccounts, started);
     std::optional<std::chrono::steady_clock::time_point> connectedAt;
     std::shared_ptr<AdminSession> session = AdminSession::Create(
-        &collector, request.timeoutMs, [&connectedAt, &result, &request](TransportEvents& events) {
+        &collector, request.timeoutMs, [&connectedAt, &request](TransportEvents& events) {
             return std::make_unique<TimedTransport>(MakeSocketTransportWith(events, request.families),
-                                                    connectedAt,
-                                                    result.connectTimedOut);
+                                                    connectedAt);
         });
     session->SetKeepsReplyText(false);
     session->SetReportsInnerCr(true);
@@ -135,12 +134,9 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
         result.failure = session->LastFailure();
         if (result.reached && !result.completed) {
             result.lastReply = VisibleControls(session->LastReplyLine());
-            // A bound of the session's own closes the connection too: that is not the server.
             if (session->LastOutcome() == AdminSession::Outcome::kLimitHit) {
                 result.limitBound = session->LastBound();
                 result.limitReport = result.firstError;
-            } else {
-                result.closedByServer = !result.timedOut && session->IsBroken();
             }
         }
         if (!result.completed) result.accounts.clear();

@@ -43,10 +43,6 @@ struct DialogueResult {
     SessionFailure failure = SessionFailure::kNone;
     // The overall limit passed before the dialogue's end.
     bool timedOut = false;
-    // The session's own connect deadline passed (kConnectTimeoutMs).
-    bool connectTimedOut = false;
-    // The dialogue ended early and the connection was found closed by the server.
-    bool closedByServer = false;
     // The session ended the dialogue at one of its own bounds: which one, and its report in
     // display form.
     AdminSession::Bound limitBound = AdminSession::Bound::kNone;

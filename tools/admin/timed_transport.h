@@ -8,22 +8,21 @@
 
 namespace pelorin::admin {
 
-// The real transport, with the moment its connect succeeded noted for the performance data
-// and a connect that ran out of time noted for the reason. Everything else is passed through.
+// The real transport, with the moment its connect succeeded noted for the performance data.
+// Everything else is passed through.
 class TimedTransport final : public SocketTransport {
 public:
     using Clock = std::chrono::steady_clock;
 
     TimedTransport(std::unique_ptr<SocketTransport> inner,
-                   std::optional<Clock::time_point>& connectedAt, bool& connectTimedOut)
-        : inner(std::move(inner)), connectedAt(connectedAt), connectTimedOut(connectTimedOut) {}
+                   std::optional<Clock::time_point>& connectedAt)
+        : inner(std::move(inner)), connectedAt(connectedAt) {}
 
     bool Create() override { return inner->Create(); }
     ConnectResult Connect(const std::string& host, unsigned port,
                           std::uint32_t timeoutMs) override {
         const ConnectResult result = inner->Connect(host, port, timeoutMs);
         if (result == ConnectResult::kConnected) connectedAt = Clock::now();
-        connectTimedOut = result == ConnectResult::kTimedOut;
         return result;
     }
     bool IsOpen() const override { return inner->IsOpen(); }
@@ -46,7 +45,6 @@ public:
 private:
     std::unique_ptr<SocketTransport> inner;
     std::optional<Clock::time_point>& connectedAt;
-    bool& connectTimedOut;
 };
 
 }  // namespace pelorin::admin
