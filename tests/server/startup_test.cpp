@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/password_file.h"
 #include "server/refserver_fixture.h"
 #include "version/version.h"
 
@@ -71,6 +73,34 @@ TEST_F(StartupTest, ANewDataFolderWithoutAnAdminPasswordIsRefused) {
                                   "--admin-password-file", PasswordFile().string()});
         EXPECT_EQ(empty.exitCode, 2);
         EXPECT_THAT(empty.errors, HasSubstr("empty"));
+    }
+}
+
+// What is not a small regular file is refused before anything is read from it: a FIFO with no
+// writer would hang the start, /dev/zero would fill the memory.
+TEST_F(StartupTest, APasswordFileThatIsNotASmallRegularFileIsRefused) {
+    const std::filesystem::path fifo = Work() / "password-fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path folder = Work() / "password-folder";
+    std::filesystem::create_directory(folder);
+    WritePasswordFile(std::string(kMaxPasswordFileBytes + 1, 'x'));
+    struct Case {
+        std::string file;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {fifo.string(), "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {folder.string(), "is not a regular file"},
+        {PasswordFile().string(), "is larger than"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult run =
+            RunRefServer(Work(), {"--listen", "127.0.0.1:0", "--data", DataFolder().string(),
+                                  "--admin-password-file", c.file});
+        EXPECT_EQ(run.exitCode, 2) << c.file;
+        EXPECT_THAT(run.errors, HasSubstr(c.says)) << c.file;
+        EXPECT_FALSE(std::filesystem::exists(DataFolder())) << c.file;
     }
 }
 
