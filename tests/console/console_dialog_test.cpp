@@ -31,6 +31,7 @@ namespace pelorin {
 namespace {
 
 using testing::AnswerDialog;
+using testing::ClipboardText;
 using testing::PrivateSettingsKey;
 using testing::PumpFor;
 using testing::PumpMessages;
@@ -581,18 +582,6 @@ protected:
     void Select(const std::vector<int>& rows) {
         ::SendMessageW(List(), LB_SETSEL, FALSE, -1);
         for (int row : rows) ::SendMessageW(List(), LB_SETSEL, TRUE, row);
-    }
-    static std::wstring ClipboardText() {
-        std::wstring text;
-        if (!::OpenClipboard(nullptr)) return L"<clipboard busy>";
-        if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
-                text = chars;
-                ::GlobalUnlock(data);
-            }
-        }
-        ::CloseClipboard();
-        return text;
     }
     std::wstring Expected(const std::vector<int>& rows) const {
         return win::Widen(PaneText(console->Pane().Model().Entries(), rows));

@@ -46,4 +46,7 @@ std::wstring TestDirectory();
 // Whether the list box shows its last row (an empty list shows everything it holds).
 bool NewestInView(HWND list);
 
+// The clipboard's Unicode text; "<clipboard busy>" when it cannot be opened.
+std::wstring ClipboardText();
+
 }  // namespace pelorin::testing

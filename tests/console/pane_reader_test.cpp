@@ -19,6 +19,7 @@
 namespace pelorin {
 namespace {
 
+using testing::ClipboardText;
 using testing::ListMirrorsModel;
 using testing::NewestInView;
 using testing::PumpMessages;
@@ -62,18 +63,6 @@ protected:
         RECT rect{};
         ::GetWindowRect(List(), &rect);
         return rect.bottom - rect.top;
-    }
-    static std::wstring ClipboardText() {
-        std::wstring text;
-        if (!::OpenClipboard(nullptr)) return L"<clipboard busy>";
-        if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
-                text = chars;
-                ::GlobalUnlock(data);
-            }
-        }
-        ::CloseClipboard();
-        return text;
     }
 };
 

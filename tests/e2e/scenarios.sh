@@ -334,7 +334,8 @@ scenario_server_stopped() {
   wait_until "$WAIT_LIMIT" "greetings in the pane after the server came back" greeted_again
   wait_session_over
   shot server-back "The server is back: the next probes greet again"
-  expect_true_picture
+  # Probes go on meanwhile: only a frame whose rows held still is judged.
+  expect_true_frame
 }
 
 # The order of the top-level windows, bottom first, as the window manager keeps it.
