@@ -17,6 +17,9 @@ namespace pelorin {
 namespace {
 
 constexpr std::size_t kReceiveChunk = 4096;
+// While a server keeps the socket full the reads never wait, and waiting is where the owner's
+// window messages are passed on: they get a turn at least this often all the same.
+constexpr auto kMessageTurnInterval = std::chrono::milliseconds(50);
 
 // The C library's atoi applied to the first three characters, without its locale.
 int ReplyCode(std::string_view text) {
@@ -145,6 +148,7 @@ bool AdminSession::Connect(const std::string& host, unsigned port) {
     limitHit = false;
     bound = Bound::kNone;
     dialogueBytes = 0;
+    lastMessageTurn = std::chrono::steady_clock::now();
     CloseSocket();
     if (!transport->Create()) {
         failure = SessionFailure::kCannotCreateSocket;
@@ -396,6 +400,13 @@ AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string
             break;
         }
 
+        if (now - lastMessageTurn >= kMessageTurnInterval) {
+            // Only with the buffer read up, as after a read that would block.
+            lastMessageTurn = now;
+            transport->WaitForLine(0);
+            continue;
+        }
+
         received.resize(kReceiveChunk);
         std::size_t count = 0;
         const SocketTransport::ReceiveResult result =
@@ -411,6 +422,7 @@ AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             std::min(lineDeadline, dialogueDeadline) - Clock::now());
         if (left.count() > 0) transport->WaitForLine(static_cast<std::uint32_t>(left.count()));
+        lastMessageTurn = Clock::now();
     }
     // Partial text goes with the failure.
     raw.clear();

@@ -140,6 +140,8 @@ private:
     Bound bound = Bound::kNone;
     // Every byte received since the connect, against maxDialogueBytes.
     std::size_t dialogueBytes = 0;
+    // When the owner's messages last had a turn during a read.
+    std::chrono::steady_clock::time_point lastMessageTurn;
     bool keepsReplyText = true;
     bool reportsInnerCr = false;
     std::string replyText;

@@ -15,12 +15,18 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <psapi.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pelorin {
@@ -539,6 +545,108 @@ TEST_F(AdminCommandsTest, AFailedProbeBringsTheConsoleForwardWithoutTakingTheFoc
         EXPECT_EQ(::GetForegroundWindow(), cover.Get()) << "the keyboard stays where it was";
         EXPECT_FALSE(::GetWindowLongW(W(), GWL_EXSTYLE) & WS_EX_TOPMOST)
             << "the console stays an ordinary window";
+    }
+}
+
+// A reply as large as the session lets one be, in lines as long as it lets one be, of bytes
+// that grow when shown.
+std::string Flood(const std::string& code, char byte) {
+    constexpr std::size_t kFloodBytes = 16 * 1024 * 1024 - 8192;
+    const std::string line = code + "-" + std::string(4000, byte) + "\r\n";
+    std::string reply;
+    reply.reserve(kFloodBytes + 64);
+    while (reply.size() + line.size() < kFloodBytes) reply += line;
+    return reply + code + " end\r\n";
+}
+
+SIZE_T CommittedBytes() {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)
+               ? std::max(counters.PagefileUsage, counters.WorkingSetSize)
+               : 0;
+}
+
+// From another thread, asks the window a message every 100 ms while a run goes on, and notes
+// the slowest answer and the most memory the process held above `baseline`.
+class Watcher {
+public:
+    Watcher(HWND window, SIZE_T baseline) : window(window), baseline(baseline) {
+        thread = std::thread([this] { Watch(); });
+    }
+    ~Watcher() { Stop(); }
+    void Stop() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+    long long SlowestAnswerMs() const { return slowestMs; }
+    SIZE_T GrowthBytes() const { return peak > baseline ? peak - baseline : 0; }
+    int Answers() const { return answers; }
+
+private:
+    void Watch() {
+        while (!stop) {
+            const auto asked = std::chrono::steady_clock::now();
+            DWORD_PTR result = 0;
+            // Long past the bound, so a slow answer is measured rather than cut off.
+            if (::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) ++answers;
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - asked);
+            slowestMs = std::max<long long>(slowestMs, took.count());
+            peak = std::max(peak, CommittedBytes());
+            ::Sleep(100);
+        }
+    }
+
+    HWND window;
+    SIZE_T baseline;
+    SIZE_T peak = 0;
+    long long slowestMs = 0;
+    int answers = 0;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+TEST_F(AdminCommandsTest, RepliesAtTheirBoundKeepMemoryBoundedAndTheWindowAnswering) {
+    constexpr SIZE_T kMemoryBoundBytes = 128u * 1024 * 1024;
+    constexpr long long kAnswerBoundMs = 1000;
+    SetStoredPassword("pw");
+    ChangeSetting(&ConsoleSettings::monitorInterval, 0);
+    const SIZE_T before = CommittedBytes();
+    struct Case {
+        const char* what;
+        int button;
+        char byte;
+    };
+    for (const Case& c : {Case{"probe", IDC_STATUS_LINE, '\x80'},
+                          Case{"list", IDC_LIST_ACCOUNTS, '\x01'},
+                          Case{"list", IDC_LIST_ACCOUNTS, '\x80'}}) {
+        SCOPED_TRACE(std::string(c.what) + (c.byte == '\x80' ? " 0x80" : " 0x01"));
+        console->Pane().Clear();
+        ScriptServer server;
+        if (c.button == IDC_STATUS_LINE) {
+            server.Send(Flood("220", c.byte)).ExpectAnyLine().SendLine("250 hello");
+            server.Expect("QUIT").SendLine("221 bye").Close();
+        } else {
+            AdminConversation(server, "pw", "QUSR", {}, {Flood("250", c.byte)});
+        }
+        Serve(server);
+        Watcher watcher(W(), before);
+        ::Sleep(250);
+
+        Click(c.button);
+        PumpMessages();
+        watcher.Stop();
+
+        ASSERT_TRUE(server.WaitForScript(5000));
+        EXPECT_EQ(server.Failure(), "");
+        EXPECT_TRUE(PaneHas(" end")) << "the reply's last line is shown";
+        EXPECT_GT(watcher.Answers(), 0);
+        EXPECT_LT(watcher.GrowthBytes(), kMemoryBoundBytes);
+        EXPECT_LT(watcher.SlowestAnswerMs(), kAnswerBoundMs);
+        std::printf("%s: grew %lu KiB, slowest answer %lld ms, %d answers\n", c.what,
+                    static_cast<unsigned long>(watcher.GrowthBytes() / 1024),
+                    watcher.SlowestAnswerMs(), watcher.Answers());
     }
 }
 
