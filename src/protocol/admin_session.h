@@ -85,8 +85,6 @@ public:
     // once, so Run unwinds with its normal reports.
     void Cancel();
     bool IsRunning() const { return running; }
-    // The system's error code of a connect the system refused in the last run; 0 otherwise.
-    int LastConnectError() const { return transport->LastConnectError(); }
     // For owners without a window message loop: waits up to timeoutMs for the socket's
     // notifications (the peer's close) and delivers them.
     void DeliverNotifications(std::uint32_t timeoutMs);

@@ -47,9 +47,6 @@ public:
     virtual ConnectResult Connect(const std::string& host, unsigned port,
                                   std::uint32_t timeoutMs) = 0;
     virtual bool IsOpen() const = 0;
-    // The system's error code of the last connect that the system refused (errno, or
-    // WSAGetLastError on Windows), so that a caller can say why; 0 otherwise.
-    virtual int LastConnectError() const { return 0; }
     // One non-blocking receive of up to capacity bytes.
     virtual ReceiveResult Receive(char* buffer, std::size_t capacity, std::size_t& received) = 0;
     // Sends every byte, waiting for room (repainting only) when the socket is full.

@@ -79,7 +79,6 @@ public:
 
     ConnectResult Connect(const std::string& host, unsigned port,
                           std::uint32_t timeoutMs) override {
-        connectError = 0;
         if (!socket.IsValid() || CancelRequested()) return ConnectResult::kFailed;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -93,7 +92,6 @@ public:
     }
 
     bool IsOpen() const override { return socket.IsValid(); }
-    int LastConnectError() const override { return connectError; }
 
     ReceiveResult Receive(char* buffer, std::size_t capacity, std::size_t& received) override {
         received = 0;
@@ -220,7 +218,6 @@ private:
 
     // What a connect error of the system says about the server.
     ConnectResult Refusal(int error) {
-        connectError = error;
         switch (error) {
             case ECONNREFUSED:
                 return ConnectResult::kRefused;
@@ -279,7 +276,6 @@ private:
     // Readable once Cancel() was called.
     Pipe wake;
     std::atomic<bool> cancelled{false};
-    int connectError = 0;
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free, "Cancel() must be async-signal-safe");

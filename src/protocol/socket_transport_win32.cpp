@@ -50,7 +50,6 @@ public:
 
     ConnectResult Connect(const std::string& host, unsigned port,
                           std::uint32_t timeoutMs) override {
-        connectError = 0;
         if (!IsOpen() || CancelRequested()) return ConnectResult::kFailed;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -64,7 +63,6 @@ public:
     }
 
     bool IsOpen() const override { return socket != INVALID_SOCKET; }
-    int LastConnectError() const override { return connectError; }
 
     ReceiveResult Receive(char* buffer, std::size_t capacity, std::size_t& received) override {
         received = 0;
@@ -270,7 +268,6 @@ private:
 
     // What a connect error of Windows Sockets says about the server.
     ConnectResult Refusal(int error) {
-        connectError = error;
         switch (error) {
             case WSAECONNREFUSED:
                 return ConnectResult::kRefused;
@@ -361,7 +358,6 @@ private:
     SOCKET socket = INVALID_SOCKET;
     std::atomic<bool> cancelled{false};
     bool inLineWait = false;
-    int connectError = 0;
     LPARAM deferredClose = 0;
 };
 

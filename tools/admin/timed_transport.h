@@ -26,7 +26,6 @@ public:
         return result;
     }
     bool IsOpen() const override { return inner->IsOpen(); }
-    int LastConnectError() const override { return inner->LastConnectError(); }
     ReceiveResult Receive(char* buffer, std::size_t capacity, std::size_t& received) override {
         return inner->Receive(buffer, capacity, received);
     }
