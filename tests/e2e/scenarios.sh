@@ -93,6 +93,8 @@ scenario_accounts_with_mouse() {
   shot add-account "The add-account dialog filled in with the mouse and the keyboard, before OK"
   click_control 1 '新增帳號'
   wait_until "$WAIT_LIMIT" "AUSR in the server's log" server_log_has 'AUSR account=alice: 250'
+  # A command clicked while the last session is still closing is refused as busy.
+  wait_session_over
   grep -q 'alice' "$sdir/data/refserver.db" || fail "alice is not in the server's store"
 
   # Edit: a confirmation that differs in case only is refused with a message box.
@@ -112,16 +114,19 @@ scenario_accounts_with_mouse() {
   click_control 1 '修改密碼'
   wait_until "$WAIT_LIMIT" "EUSR in the server's log" server_log_has 'EUSR account=alice: 250'
   server_log | grep -c 'EUSR' | grep -qx 1 || fail "the refused confirmation reached the server"
+  wait_session_over
 
   # List, then delete, then list again.
   click_control 1015
   wait_until "$WAIT_LIMIT" "QUSR in the server's log" server_log_has 'QUSR: 250 (1 listed)'
   wait_pane_has '] 250-alice'
+  wait_session_over
   click_control 1003
   wait_dialog '刪除帳號'
   click_control 1079 '刪除帳號'; type_text 'alice'
   click_control 1 '刪除帳號'
   wait_until "$WAIT_LIMIT" "DUSR in the server's log" server_log_has 'DUSR account=alice: 250'
+  wait_session_over
   click_control 1015
   wait_until "$WAIT_LIMIT" "empty listing in the server's log" server_log_has 'QUSR: 250 (0 listed)'
   ! grep -q 'alice' "$sdir/data/refserver.db" || fail "alice is still in the server's store"
