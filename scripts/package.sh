@@ -7,6 +7,9 @@ root=$PWD
 dist=$root/dist
 
 bash scripts/install-deps.sh || exit 1
+# shellcheck source=compiler-cache.sh
+. scripts/compiler-cache.sh
+pelorin_compiler_cache "$root"
 
 # Only packages of this run in dist/.
 rm -rf "$dist"

@@ -13,6 +13,9 @@ started=$SECONDS
 
 step "installing what is missing"
 bash "$here/install-deps.sh" || exit 1
+# shellcheck source=compiler-cache.sh
+. "$here/compiler-cache.sh"
+pelorin_compiler_cache "$root"
 
 for preset in linux windows; do
   step "configure and build: $preset"
