@@ -15,6 +15,7 @@
 #include "probe_metrics.h"
 #include "probe_verdict.h"
 #include "secret_source.h"
+#include "core/utf8.h"
 #include "protocol/line_grammar.h"
 
 namespace pelorin::admin {

@@ -10,9 +10,6 @@ namespace pelorin::admin {
 // not valid UTF-8 become U+FFFD, so every line stays parseable.
 std::string JsonString(std::string_view text);
 
-// The text with every byte that is not part of valid UTF-8 made U+FFFD.
-std::string ValidUtf8(std::string_view text);
-
 // UTC in ISO 8601 with milliseconds, e.g. 2024-05-01T04:03:02.001Z: machines reading the
 // lines need no knowledge of the time zone they were written in.
 std::string IsoUtcTime(std::chrono::system_clock::time_point when);

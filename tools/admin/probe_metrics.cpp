@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/utf8.h"
 #include "json_text.h"
 #include "protocol/line_grammar.h"
 

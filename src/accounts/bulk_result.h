@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounts/account_file.h"
+#include "accounts/row_check.h"
+
+namespace pelorin {
+
+// The result file of a run from an account file: comma-separated, the header
+// "row,account,outcome,server_line", one record per event, each appended and flushed as it
+// happens. "sending" is written before a row's command goes out and its outcome after it, so
+// a run cut short by the user, a lost connection or a crash resumes from the file without
+// sending any row twice. Never a password.
+enum class RowOutcome {
+    kSending,    // the command is about to go out
+    kDone,       // the server accepted it
+    kRefused,    // the server refused it: server_line says how
+    kNotSent,    // the connection failed before the command went out
+    kUncertain,  // the connection was lost after the command went out, before the reply
+};
+
+std::string_view OutcomeName(RowOutcome outcome);
+
+struct ResultEntry {
+    std::size_t line = 0;  // the row's line in the account file
+    std::string account;
+    RowOutcome outcome = RowOutcome::kSending;
+    std::string serverLine;
+};
+
+std::string ResultHeaderLine();
+std::string ResultEntryLine(const ResultEntry& entry);
+
+struct ResultLog {
+    std::vector<ResultEntry> entries;
+    bool headerMissing = false;       // not a result file: nothing read
+    bool tornLastRecord = false;      // the last record was cut short while written: skipped
+    std::vector<std::size_t> badLines;  // lines of the result file that could not be read
+};
+
+ResultLog ReadResultLog(std::string_view bytes);
+
+// What a resumed run does with each row of the account file.
+enum class ResumeStep {
+    kSend,            // never sent, or the connection failed before it was
+    kDoneBefore,      // accepted in an earlier run
+    kRefusedBefore,   // refused in an earlier run: not sent again
+    kLandedBefore,    // an add cut short whose account the server now lists
+    kUncertain,       // cut short after it went out and cannot be told: left to the user
+};
+
+struct ResumePlan {
+    std::vector<ResumeStep> steps;  // one for each row, in the account file's order
+    // Result records naming a row the account file does not have, or another account on it:
+    // the result file belongs to another account file, and nothing should be resumed.
+    std::vector<std::size_t> foreignLines;
+};
+
+// listedOnServer: the names of one list command made before resuming.
+ResumePlan PlanResume(const std::vector<AccountRow>& rows, const ResultLog& log,
+                      BulkChange change,
+                      const std::function<bool(std::string_view)>& listedOnServer);
+
+}  // namespace pelorin
