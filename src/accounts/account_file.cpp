@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "accounts/csv_text.h"
+#include "core/csv_text.h"
 #include "core/utf8.h"
 
 namespace pelorin {

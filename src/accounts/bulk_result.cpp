@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "accounts/csv_text.h"
+#include "core/csv_text.h"
 
 namespace pelorin {
 namespace {

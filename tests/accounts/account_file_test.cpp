@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "accounts/csv_text.h"
+#include "core/csv_text.h"
 
 namespace pelorin::testing {
 namespace {

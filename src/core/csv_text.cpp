@@ -1,4 +1,4 @@
-#include "accounts/csv_text.h"
+#include "core/csv_text.h"
 
 namespace pelorin {
 namespace {
