@@ -6,6 +6,7 @@
 #include "version/version.h"
 
 #include <string>
+#include <vector>
 
 namespace pelorin::testing {
 
@@ -13,6 +14,10 @@ namespace pelorin::testing {
 inline std::string PackageName(const std::string& arch) {
     return "Pelorin-" PELORIN_VERSION_TEXT "-" + arch;
 }
+
+// What every package installs (the ZIP holds them in a folder of its own).
+inline const std::vector<std::wstring> kProgramFiles = {
+    L"Pelorin.exe", L"Pelorin.chm", L"pelorin-admin.exe", L"pelorin-admin.html", L"README.txt"};
 
 inline std::wstring DistFile(const std::string& name) {
     return BuildMachinePath(std::string(PELORIN_DIST_DIR) + "/" + name);

@@ -2,6 +2,7 @@
 
 #include "win/handles.h"
 #include "win/registry.h"
+#include "win/text.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -126,6 +127,10 @@ KeyPath UserKey(const wchar_t* key) {
 }
 
 }  // namespace
+
+void PrintTo(const KeyPath& key, std::ostream* out) {
+    *out << win::Narrow(key.path);
+}
 
 bool KeyExists(const KeyPath& key) {
     win::RegistryKey opened;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct KeyPath {
     HKEY root;
     std::wstring path;
 };
+// For test messages: the key's path.
+void PrintTo(const KeyPath& key, std::ostream* out);
 bool KeyExists(const KeyPath& key);
 std::optional<std::wstring> RegistryText(const KeyPath& key, const wchar_t* name);
 std::optional<DWORD> RegistryNumber(const KeyPath& key, const wchar_t* name);

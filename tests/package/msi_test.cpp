@@ -1,7 +1,7 @@
 // The per-machine MSIs in dist/, installed and removed under Wine with msiexec and /qn, as
 // Group Policy or Intune deploy them: what an install leaves, a clean removal, an upgrade from
-// an older version (built beside this test with placeholder files), an older version refused
-// over a newer one, and the i686 package taking the x86_64 one's place.
+// an older version (built beside this test with placeholder files) which then refuses to go
+// back, and the i686 package taking the x86_64 one's place.
 
 #include "dist_files.h"
 #include "installation.h"
@@ -34,8 +34,6 @@ constexpr DWORD kMsiexecTimeoutMs = 60000;
 // msiexec's exit code when the package refuses to install (ERROR_INSTALL_FAILURE).
 constexpr DWORD kInstallFailure = 1603;
 
-const std::vector<std::wstring> kProgramFiles = {
-    L"Pelorin.exe", L"Pelorin.chm", L"pelorin-admin.exe", L"pelorin-admin.html", L"README.txt"};
 const std::string kPlaceholder = "Pelorin " PELORIN_OLDER_MSI_VERSION " placeholder\n";
 
 std::wstring Msi(const std::string& arch) {
@@ -115,38 +113,34 @@ TEST_F(MsiTest, SilentInstallPutsFilesShortcutAndEntryInPlaceAndSilentRemovalTak
     EXPECT_THAT(PelorinEntries(), SizeIs(0));
 }
 
-TEST_F(MsiTest, InstallingOverAnOlderVersionReplacesItsFilesAndLeavesOneEntry) {
+TEST_F(MsiTest, InstallingOverAnOlderVersionReplacesItsFilesAndLeavesOneEntryThatItKeeps) {
     ASSERT_THAT(Msiexec(L"/i", OlderMsi()), Optional(0u));
     const std::wstring folder = MachineInstallFolder(false);
     ASSERT_EQ(FileText(folder + L"\\Pelorin.exe"), kPlaceholder);
     ASSERT_THAT(PelorinEntries(), SizeIs(1));
 
     ASSERT_THAT(Msiexec(L"/i", Msi("x86_64")), Optional(0u));
-    for (const std::wstring& file : kProgramFiles) {
-        const std::string text = FileText(folder + L"\\" + file);
-        EXPECT_FALSE(text.empty()) << win::Narrow(file);
-        EXPECT_NE(text, kPlaceholder) << win::Narrow(file);
-    }
-    for (const wchar_t* program : {L"Pelorin.exe", L"pelorin-admin.exe"}) {
-        EXPECT_EQ(FileVersionText(folder + L"\\" + program), L"" PELORIN_FILE_VERSION_TEXT)
-            << win::Narrow(program);
-    }
-    EXPECT_EQ(LinkTarget(MachineStartMenuLink()), folder + L"\\Pelorin.exe");
-    const std::vector<KeyPath> entries = PelorinEntries();
-    ASSERT_THAT(entries, SizeIs(1));
-    EXPECT_THAT(RegistryText(entries.front(), L"DisplayVersion"),
-                Optional(std::wstring(L"" PELORIN_VERSION_TEXT)));
-}
+    const auto expectCurrentVersionInstalled = [&] {
+        for (const std::wstring& file : kProgramFiles) {
+            const std::string text = FileText(folder + L"\\" + file);
+            EXPECT_FALSE(text.empty()) << win::Narrow(file);
+            EXPECT_NE(text, kPlaceholder) << win::Narrow(file);
+        }
+        for (const wchar_t* program : {L"Pelorin.exe", L"pelorin-admin.exe"}) {
+            EXPECT_EQ(FileVersionText(folder + L"\\" + program), L"" PELORIN_FILE_VERSION_TEXT)
+                << win::Narrow(program);
+        }
+        EXPECT_EQ(LinkTarget(MachineStartMenuLink()), folder + L"\\Pelorin.exe");
+        const std::vector<KeyPath> entries = PelorinEntries();
+        ASSERT_THAT(entries, SizeIs(1));
+        EXPECT_THAT(RegistryText(entries.front(), L"DisplayVersion"),
+                    Optional(std::wstring(L"" PELORIN_VERSION_TEXT)));
+    };
+    expectCurrentVersionInstalled();
 
-TEST_F(MsiTest, AnOlderVersionIsRefusedOverANewerOne) {
-    ASSERT_THAT(Msiexec(L"/i", Msi("x86_64")), Optional(0u));
+    // The older package, now older than what is installed, refuses and changes nothing.
     EXPECT_THAT(Msiexec(L"/i", OlderMsi()), Optional(kInstallFailure));
-    const std::vector<KeyPath> entries = PelorinEntries();
-    ASSERT_THAT(entries, SizeIs(1));
-    EXPECT_THAT(RegistryText(entries.front(), L"DisplayVersion"),
-                Optional(std::wstring(L"" PELORIN_VERSION_TEXT)));
-    EXPECT_EQ(FileVersionText(MachineInstallFolder(false) + L"\\Pelorin.exe"),
-              L"" PELORIN_FILE_VERSION_TEXT);
+    expectCurrentVersionInstalled();
 }
 
 // Both packages are one product: the i686 one replaces the x86_64 one of the same version, so

@@ -37,8 +37,6 @@ constexpr DWORD kInstallerTimeoutMs = 60000;
 constexpr DWORD kUninstallFinishMs = 30000;
 constexpr DWORD kConsoleTimeoutMs = 20000;
 
-const std::vector<std::wstring> kProgramFiles = {
-    L"Pelorin.exe", L"Pelorin.chm", L"pelorin-admin.exe", L"pelorin-admin.html", L"README.txt"};
 
 std::wstring Installer() {
     return DistFile(PackageName("x86_64") + "-setup.exe");
