@@ -29,15 +29,14 @@ esac
 
 # wixl 0.101 finds sources only by names relative to where it runs.
 cp "$root/src/resources/artwork/app.ico" "$files/Pelorin.ico"
+trap 'rm -f "$files/Pelorin.ico" "$output.part"' EXIT
 cd "$files"
 # Only a finished package at OUTPUT: wixl leaves a half-written file when it fails.
 rm -f "$output"
 if ! wixl --arch "$arch" -D "Arch=$arch" -D "Version=$version" \
     -D "NextVersion=$next_version" -o "$output.part" \
     "$root/cmake/Pelorin.wxs"; then
-  rm -f "$output.part"
   echo "make-msi: wixl failed for $arch" >&2
   exit 1
 fi
-rm -f "$files/Pelorin.ico"
 mv "$output.part" "$output"
