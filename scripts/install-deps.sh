@@ -11,6 +11,7 @@ packages=(
   libcrypt-dev
   fp-utils
   nsis mandoc
+  wixl
   tango-icon-theme librsvg2-bin
   monitoring-plugins-standard
   procps iproute2 python3

@@ -1,6 +1,8 @@
 #include "installation.h"
 
 #include "win/handles.h"
+#include "win/registry.h"
+#include "win/text.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -50,6 +52,15 @@ std::wstring StartMenuLink() {
 
 std::wstring StartupLink() {
     return KnownFolder(CSIDL_PROGRAMS) + L"\\Startup\\Pelorin.lnk";
+}
+
+std::wstring MachineInstallFolder(bool i686) {
+    return KnownFolder(i686 ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES) + L"\\Pelorin";
+}
+
+std::wstring MachineStartMenuLink() {
+    const std::wstring common = KnownFolder(CSIDL_COMMON_PROGRAMS) + L"\\Pelorin.lnk";
+    return PathExists(common) || !PathExists(StartMenuLink()) ? common : StartMenuLink();
 }
 
 bool PathExists(const std::wstring& path) {
@@ -109,33 +120,78 @@ std::optional<std::string> ResourceBytes(const std::wstring& program, const wcha
     return std::string(static_cast<const char*>(bytes), ::SizeofResource(module.Get(), found));
 }
 
-bool KeyExists(const wchar_t* key) {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(opened);
-    return true;
+namespace {
+
+KeyPath UserKey(const wchar_t* key) {
+    return {HKEY_CURRENT_USER, key};
 }
 
-std::optional<std::wstring> RegistryText(const wchar_t* key, const wchar_t* name) {
+}  // namespace
+
+void PrintTo(const KeyPath& key, std::ostream* out) {
+    *out << win::Narrow(key.path);
+}
+
+bool KeyExists(const KeyPath& key) {
+    win::RegistryKey opened;
+    return opened.OpenForReading(key.root, key.path);
+}
+
+std::optional<std::wstring> RegistryText(const KeyPath& key, const wchar_t* name) {
+    win::RegistryKey opened;
+    if (!opened.OpenForReading(key.root, key.path)) return std::nullopt;
+    // REG_EXPAND_SZ too (as MsiExec's UninstallString is), left unexpanded.
+    constexpr DWORD kTexts = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
     DWORD bytes = 0;
-    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
+    if (::RegGetValueW(opened.Get(), nullptr, name, kTexts, nullptr, nullptr, &bytes) !=
         ERROR_SUCCESS)
         return std::nullopt;
     std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
-    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) !=
+    if (::RegGetValueW(opened.Get(), nullptr, name, kTexts, nullptr, text.data(), &bytes) !=
         ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(text.data());
 }
 
-std::optional<DWORD> RegistryNumber(const wchar_t* key, const wchar_t* name) {
+std::optional<DWORD> RegistryNumber(const KeyPath& key, const wchar_t* name) {
+    win::RegistryKey opened;
+    if (!opened.OpenForReading(key.root, key.path)) return std::nullopt;
     DWORD value = 0;
     DWORD bytes = sizeof value;
-    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &bytes) !=
+    if (::RegGetValueW(opened.Get(), nullptr, name, RRF_RT_REG_DWORD, nullptr, &value, &bytes) !=
         ERROR_SUCCESS)
         return std::nullopt;
     return value;
+}
+
+std::vector<KeyPath> MachineUninstallEntries(const wchar_t* uninstallKey,
+                                             const std::wstring& displayName) {
+    std::vector<KeyPath> found;
+    win::RegistryKey opened;
+    if (!opened.OpenForReading(HKEY_LOCAL_MACHINE, uninstallKey)) return found;
+    constexpr DWORD kLongestKeyName = 256;
+    wchar_t name[kLongestKeyName];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = kLongestKeyName;
+        if (::RegEnumKeyExW(opened.Get(), index, name, &length, nullptr, nullptr, nullptr,
+                            nullptr) != ERROR_SUCCESS)
+            break;
+        KeyPath entry{HKEY_LOCAL_MACHINE, std::wstring(uninstallKey) + L"\\" + name};
+        if (RegistryText(entry, L"DisplayName") == displayName) found.push_back(entry);
+    }
+    return found;
+}
+
+bool KeyExists(const wchar_t* key) {
+    return KeyExists(UserKey(key));
+}
+
+std::optional<std::wstring> RegistryText(const wchar_t* key, const wchar_t* name) {
+    return RegistryText(UserKey(key), name);
+}
+
+std::optional<DWORD> RegistryNumber(const wchar_t* key, const wchar_t* name) {
+    return RegistryNumber(UserKey(key), name);
 }
 
 void WriteRegistryText(const wchar_t* key, const wchar_t* name, const std::wstring& value) {

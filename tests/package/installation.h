@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace pelorin::testing {
 
@@ -21,6 +23,14 @@ std::wstring InstallFolder();
 // <Programs>\Pelorin.lnk and the console's own <Programs>\Startup\Pelorin.lnk
 std::wstring StartMenuLink();
 std::wstring StartupLink();
+
+// Where the MSI installs: <Program Files>\Pelorin, for the i686 package
+// <Program Files (x86)>\Pelorin.
+std::wstring MachineInstallFolder(bool i686);
+// The MSI's Start menu link: Windows puts it into the Programs folder of all users; Wine 8's
+// Windows Installer puts it into the installing user's. The one that is there (the first
+// when neither is).
+std::wstring MachineStartMenuLink();
 
 bool PathExists(const std::wstring& path);
 // The link's target, empty when it cannot be read.
@@ -42,6 +52,27 @@ std::optional<std::string> ResourceBytes(const std::wstring& program, const wcha
 bool KeyExists(const wchar_t* key);
 std::optional<std::wstring> RegistryText(const wchar_t* key, const wchar_t* name);
 std::optional<DWORD> RegistryNumber(const wchar_t* key, const wchar_t* name);
+
+// The same under any root key.
+struct KeyPath {
+    HKEY root;
+    std::wstring path;
+};
+// For test messages: the key's path.
+void PrintTo(const KeyPath& key, std::ostream* out);
+bool KeyExists(const KeyPath& key);
+std::optional<std::wstring> RegistryText(const KeyPath& key, const wchar_t* name);
+std::optional<DWORD> RegistryNumber(const KeyPath& key, const wchar_t* name);
+
+// The per-machine uninstall entries of 64-bit and of 32-bit programs (a 64-bit process
+// reaches the latter by their path).
+inline constexpr wchar_t kMachineUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+inline constexpr wchar_t kMachineUninstallKey32[] =
+    L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// The entries under one of them whose DisplayName is `displayName`.
+std::vector<KeyPath> MachineUninstallEntries(const wchar_t* uninstallKey,
+                                             const std::wstring& displayName);
 void WriteRegistryText(const wchar_t* key, const wchar_t* name, const std::wstring& value);
 void WriteRegistryNumber(const wchar_t* key, const wchar_t* name, DWORD value);
 

@@ -1,9 +1,10 @@
 // The shipped packages in dist/ (scripts/package.sh makes them): the x86_64 installer run
 // silently under Wine, what it leaves behind, the installed programs, an update and an
 // uninstall while the console runs; the listings of both ZIPs. 32-bit programs cannot run
-// here, so the i686 packages are only looked at.
+// here, so the i686 packages are only looked at. The MSIs: msi_test.cpp.
 
 #include "desktop/startup_shortcut_win32.h"
+#include "dist_files.h"
 #include "installation.h"
 #include "resources/resource_ids.h"
 #include "support/windows_child.h"
@@ -36,16 +37,6 @@ constexpr DWORD kInstallerTimeoutMs = 60000;
 constexpr DWORD kUninstallFinishMs = 30000;
 constexpr DWORD kConsoleTimeoutMs = 20000;
 
-const std::vector<std::wstring> kProgramFiles = {
-    L"Pelorin.exe", L"Pelorin.chm", L"pelorin-admin.exe", L"pelorin-admin.html", L"README.txt"};
-
-std::string PackageName(const std::string& arch) {
-    return "Pelorin-" PELORIN_VERSION_TEXT "-" + arch;
-}
-
-std::wstring DistFile(const std::string& name) {
-    return BuildMachinePath(std::string(PELORIN_DIST_DIR) + "/" + name);
-}
 
 std::wstring Installer() {
     return DistFile(PackageName("x86_64") + "-setup.exe");
@@ -287,7 +278,7 @@ TEST(Packages, BothInstallersAreDpiAware) {
     }
 }
 
-TEST(Packages, BothInstallersAreThereForTheirMachineAndInTheChecksums) {
+TEST(Packages, TheInstallersAreThereForTheirMachineAndEveryPackageIsInTheChecksums) {
     EXPECT_THAT(PeMachine(DistFile(PackageName("x86_64") + "-setup.exe")), Optional(0x8664u));
     EXPECT_THAT(PeMachine(DistFile(PackageName("i686") + "-setup.exe")), Optional(0x14cu));
 
@@ -297,6 +288,7 @@ TEST(Packages, BothInstallersAreThereForTheirMachineAndInTheChecksums) {
     for (const std::string arch : {"x86_64", "i686"}) {
         EXPECT_THAT(text.str(), HasSubstr("  " + PackageName(arch) + ".zip\n"));
         EXPECT_THAT(text.str(), HasSubstr("  " + PackageName(arch) + "-setup.exe\n"));
+        EXPECT_THAT(text.str(), HasSubstr("  " + PackageName(arch) + ".msi\n"));
     }
 }
 
