@@ -32,6 +32,9 @@ using DatedClock = std::function<DatedTime()>;
 // The local wall-clock time.
 TimeOfDay LocalTimeOfDay();
 
+// The date of a day counted from 1970-01-01 (proleptic Gregorian, negative before 1970).
+CalendarDay CivilDayFromDays(std::int64_t days);
+
 // The local wall-clock time, converted once per second. A flood stamps thousands of lines a
 // second, and the conversion costs more than the rest of a write.
 class LocalClock {
