@@ -23,21 +23,23 @@ std::optional<double> UpPercent(const std::vector<HistoryRecord>& records, std::
 
 std::vector<Outage> Outages(const std::vector<HistoryRecord>& records) {
     std::vector<Outage> outages;
-    std::optional<HistoryRecord> firstFailure;  // of the current run of failed probes
+    // The first failed probe of the current run of failures, while there is one.
+    bool failing = false;
+    Outage next;
     bool open = false;
     for (const HistoryRecord& record : records) {
         switch (record.kind) {
             case HistoryKind::kProbe:
                 if (record.Reached()) {
-                    firstFailure.reset();
-                } else if (!firstFailure) {
-                    firstFailure = record;
+                    failing = false;
+                } else if (!failing) {
+                    failing = true;
+                    next = {record.timeMs, std::nullopt, record.reason};
                 }
                 break;
             case HistoryKind::kAlarm:
                 if (open) break;
-                outages.push_back({firstFailure ? firstFailure->timeMs : record.timeMs, std::nullopt,
-                                   firstFailure ? firstFailure->reason : std::uint8_t{0}});
+                outages.push_back(failing ? next : Outage{record.timeMs, std::nullopt, 0});
                 open = true;
                 break;
             case HistoryKind::kRecovered:
