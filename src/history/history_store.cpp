@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "core/time_of_day.h"
@@ -36,6 +35,16 @@ bool DayOfFileName(const std::string& name, std::int64_t& day) {
     const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     day = static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
     return HistoryStore::DayFileName(day * kMsPerDay) == name;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(bytes.data(), size));
 }
 
 }  // namespace
@@ -90,9 +99,8 @@ HistoryStore::Reading HistoryStore::Read(std::int64_t fromMs, std::int64_t toMs)
     }
     std::sort(days.begin(), days.end());
     for (const auto& [day, path] : days) {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in && !in.eof()) {
+        std::string bytes;
+        if (!ReadWholeFile(path, bytes)) {
             reading.unreadableFiles.push_back(path);
             continue;
         }
