@@ -37,6 +37,7 @@ public:
         size += bytes;
         return static_cast<bool>(out);
     }
+    bool Truncate(std::uint64_t, std::string&) override { return false; }
 
 private:
     std::ofstream out;

@@ -18,6 +18,8 @@ public:
     // Writes and flushes to the disk; false with a reason in `error` (a full disk, say).
     virtual bool WriteAt(std::uint64_t offset, const void* data, std::size_t size,
                          std::string& error) = 0;
+    // Cuts the file to `size` bytes, on the disk before it returns.
+    virtual bool Truncate(std::uint64_t size, std::string& error) = 0;
 };
 
 // Opens (creating it, readable by its owner only where the system has such modes) the file

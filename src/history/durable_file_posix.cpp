@@ -41,6 +41,14 @@ public:
         return true;
     }
 
+    bool Truncate(std::uint64_t size, std::string& error) override {
+        if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fdatasync(fd) != 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
 private:
     int fd;
 };

@@ -36,6 +36,17 @@ public:
         return true;
     }
 
+    bool Truncate(std::uint64_t size, std::string& error) override {
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(size);
+        if (!SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) || !SetEndOfFile(file.Get()) ||
+            !FlushFileBuffers(file.Get())) {
+            error = SystemMessage(GetLastError());
+            return false;
+        }
+        return true;
+    }
+
 private:
     win::KernelHandle file;
 };

@@ -120,6 +120,7 @@ public:
         error = "No space left on device";
         return false;
     }
+    bool Truncate(std::uint64_t size, std::string& error) override { return real->Truncate(size, error); }
 
 private:
     std::unique_ptr<DurableFile> real;
