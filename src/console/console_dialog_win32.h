@@ -5,7 +5,7 @@
 #include "console/console_window_win32.h"
 #include "console/help_viewer_win32.h"
 #include "console/settings_store_win32.h"
-#include "core/settings_value.h"
+#include "core/console_settings.h"
 #include "protocol/session_sink.h"
 
 #include <windows.h>
