@@ -18,6 +18,10 @@
 #include "protocol/admin_session.h"
 #include "support/script_server.h"
 
+#ifdef _WIN32
+#include "win/sockets_scope.h"
+#endif
+
 namespace {
 
 using pelorin::AdminSession;
@@ -131,8 +135,8 @@ bool LongReply(int lines, double& seconds) {
 
 int main() {
 #ifdef _WIN32
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 1;
+    const pelorin::win::SocketsScope sockets;
+    if (!sockets.Started()) return 1;
 #endif
     constexpr int kLines = 100000;
     SilentFigures silent;

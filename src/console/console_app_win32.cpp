@@ -9,8 +9,8 @@
 #include "win/com.h"
 #include "win/dialog.h"
 #include "win/module.h"
+#include "win/sockets_scope.h"
 
-#include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
 
@@ -24,24 +24,6 @@ constexpr char kTrayTooltip[] = "郵件主機遠端監控服務\n雙擊滑鼠左
 void ShowStartFailure(const char* text) {
     win::ShowMessageBox(nullptr, text, ProgramBaseName(win::ModulePath()), MB_OK);
 }
-
-// Keeps an initialised library for as long as the run lasts.
-class SocketsScope {
-public:
-    SocketsScope() {
-        WSADATA data{};
-        started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }
-    ~SocketsScope() {
-        if (started) ::WSACleanup();
-    }
-    SocketsScope(const SocketsScope&) = delete;
-    SocketsScope& operator=(const SocketsScope&) = delete;
-    bool Started() const { return started; }
-
-private:
-    bool started = false;
-};
 
 }  // namespace
 
@@ -59,7 +41,7 @@ int ConsoleApp::Run() {
         return 0;
     }
 
-    const SocketsScope sockets;
+    const win::SocketsScope sockets;
     if (!sockets.Started()) {
         ShowStartFailure("Windows sockets initialization failed.");
         return 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/script_server.h"
+#include "support/sockets_environment.h"
 #include "support/windows_child.h"
 #include "win/handles.h"
 
@@ -45,15 +46,8 @@ TEST(WindowsProgram, HelpAndUsageErrorsInTheUserInterfaceLanguage) {
 }
 
 // Windows Sockets for the test's own servers, for the whole program.
-class SocketsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        WSADATA data;
-        ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
-    }
-    void TearDown() override { ::WSACleanup(); }
-};
-const auto* const kSockets = ::testing::AddGlobalTestEnvironment(new SocketsEnvironment);
+const auto* const kSockets =
+    ::testing::AddGlobalTestEnvironment(new pelorin::testing::SocketsEnvironment);
 
 TEST(WindowsProgram, AnUnreachableServerIsCriticalWithItsReason) {
     unsigned port = pelorin::testing::UnusedLoopbackPort();

@@ -8,6 +8,7 @@
 #include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 #include "support/script_server.h"
+#include "support/sockets_environment.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -38,15 +39,7 @@ using testing::PrivateSettingsKey;
 using testing::PumpMessages;
 using testing::ScriptServer;
 
-class WinsockEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        WSADATA data;
-        ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
-    }
-    void TearDown() override { ::WSACleanup(); }
-};
-const auto* const winsock = ::testing::AddGlobalTestEnvironment(new WinsockEnvironment);
+const auto* const winsock = ::testing::AddGlobalTestEnvironment(new testing::SocketsEnvironment);
 
 std::string Base64(const std::string& value) {
     Base64Codec codec;

@@ -3,6 +3,7 @@
 #include "core/password_file.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +24,11 @@ public:
     ~PlatformScope();
     PlatformScope(const PlatformScope&) = delete;
     PlatformScope& operator=(const PlatformScope&) = delete;
-    bool Ready() const { return ready; }
+    bool Ready() const;
 
 private:
-    bool ready = false;
+    struct Held;  // what the platform keeps for the run
+    std::unique_ptr<Held> held;
 };
 
 // The arguments after the program name.

@@ -66,8 +66,14 @@ private:
 
 }  // namespace
 
-PlatformScope::PlatformScope() : ready(true) {}
+struct PlatformScope::Held {};
+
+PlatformScope::PlatformScope() = default;
 PlatformScope::~PlatformScope() = default;
+
+bool PlatformScope::Ready() const {
+    return true;
+}
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     std::vector<std::string> arguments;

@@ -1,12 +1,12 @@
 #include "system_io.h"
 
-#include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
 
 #include <memory>
 
 #include "win/handles.h"
+#include "win/sockets_scope.h"
 #include "win/text.h"
 
 namespace pelorin::admin {
@@ -74,13 +74,16 @@ private:
 
 }  // namespace
 
-PlatformScope::PlatformScope() {
-    WSADATA data;
-    ready = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-}
+struct PlatformScope::Held {
+    win::SocketsScope sockets;
+};
 
-PlatformScope::~PlatformScope() {
-    if (ready) ::WSACleanup();
+PlatformScope::PlatformScope() : held(std::make_unique<Held>()) {}
+
+PlatformScope::~PlatformScope() = default;
+
+bool PlatformScope::Ready() const {
+    return held->sockets.Started();
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
