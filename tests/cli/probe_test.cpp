@@ -41,6 +41,10 @@ TEST_F(ProbeTest, ThresholdsDecideTheStateAndTheExitCode) {
              // Ranges, printed as given: a round trip inside @0:30 alerts.
              {{"-w", "@0:30", "-c", "~:"}, 1, "WARNING", ";@0:30;~:;0"},
              {{"-w", "30:", "-c", "20:"}, 2, "CRITICAL", ";30:;20:;0"},
+             // One threshold alone: the other's default stays where it fits, else gives way.
+             {{"-c", "60"}, 0, "OK", ";1;60;0"},
+             {{"-c", "0"}, 2, "CRITICAL", ";0;0;0"},
+             {{"-w", "60"}, 0, "OK", ";60;;0"},
          }) {
         std::vector<std::string> arguments = c.thresholds;
         arguments.push_back("probe");

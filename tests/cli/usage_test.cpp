@@ -164,7 +164,7 @@ TEST(Usage, AProbeCommandLineThatCannotBeUsedIsUnknown) {
          std::vector<std::vector<std::string>>{{"probe"},
                                                {"-s", "h", "-w", "soon", "probe"},
                                                {"-H", "h", "-w", "5", "-c", "1", "probe"},
-                                               {"-H", "h", "-c", "@1:", "probe"},
+                                               {"-H", "h", "-w", "1", "-c", "@1:", "probe"},
                                                {"-s", "h", "probe", "-c"},
                                                {"-s", "h", "probe", "extra"}}) {
         ChildResult run = Admin(arguments);

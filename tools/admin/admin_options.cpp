@@ -118,9 +118,11 @@ private:
             return true;
         }
         if (name == "--warning" || name == "-w") {
+            warningGiven = true;
             return Threshold(name, inlineValue, options.thresholds.warning);
         }
         if (name == "--critical" || name == "-c") {
+            criticalGiven = true;
             return Threshold(name, inlineValue, options.thresholds.critical);
         }
         if (name == "--interval" || name == "-i") {
@@ -269,6 +271,8 @@ private:
                 return result;
             }
         }
+        FitDefaultThreshold(options.thresholds.warning, warningGiven, options.thresholds.critical,
+                            criticalGiven);
         if (!ThresholdsConsistent(options.thresholds.warning, options.thresholds.critical)) {
             result.error = {Text::kThresholdsInconsistent,
                             {options.thresholds.warning.text, options.thresholds.critical.text}};
@@ -291,6 +295,8 @@ private:
     const EnvironmentLookup& environment;
     std::size_t index = 0;
     std::optional<std::string> serverOption;
+    bool warningGiven = false;
+    bool criticalGiven = false;
     ParsedCommandLine result;
 };
 

@@ -64,7 +64,10 @@ Monitoring (probe, watch):
   -c, --critical RANGE    round trip in seconds that is CRITICAL (default 5)
                           RANGE as the monitoring plugins write it: 10 (above 10),
                           10: (below 10), ~:10 (above 10), 10:20 (outside),
-                          @10:20 (inside); every critical value must also be a warning
+                          @10:20 (inside); every critical value must also be a warning.
+                          Given alone, -c keeps warning 1 where that fits, else warns
+                          from the critical range; -w alone keeps critical 5 where that
+                          fits, else nothing is critical
   -i, --interval SECONDS  watch: pause between probes, 1-86400 (default 120)
   --metrics-file PATH     watch: write the OpenMetrics text of each probe to PATH,
                           replaced whole (for node_exporter's textfile collector)

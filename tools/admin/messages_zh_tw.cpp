@@ -60,7 +60,9 @@ constexpr TextEntry kTexts[] = {
   -c, --critical RANGE    來回時間（秒）落在此範圍為 CRITICAL（預設 5）
                           RANGE 採監控外掛程式的寫法：10（超過 10）、10:（低於 10）、
                           ~:10（超過 10）、10:20（範圍外）、@10:20（範圍內）；
-                          凡是 CRITICAL 的值也必須是 WARNING
+                          凡是 CRITICAL 的值也必須是 WARNING。只給 -c 時，
+                          WARNING 的預設 1 不相容就改用 CRITICAL 的範圍；
+                          只給 -w 時，CRITICAL 的預設 5 不相容就不設 CRITICAL
   -i, --interval SECONDS  watch：兩次檢查之間的間隔，1-86400（預設 120）
   --metrics-file PATH     watch：每次檢查後把 OpenMetrics 文字寫入 PATH，整份替換
                           （供 node_exporter 的 textfile collector 讀取）
