@@ -17,6 +17,7 @@
 #include "win/rect.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
+#include "support/dpi_change.h"
 #include "window_test_support.h"
 
 namespace pelorin::testing {
@@ -616,34 +617,6 @@ TEST_F(ConsoleWindowTest, AtTheUsualScaleThePicturesAreShownAtTheSizeTheyWereDra
     for (const ButtonIcon& button : kConsoleButtonIcons)
         EXPECT_EQ(window.Button(button.controlId).IconWidth(), 24) << button.controlId;
     EXPECT_EQ(window.StatusLine().FontHeight(), 18);
-}
-
-SIZE ClientSize(HWND window) {
-    RECT client{};
-    ::GetClientRect(window, &client);
-    return {client.right, client.bottom};
-}
-
-// What Windows sends when the window moves to a monitor of another scale: the new DPI and
-// the window rectangle grown by what scaling its client area adds.
-void SendDpiChange(HWND dialog, RECT suggested, SIZE client, int fromDpi, int toDpi) {
-    suggested.right += controls::ScaleBetweenDpis(client.cx, fromDpi, toDpi) - client.cx;
-    suggested.bottom += controls::ScaleBetweenDpis(client.cy, fromDpi, toDpi) - client.cy;
-    ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(toDpi, toDpi),
-                   reinterpret_cast<LPARAM>(&suggested));
-}
-
-// The same for a window on screen, from where it is now.
-void ChangeDpi(HWND dialog, int fromDpi, int toDpi) {
-    RECT window{};
-    ::GetWindowRect(dialog, &window);
-    SendDpiChange(dialog, window, ClientSize(dialog), fromDpi, toDpi);
-}
-
-LONG FontHeightOf(HWND control) {
-    LOGFONTW font{};
-    const auto handle = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
-    return handle && ::GetObjectW(handle, sizeof font, &font) ? font.lfHeight : 0;
 }
 
 TEST_F(ConsoleWindowTest, AMoveToAnotherScaleRedrawsEverythingAtItAndBackAgain) {
