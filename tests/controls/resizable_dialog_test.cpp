@@ -221,8 +221,13 @@ TEST_F(ResizableDialogDpiTest, AChangeWhileMinimisedTakesEffectOnRestore) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     ::GetWindowPlacement(Handle(), &placement);
+    RECT icon{};
+    ::GetWindowRect(Handle(), &icon);
     SendDpiChange(Handle(), placement.rcNormalPosition, client, 96, 144);
     EXPECT_TRUE(::IsIconic(Handle()));
+    RECT iconAfter{};
+    ::GetWindowRect(Handle(), &iconAfter);
+    EXPECT_EQ(win::FromRECT(iconAfter), win::FromRECT(icon)) << "the icon stays where it is";
     ::ShowWindow(Handle(), SW_RESTORE);
     PumpFor(50);
     EXPECT_EQ(Dims(ClientSize(Handle())), Dims(ScaledSize(client, 96, 144)));
