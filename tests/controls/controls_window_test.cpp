@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/console_layout.h"
 #include "console_window_under_test.h"
@@ -690,6 +691,25 @@ TEST_F(ConsoleWindowTest, AChainOfScalesBackToTheFirstLeavesNoDrift) {
     EXPECT_EQ(WindowSize().cx, size.cx);
     EXPECT_EQ(WindowSize().cy, size.cy);
     EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), gdiObjects);
+}
+
+// The pane's rows and the controls' font are scaled from what the window opened with, not from
+// the last scale: halves rounded up on the way would otherwise add up to a taller row.
+TEST_F(ConsoleWindowTest, EveryScaleOfAChainHasTheRowsAndFontOfItsOwn) {
+    const HWND dialog = window.Handle();
+    const int row = PaneRowHeight();
+    const LONG font = FontHeightOf(Item(IDC_LOGIN));
+    for (const std::vector<int>& chain :
+         {std::vector<int>{96, 144, 192, 120, 96}, std::vector<int>{96, 120, 144, 96},
+          std::vector<int>{96, 168, 120, 96}}) {
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            ChangeDpi(dialog, chain[i - 1], chain[i]);
+            EXPECT_EQ(PaneRowHeight(), controls::ScaleBetweenDpis(row, 96, chain[i]))
+                << "row " << row << " at " << chain[i] << ", step " << i;
+            EXPECT_EQ(FontHeightOf(Item(IDC_LOGIN)), controls::ScaleBetweenDpis(font, 96, chain[i]))
+                << "font " << font << " at " << chain[i] << ", step " << i;
+        }
+    }
 }
 
 // After a scale change the layout still follows the window: the pane stretches, the right
