@@ -1,7 +1,6 @@
 #include "console/console_window_win32.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "console/console_layout.h"
 #include "controls/dpi_scale.h"
