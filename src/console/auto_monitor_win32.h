@@ -2,7 +2,7 @@
 
 #include "console/command_runner_win32.h"
 #include "console/console_window_win32.h"
-#include "core/settings_value.h"
+#include "core/console_settings.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console_window_win32.h"
-#include "core/settings_value.h"
+#include "core/console_settings.h"
 #include "protocol/session_sink.h"
 
 #include <functional>

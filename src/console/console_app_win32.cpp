@@ -1,9 +1,10 @@
 #include "console/console_app_win32.h"
 
 #include "console/console_dialog_win32.h"
-#include "console/console_settings.h"
+#include "console/settings_key.h"
 #include "console/settings_store_win32.h"
 #include "console/single_instance_win32.h"
+#include "core/console_settings.h"
 #include "resources/resource_ids.h"
 #include "win/com.h"
 #include "win/dialog.h"

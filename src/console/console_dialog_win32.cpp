@@ -9,6 +9,9 @@
 
 #include <shellapi.h>
 
+#include <string>
+#include <string_view>
+
 namespace pelorin {
 namespace {
 
@@ -33,33 +36,11 @@ void ConsoleDialog::Report(const std::string& text) {
 }
 
 void ConsoleDialog::OnConnected() {
-    AddReply(kSinkConnectedText);
+    Pane().AddReply(kSinkConnectedText);
 }
 
 void ConsoleDialog::OnDisconnected() {
-    AddReply(kSinkDisconnectedText);
-}
-
-void ConsoleDialog::AddLine(std::string_view text, int red, int green, int blue) {
-    Pane().AddLine(text, red, green, blue);
-}
-void ConsoleDialog::AddPlain(std::string_view text) {
-    Pane().AddPlain(text);
-}
-void ConsoleDialog::AddReply(std::string_view text) {
-    Pane().AddReply(text);
-}
-void ConsoleDialog::AddAltReply(std::string_view text) {
-    Pane().AddAltReply(text);
-}
-void ConsoleDialog::AddError(std::string_view text) {
-    Pane().AddError(text);
-}
-void ConsoleDialog::AddWarning(std::string_view text) {
-    Pane().AddWarning(text);
-}
-void ConsoleDialog::AddSeparator() {
-    Pane().AddSeparator();
+    Pane().AddReply(kSinkDisconnectedText);
 }
 
 // Initialisation
@@ -70,8 +51,8 @@ bool ConsoleDialog::OnInitDialog() {
     monitor.Start();
     SetStoredPassword("");
     if (settings.startInTray != 0) HideIntoTray();
-    AddLine(kWelcome, 0, 0, 255);
-    AddSeparator();
+    Pane().AddLine(kWelcome, 0, 0, 255);
+    Pane().AddSeparator();
     return true;
 }
 

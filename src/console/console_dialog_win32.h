@@ -5,13 +5,12 @@
 #include "console/console_window_win32.h"
 #include "console/help_viewer_win32.h"
 #include "console/settings_store_win32.h"
-#include "core/settings_value.h"
+#include "core/console_settings.h"
 #include "protocol/session_sink.h"
 
 #include <windows.h>
 
 #include <string>
-#include <string_view>
 
 namespace pelorin {
 
@@ -29,16 +28,6 @@ public:
     void OnConnected() override;
     void OnDisconnected() override;
 
-    // Pane writers (texts are UTF-8 format texts without arguments: "%%" is one "%").
-    void AddLine(std::string_view text, int red, int green, int blue);
-    void AddPlain(std::string_view text);
-    void AddReply(std::string_view text);
-    void AddAltReply(std::string_view text);
-    void AddError(std::string_view text);
-    void AddWarning(std::string_view text);
-    void AddSeparator();
-
-    const SettingsStore& Store() const { return store; }
     // The settings in force: read at initialisation, changed by the settings dialog.
     const ConsoleSettings& Settings() const { return settings; }
     // Puts other settings in force without storing them.

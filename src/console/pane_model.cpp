@@ -1,5 +1,7 @@
 #include "console/pane_model.h"
 
+#include "core/exception_report.h"
+
 #include <utility>
 
 namespace pelorin {
@@ -10,14 +12,15 @@ std::string SeparatorText() {
 
 PaneModel::PaneModel(PaneClock clock) : clock(std::move(clock)) {}
 
-// Writers swallow every failure (out of memory, a view that throws): the entry, or the rest of
-// the writer's steps, is simply missing. Nothing is reported.
+// A writer never throws (out of memory, a view that throws): the entry, or the rest of the
+// writer's steps, is missing, and the failure is reported as a window procedure's is.
 void PaneModel::Report(std::string_view text) {
     try {
         const RoutedLine line = RouteReport(text);
         AddKind(line.kind, line.text);
         if (line.showWindow && observer) observer->OnShowWindowRequested();
     } catch (...) {
+        ReportCurrentException("message pane");
     }
 }
 
@@ -25,6 +28,7 @@ void PaneModel::AddLine(std::string_view text, int red, int green, int blue) {
     try {
         AppendStamped(text, RgbColour(red, green, blue));
     } catch (...) {
+        ReportCurrentException("message pane");
     }
 }
 
@@ -33,6 +37,7 @@ void PaneModel::AddKind(LineKind kind, std::string_view text) {
         AppendStamped(text, ColourOf(kind));
         Append(SeparatorText(), kSeparatorColour);
     } catch (...) {
+        ReportCurrentException("message pane");
     }
 }
 
@@ -40,6 +45,7 @@ void PaneModel::AddSeparator() {
     try {
         Append(SeparatorText(), kSeparatorColour);
     } catch (...) {
+        ReportCurrentException("message pane");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "console/settings_store_win32.h"
 
+#include "console/settings_key.h"
 #include "win/module.h"
 #include "win/registry.h"
 #include "win/text.h"

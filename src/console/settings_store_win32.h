@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/console_settings.h"
+#include "core/console_settings.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "console/single_instance_win32.h"
 
-#include "console/console_settings.h"
+#include "console/settings_key.h"
 #include "win/text.h"
 
 namespace pelorin {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/settings_value.h"
+#include "core/console_settings.h"
 #include "dialogs/centred_dialog_win32.h"
 
 namespace pelorin::dialogs {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/settings_value.h"
+#include "core/console_settings.h"
 
 namespace pelorin {
 

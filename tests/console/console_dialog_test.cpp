@@ -1,9 +1,9 @@
 // The real console window, created modeless from template 102 with a private settings key.
 
 #include "console/console_dialog_win32.h"
-#include "console/console_settings.h"
 #include "console/pane_menu_win32.h"
 #include "console/pane_text.h"
+#include "core/console_settings.h"
 #include "console_test_support.h"
 #include "desktop/startup_shortcut_win32.h"
 #include "desktop/system_tray_win32.h"

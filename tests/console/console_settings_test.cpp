@@ -1,4 +1,5 @@
-#include "console/console_settings.h"
+#include "console/settings_key.h"
+#include "core/console_settings.h"
 #include "console/help_path.h"
 #include "resources/resource_ids.h"
 

@@ -1,8 +1,10 @@
 #include "console/pane_model.h"
+#include "core/exception_report.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,30 @@ TEST(PaneModel, AWriterThatFailsLeavesOutTheRestOfItsStepsAndReturns) {
     EXPECT_NO_THROW(model.Report("ERR-kept"));
     ASSERT_EQ(model.Entries().size(), 2u);
     EXPECT_EQ(model.Entries()[0].text, "[01:02:03] kept");
+}
+
+// A view that fails on every entry; what fails is reported, not swallowed.
+class ThrowingView : public RecordingView {
+public:
+    bool OnEntryAppended(const PaneEntry&) override { throw std::runtime_error("view gone"); }
+};
+
+TEST(PaneModel, EveryWritersFailureIsReportedWithWhatWentWrong) {
+    std::vector<std::string> reports;
+    ExceptionReporter previous =
+        SetExceptionReporter([&reports](std::string_view where, std::string_view what) {
+            reports.push_back(std::string(where) + ": " + std::string(what));
+        });
+    ThrowingView view;
+    PaneModel model(FixedClock);
+    model.SetObserver(&view);
+    EXPECT_NO_THROW(model.AddLine("line", 0, 0, 255));
+    EXPECT_NO_THROW(model.AddReply("reply"));
+    EXPECT_NO_THROW(model.AddSeparator());
+    EXPECT_NO_THROW(model.Report("ERR-error"));
+    SetExceptionReporter(previous);
+    EXPECT_EQ(reports, std::vector<std::string>(4, "message pane: view gone"));
+    EXPECT_EQ(view.events, std::vector<std::string>{"show"}) << "the error still shows the window";
 }
 
 TEST(PaneModel, WorksWithoutAnObserver) {

@@ -1,4 +1,6 @@
-#include "console/console_settings.h"
+#include "console/settings_key.h"
+
+#include "core/console_settings.h"
 
 namespace pelorin {
 

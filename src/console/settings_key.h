@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/settings_value.h"
-
 #include <string>
 #include <string_view>
 
 namespace pelorin {
+
+// Where the console keeps its settings (a registry key named after the program) and the name
+// of the one console that runs per key.
 
 // "prog" for "C:\Tools\prog.exe": the file name without directory and extension.
 std::string ProgramBaseName(std::string_view fullPath);

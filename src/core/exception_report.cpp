@@ -1,14 +1,16 @@
-#include "win/procedure_guard.h"
-
-#include "win/text.h"
-
-#include <windows.h>
+#include "core/exception_report.h"
 
 #include <exception>
 #include <string>
 #include <utility>
 
-namespace pelorin::win {
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdio>
+#endif
+
+namespace pelorin {
 namespace {
 
 ExceptionReporter& Reporter() {
@@ -26,6 +28,19 @@ std::string DescribeCurrentException() {
     }
 }
 
+void WriteDiagnostic(const std::string& utf8) {
+#ifdef _WIN32
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                             static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          length);
+    ::OutputDebugStringW(wide.c_str());
+#else
+    std::fputs(utf8.c_str(), stderr);
+#endif
+}
+
 }  // namespace
 
 ExceptionReporter SetExceptionReporter(ExceptionReporter reporter) {
@@ -35,13 +50,11 @@ ExceptionReporter SetExceptionReporter(ExceptionReporter reporter) {
 void ReportCurrentException(std::string_view where) noexcept {
     try {
         const std::string what = DescribeCurrentException();
-        const std::string line =
-            "Pelorin: exception in " + std::string(where) + ": " + what + "\n";
-        ::OutputDebugStringW(Widen(line).c_str());
+        WriteDiagnostic("Pelorin: exception in " + std::string(where) + ": " + what + "\n");
         if (Reporter()) Reporter()(where, what);
     } catch (...) {
         // Reporting must not throw out of the boundary it serves.
     }
 }
 
-}  // namespace pelorin::win
+}  // namespace pelorin
