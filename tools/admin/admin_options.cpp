@@ -1,5 +1,7 @@
 #include "admin_options.h"
 
+#include "server_host.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -29,6 +31,20 @@ bool ParseSeconds(std::string_view text, double& value) {
     if (!std::isfinite(parsed) || parsed > kMaxSeconds) return false;
     value = parsed;
     return true;
+}
+
+Text HostProblemText(HostProblem problem) {
+    switch (problem) {
+        case HostProblem::kUnclosedBracket:
+            return Text::kHostUnclosedBracket;
+        case HostProblem::kNotAnIpv6InBrackets:
+            return Text::kHostBracketsNotIpv6;
+        case HostProblem::kIpv6ButIpv4Only:
+            return Text::kHostIpv6ButIpv4Only;
+        case HostProblem::kIpv4ButIpv6Only:
+            break;
+    }
+    return Text::kHostIpv4ButIpv6Only;
 }
 
 class Parser {
@@ -287,6 +303,12 @@ private:
             result.error = {Text::kNoServer, {}};
             return result;
         }
+        CheckedHost checked = CheckServerHost(options.server, options.families);
+        if (checked.problem) {
+            result.error = {HostProblemText(*checked.problem), {options.server}};
+            return result;
+        }
+        options.server = std::move(checked.host);
         result.action = ParsedCommandLine::Action::kRun;
         return result;
     }
