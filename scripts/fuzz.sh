@@ -12,8 +12,9 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh --fuzz >/dev/null || exit 1
-export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
-export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
+# shellcheck source=compiler-cache.sh
+. scripts/compiler-cache.sh
+pelorin_compiler_cache "$root"
 cmake --preset fuzz >build-fuzz-configure.log 2>&1 || { cat build-fuzz-configure.log; exit 1; }
 rm -f build-fuzz-configure.log
 rm -rf build/fuzz/findings

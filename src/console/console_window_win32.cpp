@@ -1,7 +1,6 @@
 #include "console/console_window_win32.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "console/console_layout.h"
 #include "controls/dpi_scale.h"
@@ -26,9 +25,6 @@ constexpr COLORREF kStatusCaption = RGB(128, 128, 128);
 constexpr int kButtonIconSize = 24;
 constexpr std::array<int, 8> kDrawnIconSizes = {16, 20, 24, 30, 32, 36, 40, 48};
 constexpr int kButtonIconMargin = 5;
-// The scales a display can be set to, 50 % to 500 %.
-constexpr int kLowestDpi = 48;
-constexpr int kHighestDpi = 480;
 
 // The banner at 96 DPI, and the pictures of it drawn for larger scales, smallest first.
 constexpr int kBannerWidth = 213;
@@ -71,9 +67,7 @@ Control& ById(std::array<Control, N>& controls, const Ids& ids, int controlId, I
 }  // namespace
 
 ConsoleWindow::ConsoleWindow()
-    : controls::ResizableDialog(IDD_CONSOLE),
-      backgroundBrush(::CreateSolidBrush(kBackground)),
-      dpi(controls::kBaseDpi) {
+    : controls::ResizableDialog(IDD_CONSOLE), backgroundBrush(::CreateSolidBrush(kBackground)) {
     pane.SetShowWindowHandler([this] { Show(); });
     pane.SetContextMenuHandler([this](POINT at) { ShowPaneMenu(Handle(), pane, at); });
 }
@@ -94,8 +88,6 @@ controls::RoundGroupBox& ConsoleWindow::Group(int controlId) {
 
 bool ConsoleWindow::OnInitDialog() {
     ResizableDialog::OnInitDialog();
-    win::TakeOverDpiChanges(Handle());
-    dpi = win::WindowDpi(Handle());
     // Before the layout is recorded: the squeezed size is the smallest the window gets.
     FitIntoWorkArea();
     InitLayout(true, WS_CLIPCHILDREN | WS_THICKFRAME);
@@ -103,6 +95,8 @@ bool ConsoleWindow::OnInitDialog() {
     dialogs::CentreOverOwner(Handle());
     AddAboutItem();
     AttachControls();
+    firstRowHeight = PaneRowHeight();
+    firstRowDpi = Dpi();
     DrawAtDpi();
     if (singleInstance) singleInstance->MarkWindow(Handle());
     return true;
@@ -120,11 +114,11 @@ void ConsoleWindow::AddAboutItem() {
 void ConsoleWindow::SetWindowIcons() {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     bigIcon.Reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                                  win::SystemMetricAtDpi(SM_CXICON, dpi),
-                                                  win::SystemMetricAtDpi(SM_CYICON, dpi), 0)));
-    smallIcon.Reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                                    win::SystemMetricAtDpi(SM_CXSMICON, dpi),
-                                                    win::SystemMetricAtDpi(SM_CYSMICON, dpi), 0)));
+                                                  win::SystemMetricAtDpi(SM_CXICON, Dpi()),
+                                                  win::SystemMetricAtDpi(SM_CYICON, Dpi()), 0)));
+    smallIcon.Reset(static_cast<HICON>(::LoadImageW(
+        instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, win::SystemMetricAtDpi(SM_CXSMICON, Dpi()),
+        win::SystemMetricAtDpi(SM_CYSMICON, Dpi()), 0)));
     ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.Get()));
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
 }
@@ -160,8 +154,8 @@ void ConsoleWindow::FitIntoWorkArea() {
 void ConsoleWindow::DrawAtDpi() {
     SetWindowIcons();
     SetButtonIcons();
-    for (controls::RoundGroupBox& frame : frames) frame.SetDpi(dpi);
-    statusLine.SetDpi(dpi);
+    for (controls::RoundGroupBox& frame : frames) frame.SetDpi(Dpi());
+    statusLine.SetDpi(Dpi());
     SetBanner();
 }
 
@@ -169,9 +163,9 @@ void ConsoleWindow::SetButtonIcons() {
     for (size_t i = 0; i < kConsoleButtonIcons.size(); ++i) {
         if (!buttons[i].Handle()) continue;
         const int room = ControlRectIn(Handle(), kConsoleButtonIcons[i].controlId).Height() -
-                         2 * controls::ScaleToDpi(kButtonIconMargin, dpi);
+                         2 * controls::ScaleToDpi(kButtonIconMargin, Dpi());
         const int size = controls::PickDrawnSize(
-            kDrawnIconSizes, std::min(controls::ScaleToDpi(kButtonIconSize, dpi), room));
+            kDrawnIconSizes, std::min(controls::ScaleToDpi(kButtonIconSize, Dpi()), room));
         buttons[i].SetIcon(kConsoleButtonIcons[i].iconId, size, size);
         ::InvalidateRect(buttons[i].Handle(), nullptr, FALSE);
     }
@@ -196,59 +190,18 @@ void ConsoleWindow::SetBanner() {
     banner = std::move(picture);
 }
 
-void ConsoleWindow::OnDpiChanged(int newDpi, const RECT* suggested) {
-    // Any process may send the message: a DPI outside the scales a display can have would
-    // shrink every length to nothing or grow it past what a list row holds, and is ignored.
-    if (newDpi < kLowestDpi || newDpi > kHighestDpi) return;
-    // Read first: from another process the pointer is that process's address, and a fault
-    // reading it must come before anything has been scaled.
-    const std::optional<RECT> target =
-        suggested ? std::optional<RECT>(*suggested) : std::nullopt;
-    const int oldDpi = dpi;
-    const bool scaled = newDpi != oldDpi;
-    if (scaled) {
-        dpi = newDpi;
-        ScaleLayout(oldDpi, newDpi);
-        ScaleDialogFont(oldDpi, newDpi);
-        const HWND list = ::GetDlgItem(Handle(), IDC_PANE);
-        const auto rowHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-        if (rowHeight > 0) {
-            ::SendMessageW(list, LB_SETITEMHEIGHT, 0,
-                           controls::ScaleBetweenDpis(rowHeight, oldDpi, newDpi));
-        }
-    }
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    if (target && ::IsIconic(Handle()) && ::GetWindowPlacement(Handle(), &placement)) {
-        // Minimised, the window is restored to its normal rectangle, not the icon's.
-        placement.rcNormalPosition = *target;
-        ::SetWindowPlacement(Handle(), &placement);
-    } else if (target) {
-        ::SetWindowPos(Handle(), nullptr, target->left, target->top,
-                       target->right - target->left, target->bottom - target->top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    if (!scaled) return;
-    // The table controls follow the client as it is now, also when the size did not change.
-    RECT client{};
-    if (!::IsIconic(Handle()) && ::GetClientRect(Handle(), &client))
-        ArrangeControls(client.right, client.bottom);
-    DrawAtDpi();
+int ConsoleWindow::PaneRowHeight() const {
+    return static_cast<int>(
+        ::SendMessageW(::GetDlgItem(Handle(), IDC_PANE), LB_GETITEMHEIGHT, 0, 0));
 }
 
-// Every control gets the template's font at the new DPI.
-void ConsoleWindow::ScaleDialogFont(int fromDpi, int toDpi) {
-    const auto current = dialogFont
-                             ? dialogFont.Get()
-                             : reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0));
-    LOGFONTW description{};
-    if (!current || !::GetObjectW(current, sizeof description, &description)) return;
-    description.lfHeight = controls::ScaleBetweenDpis(description.lfHeight, fromDpi, toDpi);
-    win::Font scaled(::CreateFontIndirectW(&description));
-    if (!scaled) return;
-    for (const HWND child : win::ChildWindows(Handle()))
-        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(scaled.Get()), FALSE);
-    dialogFont = std::move(scaled);
+void ConsoleWindow::OnDpiChanged(int /*oldDpi*/, int newDpi) {
+    // From the height the pane opened with, so that a round of scales brings it back.
+    if (firstRowHeight > 0) {
+        ::SendDlgItemMessageW(Handle(), IDC_PANE, LB_SETITEMHEIGHT, 0,
+                              controls::ScaleBetweenDpis(firstRowHeight, firstRowDpi, newDpi));
+    }
+    DrawAtDpi();
 }
 
 INT_PTR ConsoleWindow::RunConsole() {
@@ -289,10 +242,6 @@ bool ConsoleWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         return true;
     }
     switch (message) {
-        case win::kDpiChangedMessage:
-            OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
-            result = 0;
-            return true;
         case WM_DESTROY:
             if (singleInstance) singleInstance->UnmarkWindow(Handle());
             return ResizableDialog::HandleMessage(message, wParam, lParam, result);

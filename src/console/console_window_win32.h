@@ -28,8 +28,6 @@ public:
     controls::LinkButton& StatusLine() { return statusLine; }
     MessagePane& Pane() { return pane; }
     const MessagePane& Pane() const { return pane; }
-    // The DPI everything drawn by the window is made for.
-    int Dpi() const { return dpi; }
     HBITMAP Banner() const { return banner.Get(); }
 
     // Hides the window so that only the tray icon is left, also when the modal run shows it
@@ -53,6 +51,8 @@ protected:
     void OnCancel() override {}
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     const controls::LayoutEntry* GetLayoutTable() const override;
+    // The pane's row height, the icons, the banner and the fonts drawn by the window.
+    void OnDpiChanged(int oldDpi, int newDpi) override;
 
     // The system menu: "關於(A)..." opens the About box, minimise hides into the tray.
     bool OnSysCommand(UINT command);
@@ -68,17 +68,15 @@ private:
     void DrawAtDpi();
     void SetButtonIcons();
     void SetBanner();
-    // WM_DPICHANGED: `suggested` is the window's rectangle at the new DPI; null leaves it.
-    void OnDpiChanged(int newDpi, const RECT* suggested);
-    void ScaleDialogFont(int fromDpi, int toDpi);
+    int PaneRowHeight() const;
     HBRUSH OnCtlColor(HDC dc);
     void OnShowWindow(bool shown);
 
     win::Brush backgroundBrush;
-    int dpi;
-    // The controls' font once a DPI change replaced the template's; the banner picture made
-    // for the window's size.
-    win::Font dialogFont;
+    // The pane's row height when the window opened, and the DPI it was at.
+    int firstRowHeight = 0;
+    int firstRowDpi = controls::kBaseDpi;
+    // The banner picture made for the window's size.
     win::Bitmap banner;
     win::Icon bigIcon;
     win::Icon smallIcon;

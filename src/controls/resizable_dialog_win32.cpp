@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "controls/dpi_scale.h"
 #include "win/child_windows.h"
+#include "win/dpi.h"
 #include "win/rect.h"
 
 namespace pelorin::controls {
@@ -16,6 +16,10 @@ const LayoutEntry kNoLayout[] = {kLayoutEnd};
 // Posted to itself when a move asked for less than the smallest size: the size it kept is
 // given again, so that a window manager that already drew the smaller frame draws it anew.
 constexpr UINT kReassertSizeMessage = WM_APP + 40;
+
+// The scales a display can be set to, 50 % to 500 %.
+constexpr int kLowestDpi = 48;
+constexpr int kHighestDpi = 480;
 
 // The control's window rectangle in the dialog's client coordinates.
 std::optional<Rect> ControlRect(HWND dialog, int id) {
@@ -56,6 +60,9 @@ void ResizableDialog::InitLayout(bool recordMinSize, DWORD requiredStyle) {
     }
 
     items = RecordLayout(GetLayoutTable(), [dialog](int id) { return ControlRect(dialog, id); });
+
+    win::TakeOverDpiChanges(dialog);
+    dpi = win::WindowDpi(dialog);
 }
 
 bool ResizableDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -75,6 +82,10 @@ bool ResizableDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
             }
             break;
         }
+        case win::kDpiChangedMessage:
+            OnDpiChangedMessage(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            result = 0;
+            return true;
         case kReassertSizeMessage: {
             RECT window{};
             ::GetWindowRect(Handle(), &window);
@@ -89,7 +100,7 @@ bool ResizableDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         default:
             break;
     }
-    // The dialog manager's own processing of both messages still runs.
+    // The dialog manager's own processing of the other messages still runs.
     result = 0;
     return false;
 }
@@ -128,13 +139,64 @@ void ResizableDialog::PlaceEveryChild(const std::function<Rect(HWND, const Rect&
     }
 }
 
+void ResizableDialog::OnDpiChangedMessage(int newDpi, const RECT* suggested) {
+    // Any process may send the message: a DPI outside the scales a display can have would
+    // shrink every length to nothing or grow it past what a list row holds, and is ignored.
+    if (newDpi < kLowestDpi || newDpi > kHighestDpi) return;
+    // Read first: from another process the pointer is that process's address, and a fault
+    // reading it must come before anything has been scaled.
+    const std::optional<RECT> target = suggested ? std::optional<RECT>(*suggested) : std::nullopt;
+    const HWND dialog = Handle();
+    const int oldDpi = dpi;
+    const bool scaled = newDpi != oldDpi;
+    if (scaled) {
+        dpi = newDpi;
+        ScaleLayout(oldDpi, newDpi);
+        ScaleDialogFont(newDpi);
+    }
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (target && ::IsIconic(dialog) && ::GetWindowPlacement(dialog, &placement)) {
+        // Minimised, the window is restored to its normal rectangle, not the icon's.
+        placement.rcNormalPosition = *target;
+        ::SetWindowPlacement(dialog, &placement);
+    } else if (target) {
+        ::SetWindowPos(dialog, nullptr, target->left, target->top, target->right - target->left,
+                       target->bottom - target->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!scaled) return;
+    // The table controls follow the client as it is now, also when the size did not change.
+    RECT client{};
+    if (!::IsIconic(dialog) && ::GetClientRect(dialog, &client))
+        ArrangeControls(client.right, client.bottom);
+    OnDpiChanged(oldDpi, newDpi);
+}
+
+void ResizableDialog::ScaleDialogFont(int toDpi) {
+    if (!unscaled || !unscaled->font) return;
+    LOGFONTW description = *unscaled->font;
+    description.lfHeight = ScaleBetweenDpis(description.lfHeight, unscaled->dpi, toDpi);
+    win::Font scaled(::CreateFontIndirectW(&description));
+    if (!scaled) return;
+    for (const HWND child : win::ChildWindows(Handle()))
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(scaled.Get()), FALSE);
+    dialogFont = std::move(scaled);
+}
+
 void ResizableDialog::ScaleLayout(int fromDpi, int toDpi) {
     const HWND dialog = Handle();
     if (!unscaled) {
-        Unscaled first{fromDpi, items, {recordedClientWidth, recordedClientHeight},
-                       {minClientWidth, minClientHeight}, {}};
+        Unscaled first;
+        first.dpi = fromDpi;
+        first.items = items;
+        first.client = {recordedClientWidth, recordedClientHeight};
+        first.minClient = {minClientWidth, minClientHeight};
         for (const HWND child : win::ChildWindows(dialog))
             first.children.emplace_back(child, win::ChildRectIn(dialog, child));
+        // Every later font is made from this one, so that sizes do not drift either.
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
+        LOGFONTW description{};
+        if (font && ::GetObjectW(font, sizeof description, &description)) first.font = description;
         unscaled = std::move(first);
     }
     const int baseDpi = unscaled->dpi;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/script_server.h"
@@ -145,6 +146,8 @@ TEST(WindowsProgram, AListingAtTheReplyBoundKeepsMemoryBounded) {
     EXPECT_EQ(run.exitCode, 0u) << run.output.substr(run.output.size() > 300 ? run.output.size() - 300 : 0);
     EXPECT_GT(run.peakBytes, 0u);
     EXPECT_LT(run.peakBytes, 128u * 1024 * 1024);
+    std::printf("peak memory of json list: %lu KiB\n",
+                static_cast<unsigned long>(run.peakBytes / 1024));
     EXPECT_GT(run.output.size(), flood.size() * 9);
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,7 @@ TEST(HostileReplies, AReplyAtItsBoundKeepsMemoryBoundedAndTheOutputInProportion)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out.substr(0, 300) << run.err;
         EXPECT_GT(run.peakKilobytes, 0);
         EXPECT_LT(run.peakKilobytes, kMemoryBoundKilobytes);
+        std::printf("peak memory of %s: %ld KiB\n", c.name, static_cast<long>(run.peakKilobytes));
         if (c.shownByte.empty()) {
             EXPECT_LT(run.out.size(), 1000u);
             continue;

@@ -41,6 +41,10 @@ TEST_F(ProbeTest, ThresholdsDecideTheStateAndTheExitCode) {
              // Ranges, printed as given: a round trip inside @0:30 alerts.
              {{"-w", "@0:30", "-c", "~:"}, 1, "WARNING", ";@0:30;~:;0"},
              {{"-w", "30:", "-c", "20:"}, 2, "CRITICAL", ";30:;20:;0"},
+             // One threshold alone: the other's default stays where it fits, else gives way.
+             {{"-c", "60"}, 0, "OK", ";1;60;0"},
+             {{"-c", "0"}, 2, "CRITICAL", ";0;0;0"},
+             {{"-w", "60"}, 0, "OK", ";60;;0"},
          }) {
         std::vector<std::string> arguments = c.thresholds;
         arguments.push_back("probe");
@@ -155,23 +159,26 @@ TEST(ProbeDialogue, ASessionBoundIsNamedAsTheReason) {
     EXPECT_THAT(run.out, Not(HasSubstr("closed the connection")));
 }
 
-// A server on ::1 only: reached as it is or with -6, out of reach with -4.
+// A server on ::1 only: reached as it is, in brackets or with -6; with -4 the command line
+// contradicts itself, which is said in so many words.
 TEST(ProbeDialogue, AnIpv6AddressIsReachedUnlessIpv4IsAskedFor) {
     struct Case {
+        std::string host;
         std::vector<std::string> family;
         int exitCode;
         std::string status;
     };
     for (const Case& c : std::vector<Case>{
-             {{}, 0, "SMTP OK - 220 greeting, "},
-             {{"-6"}, 0, "SMTP OK - 220 greeting, "},
-             {{"-4"}, 2, "SMTP CRITICAL - "},
+             {"::1", {}, 0, "SMTP OK - 220 greeting, "},
+             {"[::1]", {}, 0, "SMTP OK - 220 greeting, "},
+             {"::1", {"-6"}, 0, "SMTP OK - 220 greeting, "},
+             {"::1", {"-4"}, 3, "SMTP UNKNOWN - -4 was given but ::1 is an IPv6 address"},
          }) {
         testing::ScriptServer server(testing::ScriptServer::Loopback::kIpv6);
         server.SendLine("220 ready").ExpectAnyLine().SendLine("250 ok").ExpectAnyLine();
         server.SendLine("221 bye").Close().Start();
         ASSERT_TRUE(server.IsListening());
-        std::vector<std::string> arguments = {"-H", "::1", "-p", std::to_string(server.Port())};
+        std::vector<std::string> arguments = {"-H", c.host, "-p", std::to_string(server.Port())};
         arguments.insert(arguments.end(), c.family.begin(), c.family.end());
         arguments.push_back("probe");
         ChildResult run = RunToEnd(ADMIN_PATH, arguments, CleanEnvironment());

@@ -74,5 +74,39 @@ TEST(ThresholdRangeTest, ACriticalRoundTripMustAlsoBeAWarning) {
     }
 }
 
+// The defaults are warning 1 and critical 5.
+TEST(ThresholdRangeTest, AThresholdGivenAloneKeepsTheOthersDefaultOnlyWhereItFits) {
+    struct Case {
+        const char* warning;
+        bool warningGiven;
+        const char* critical;
+        bool criticalGiven;
+        const char* fittedWarning;
+        const char* fittedCritical;  // "" never alerts
+    };
+    for (const Case& c : {
+             Case{"1", false, "5", false, "1", "5"},
+             Case{"1", false, "0.5", true, "0.5", "0.5"},
+             Case{"1", false, "@1:", true, "@1:", "@1:"},
+             Case{"1", false, "10", true, "1", "10"},
+             Case{"6", true, "5", false, "6", ""},
+             Case{"0.5", true, "5", false, "0.5", "5"},
+             // A pair given in full is left for the consistency check to refuse.
+             Case{"5", true, "1", true, "5", "1"},
+         }) {
+        ThresholdRange warning = *ParseThresholdRange(c.warning);
+        ThresholdRange critical = *ParseThresholdRange(c.critical);
+        FitDefaultThreshold(warning, c.warningGiven, critical, c.criticalGiven);
+        SCOPED_TRACE(std::string("-w ") + c.warning + " -c " + c.critical);
+        EXPECT_EQ(warning.text, c.fittedWarning);
+        EXPECT_EQ(critical.text, c.fittedCritical);
+        if (c.warningGiven != c.criticalGiven) {
+            EXPECT_TRUE(ThresholdsConsistent(warning, critical));
+        }
+    }
+    ThresholdRange never = NeverAlerts();
+    for (double seconds : {0.0, 0.5, 1e9}) EXPECT_FALSE(never.Alerts(seconds));
+}
+
 }  // namespace
 }  // namespace pelorin::admin

@@ -93,6 +93,10 @@ TEST(Usage, WrongUsageExits64WithAReason) {
              {{"-s", "h", "--timeout", "1e3", "list"}, "--timeout"},
              {{"-s", "h", "--interval", "0", "watch"}, "--interval"},
              {{"-s", "h", "-w", "5", "-c", "1", "watch"}, "do not fit together"},
+             {{"-4", "-s", "::1", "list"}, "-4 was given but ::1 is an IPv6 address"},
+             {{"-6", "-s", "127.0.0.57", "list"}, "-6 was given but 127.0.0.57 is an IPv4 address"},
+             {{"-s", "[::1", "list"}, "[::1: an address in brackets must end with \"]\""},
+             {{"-s", "[mail.example]", "list"}, "only an IPv6 address goes in brackets"},
              {{"-s", "h", "-w", "3:1", "watch"}, "-w must be"},
              {{"-s", "h", "--password-file", "", "list"}, "non-empty"},
              {{"-s", "h", "--password-file", "a", "--password-env", "B", "list"},
@@ -164,7 +168,7 @@ TEST(Usage, AProbeCommandLineThatCannotBeUsedIsUnknown) {
          std::vector<std::vector<std::string>>{{"probe"},
                                                {"-s", "h", "-w", "soon", "probe"},
                                                {"-H", "h", "-w", "5", "-c", "1", "probe"},
-                                               {"-H", "h", "-c", "@1:", "probe"},
+                                               {"-H", "h", "-w", "1", "-c", "@1:", "probe"},
                                                {"-s", "h", "probe", "-c"},
                                                {"-s", "h", "probe", "extra"}}) {
         ChildResult run = Admin(arguments);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/console_layout.h"
 #include "console_window_under_test.h"
@@ -17,6 +18,7 @@
 #include "win/rect.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
+#include "support/dpi_change.h"
 #include "window_test_support.h"
 
 namespace pelorin::testing {
@@ -618,34 +620,6 @@ TEST_F(ConsoleWindowTest, AtTheUsualScaleThePicturesAreShownAtTheSizeTheyWereDra
     EXPECT_EQ(window.StatusLine().FontHeight(), 18);
 }
 
-SIZE ClientSize(HWND window) {
-    RECT client{};
-    ::GetClientRect(window, &client);
-    return {client.right, client.bottom};
-}
-
-// What Windows sends when the window moves to a monitor of another scale: the new DPI and
-// the window rectangle grown by what scaling its client area adds.
-void SendDpiChange(HWND dialog, RECT suggested, SIZE client, int fromDpi, int toDpi) {
-    suggested.right += controls::ScaleBetweenDpis(client.cx, fromDpi, toDpi) - client.cx;
-    suggested.bottom += controls::ScaleBetweenDpis(client.cy, fromDpi, toDpi) - client.cy;
-    ::SendMessageW(dialog, win::kDpiChangedMessage, MAKEWPARAM(toDpi, toDpi),
-                   reinterpret_cast<LPARAM>(&suggested));
-}
-
-// The same for a window on screen, from where it is now.
-void ChangeDpi(HWND dialog, int fromDpi, int toDpi) {
-    RECT window{};
-    ::GetWindowRect(dialog, &window);
-    SendDpiChange(dialog, window, ClientSize(dialog), fromDpi, toDpi);
-}
-
-LONG FontHeightOf(HWND control) {
-    LOGFONTW font{};
-    const auto handle = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
-    return handle && ::GetObjectW(handle, sizeof font, &font) ? font.lfHeight : 0;
-}
-
 TEST_F(ConsoleWindowTest, AMoveToAnotherScaleRedrawsEverythingAtItAndBackAgain) {
     const HWND dialog = window.Handle();
     const std::map<int, RECT> original = ChildRects(dialog);
@@ -717,6 +691,25 @@ TEST_F(ConsoleWindowTest, AChainOfScalesBackToTheFirstLeavesNoDrift) {
     EXPECT_EQ(WindowSize().cx, size.cx);
     EXPECT_EQ(WindowSize().cy, size.cy);
     EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), gdiObjects);
+}
+
+// The pane's rows and the controls' font are scaled from what the window opened with, not from
+// the last scale: halves rounded up on the way would otherwise add up to a taller row.
+TEST_F(ConsoleWindowTest, EveryScaleOfAChainHasTheRowsAndFontOfItsOwn) {
+    const HWND dialog = window.Handle();
+    const int row = PaneRowHeight();
+    const LONG font = FontHeightOf(Item(IDC_LOGIN));
+    for (const std::vector<int>& chain :
+         {std::vector<int>{96, 144, 192, 120, 96}, std::vector<int>{96, 120, 144, 96},
+          std::vector<int>{96, 168, 120, 96}}) {
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            ChangeDpi(dialog, chain[i - 1], chain[i]);
+            EXPECT_EQ(PaneRowHeight(), controls::ScaleBetweenDpis(row, 96, chain[i]))
+                << "row " << row << " at " << chain[i] << ", step " << i;
+            EXPECT_EQ(FontHeightOf(Item(IDC_LOGIN)), controls::ScaleBetweenDpis(font, 96, chain[i]))
+                << "font " << font << " at " << chain[i] << ", step " << i;
+        }
+    }
 }
 
 // After a scale change the layout still follows the window: the pane stretches, the right

@@ -1,5 +1,7 @@
 #include "admin_options.h"
 
+#include "server_host.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -29,6 +31,20 @@ bool ParseSeconds(std::string_view text, double& value) {
     if (!std::isfinite(parsed) || parsed > kMaxSeconds) return false;
     value = parsed;
     return true;
+}
+
+Text HostProblemText(HostProblem problem) {
+    switch (problem) {
+        case HostProblem::kUnclosedBracket:
+            return Text::kHostUnclosedBracket;
+        case HostProblem::kNotAnIpv6InBrackets:
+            return Text::kHostBracketsNotIpv6;
+        case HostProblem::kIpv6ButIpv4Only:
+            return Text::kHostIpv6ButIpv4Only;
+        case HostProblem::kIpv4ButIpv6Only:
+            break;
+    }
+    return Text::kHostIpv4ButIpv6Only;
 }
 
 class Parser {
@@ -118,9 +134,11 @@ private:
             return true;
         }
         if (name == "--warning" || name == "-w") {
+            warningGiven = true;
             return Threshold(name, inlineValue, options.thresholds.warning);
         }
         if (name == "--critical" || name == "-c") {
+            criticalGiven = true;
             return Threshold(name, inlineValue, options.thresholds.critical);
         }
         if (name == "--interval" || name == "-i") {
@@ -269,6 +287,8 @@ private:
                 return result;
             }
         }
+        FitDefaultThreshold(options.thresholds.warning, warningGiven, options.thresholds.critical,
+                            criticalGiven);
         if (!ThresholdsConsistent(options.thresholds.warning, options.thresholds.critical)) {
             result.error = {Text::kThresholdsInconsistent,
                             {options.thresholds.warning.text, options.thresholds.critical.text}};
@@ -283,6 +303,12 @@ private:
             result.error = {Text::kNoServer, {}};
             return result;
         }
+        CheckedHost checked = CheckServerHost(options.server, options.families);
+        if (checked.problem) {
+            result.error = {HostProblemText(*checked.problem), {options.server}};
+            return result;
+        }
+        options.server = std::move(checked.host);
         result.action = ParsedCommandLine::Action::kRun;
         return result;
     }
@@ -291,6 +317,8 @@ private:
     const EnvironmentLookup& environment;
     std::size_t index = 0;
     std::optional<std::string> serverOption;
+    bool warningGiven = false;
+    bool criticalGiven = false;
     ParsedCommandLine result;
 };
 

@@ -40,6 +40,10 @@ enum class Text {
     kPasswordOnCommandLine,
     kSecondSecretSource,
     kNoServer,
+    kHostUnclosedBracket,
+    kHostBracketsNotIpv6,
+    kHostIpv6ButIpv4Only,
+    kHostIpv4ButIpv6Only,
     // Values and passwords.
     kLabelAccount,
     kLabelRecipient,

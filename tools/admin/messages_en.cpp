@@ -64,7 +64,10 @@ Monitoring (probe, watch):
   -c, --critical RANGE    round trip in seconds that is CRITICAL (default 5)
                           RANGE as the monitoring plugins write it: 10 (above 10),
                           10: (below 10), ~:10 (above 10), 10:20 (outside),
-                          @10:20 (inside); every critical value must also be a warning
+                          @10:20 (inside); every critical value must also be a warning.
+                          Given alone, -c keeps warning 1 where that fits, else warns
+                          from the critical range; -w alone keeps critical 5 where that
+                          fits, else nothing is critical
   -i, --interval SECONDS  watch: pause between probes, 1-86400 (default 120)
   --metrics-file PATH     watch: write the OpenMetrics text of each probe to PATH,
                           replaced whole (for node_exporter's textfile collector)
@@ -121,6 +124,10 @@ Environment:
      "{1}-file or {1}-env"},
     {Text::kSecondSecretSource, "{1}: this password already has a source"},
     {Text::kNoServer, "no server: give --server HOST or set PELORIN_SERVER"},
+    {Text::kHostUnclosedBracket, "{1}: an address in brackets must end with \"]\""},
+    {Text::kHostBracketsNotIpv6, "{1}: only an IPv6 address goes in brackets"},
+    {Text::kHostIpv6ButIpv4Only, "-4 was given but {1} is an IPv6 address"},
+    {Text::kHostIpv4ButIpv6Only, "-6 was given but {1} is an IPv4 address"},
     {Text::kLabelAccount, "account"},
     {Text::kLabelRecipient, "recipient"},
     {Text::kLabelAdminPassword, "admin password"},

@@ -60,7 +60,9 @@ constexpr TextEntry kTexts[] = {
   -c, --critical RANGE    來回時間（秒）落在此範圍為 CRITICAL（預設 5）
                           RANGE 採監控外掛程式的寫法：10（超過 10）、10:（低於 10）、
                           ~:10（超過 10）、10:20（範圍外）、@10:20（範圍內）；
-                          凡是 CRITICAL 的值也必須是 WARNING
+                          凡是 CRITICAL 的值也必須是 WARNING。只給 -c 時，
+                          WARNING 的預設 1 不相容就改用 CRITICAL 的範圍；
+                          只給 -w 時，CRITICAL 的預設 5 不相容就不設 CRITICAL
   -i, --interval SECONDS  watch：兩次檢查之間的間隔，1-86400（預設 120）
   --metrics-file PATH     watch：每次檢查後把 OpenMetrics 文字寫入 PATH，整份替換
                           （供 node_exporter 的 textfile collector 讀取）
@@ -114,6 +116,10 @@ constexpr TextEntry kTexts[] = {
      "不接受 {1}：命令列上的密碼其他使用者看得到；請改用 {1}-file 或 {1}-env"},
     {Text::kSecondSecretSource, "{1}：這個密碼已經有來源了"},
     {Text::kNoServer, "未指定伺服器：請加上 --server HOST 或設定 PELORIN_SERVER"},
+    {Text::kHostUnclosedBracket, "{1}：方括號中的位址必須以「]」結尾"},
+    {Text::kHostBracketsNotIpv6, "{1}：方括號中只能放 IPv6 位址"},
+    {Text::kHostIpv6ButIpv4Only, "指定了 -4，但 {1} 是 IPv6 位址"},
+    {Text::kHostIpv4ButIpv6Only, "指定了 -6，但 {1} 是 IPv4 位址"},
     {Text::kLabelAccount, "帳號"},
     {Text::kLabelRecipient, "收件人地址"},
     {Text::kLabelAdminPassword, "管理者密碼"},

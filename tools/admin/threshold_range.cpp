@@ -85,4 +85,21 @@ bool ThresholdsConsistent(const ThresholdRange& warning, const ThresholdRange& c
     });
 }
 
+ThresholdRange NeverAlerts() {
+    ThresholdRange range;
+    range.lowUnbounded = true;
+    range.highUnbounded = true;
+    return range;
+}
+
+void FitDefaultThreshold(ThresholdRange& warning, bool warningGiven, ThresholdRange& critical,
+                         bool criticalGiven) {
+    if (warningGiven == criticalGiven || ThresholdsConsistent(warning, critical)) return;
+    if (criticalGiven) {
+        warning = critical;
+    } else {
+        critical = NeverAlerts();
+    }
+}
+
 }  // namespace pelorin::admin

@@ -35,4 +35,14 @@ std::optional<ThresholdRange> ParseThresholdRange(std::string_view text);
 // refused as a mistake.
 bool ThresholdsConsistent(const ThresholdRange& warning, const ThresholdRange& critical);
 
+// A range that never alerts, written as nothing in performance data.
+ThresholdRange NeverAlerts();
+
+// Where the user gave only one of the two, the other keeps its default only if the pair fits
+// (a service definition with just -c 0.5 must work as it does with check_smtp): a default
+// warning that does not fit becomes the critical range itself, a default critical that does not
+// fit alerts never. Only a pair the user gave in full can be refused.
+void FitDefaultThreshold(ThresholdRange& warning, bool warningGiven, ThresholdRange& critical,
+                         bool criticalGiven);
+
 }  // namespace pelorin::admin
