@@ -1,5 +1,5 @@
 // Pictures of the console template with every custom control attached, left in the build tree
-// (tests/controls/screenshots) for a person to look at.
+// (tests/console/screenshots) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +7,9 @@
 
 #include "console_window_under_test.h"
 #include "resources/resource_ids.h"
-#include "window_test_support.h"
+#include "support/message_pump.h"
+#include "support/screen_lock.h"
+#include "support/screenshot.h"
 
 #ifndef PELORIN_SCREENSHOT_DIR
 #error "PELORIN_SCREENSHOT_DIR must name the folder for the screenshots"
