@@ -11,9 +11,9 @@
 #include "console/message_pane_win32.h"
 #include "console_test_support.h"
 #include "pane_view_support.h"
+#include "support/canvas.h"
 #include "support/differing_rows.h"
 #include "win/handles.h"
-#include "window_test_support.h"
 
 namespace pelorin {
 namespace {
@@ -27,11 +27,6 @@ using testing::PumpMessages;
 
 using PanePictureTest = testing::PaneWindowTest;
 
-void CopyClient(HWND list, const Canvas& canvas) {
-    win::WindowDc dc(list);
-    ::BitBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), dc.Get(), 0, 0, SRCCOPY);
-}
-
 // What the list shows now equals what it shows once every row has been painted afresh. A row
 // the list forgot to repaint after its content moved keeps old pixels and fails this.
 // Everything queued is handled first unless `pumpFirst` is false.
@@ -40,10 +35,10 @@ void CopyClient(HWND list, const Canvas& canvas) {
     RECT client{};
     ::GetClientRect(list, &client);
     const Canvas shown(client.right, client.bottom, RGB(255, 0, 255));
-    CopyClient(list, shown);
+    shown.CopyFrom(list);
     ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     const Canvas repainted(client.right, client.bottom, RGB(255, 0, 255));
-    CopyClient(list, repainted);
+    repainted.CopyFrom(list);
     if (shown.SameAs(repainted)) return ::testing::AssertionSuccess();
     const auto rowHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
     const std::vector<int> wrongRows =

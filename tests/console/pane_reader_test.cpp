@@ -12,9 +12,9 @@
 #include "console/pane_text.h"
 #include "console_test_support.h"
 #include "pane_view_support.h"
+#include "support/canvas.h"
 #include "win/clipboard.h"
 #include "win/text.h"
-#include "window_test_support.h"
 
 namespace pelorin {
 namespace {
@@ -179,11 +179,6 @@ TEST_F(PaneReaderTest, ABurstLeavesTheFrozenListsPixelsAloneUntilItEnds) {
     RECT area{};
     ::GetClientRect(List(), &area);
     ::MapWindowPoints(List(), nullptr, reinterpret_cast<POINT*>(&area), 2);
-    const auto copyScreen = [&area](const testing::Canvas& canvas) {
-        win::WindowDc screen(nullptr);
-        ::BitBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), screen.Get(), area.left,
-                 area.top, SRCCOPY);
-    };
     const testing::Canvas before(area.right - area.left, area.bottom - area.top, RGB(255, 0, 255));
     const testing::Canvas during(area.right - area.left, area.bottom - area.top, RGB(255, 0, 255));
     // Paint handled as while a session waits for its connect, the burst's end note left queued.
@@ -197,11 +192,11 @@ TEST_F(PaneReaderTest, ABurstLeavesTheFrozenListsPixelsAloneUntilItEnds) {
         pane.AddLine("live " + std::to_string(i), 0, 0, 255);
     paintOnly();
     ASSERT_FALSE(pane.RedrawSuspended());
-    copyScreen(before);
+    before.CopyFrom(nullptr, {area.left, area.top});
     for (int i = 0; i < 60; ++i) pane.Report("|||burst " + std::to_string(i));
     ASSERT_TRUE(pane.RedrawSuspended());
     paintOnly();
-    copyScreen(during);
+    during.CopyFrom(nullptr, {area.left, area.top});
     EXPECT_TRUE(during.SameAs(before)) << "the list's pixels moved during the burst";
     PumpMessages();
     EXPECT_FALSE(pane.RedrawSuspended());

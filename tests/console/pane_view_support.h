@@ -11,7 +11,8 @@
 
 #include "console/message_pane_win32.h"
 #include "win/dialog.h"
-#include "window_test_support.h"
+#include "support/message_pump.h"
+#include "support/screen_lock.h"
 
 namespace pelorin::testing {
 

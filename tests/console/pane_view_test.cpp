@@ -8,8 +8,8 @@
 
 #include "console/message_pane_win32.h"
 #include "pane_view_support.h"
+#include "support/canvas.h"
 #include "win/handles.h"
-#include "window_test_support.h"
 
 namespace pelorin {
 namespace {
@@ -58,11 +58,7 @@ bool NewestRowIsOnScreen(HWND list) {
     ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(newest),
                    reinterpret_cast<LPARAM>(&row));
     testing::Canvas canvas(row.right - row.left, row.bottom - row.top, RGB(255, 0, 255));
-    {
-        win::WindowDc dc(list);
-        ::BitBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), dc.Get(), row.left, row.top,
-                 SRCCOPY);
-    }
+    canvas.CopyFrom(list, {row.left, row.top});
     return canvas.Count(::GetSysColor(COLOR_HIGHLIGHT)) > canvas.Width();
 }
 

@@ -8,12 +8,14 @@
 
 #include <string>
 
+#include "button_item.h"
 #include "console_window_under_test.h"
 #include "controls/group_box_geometry.h"
 #include "win/rect.h"
 #include "resources/resource_ids.h"
+#include "support/canvas.h"
+#include "support/message_pump.h"
 #include "win/text.h"
-#include "window_test_support.h"
 
 namespace pelorin::testing {
 namespace {
@@ -257,20 +259,16 @@ TEST_F(ConsoleWindowTest, GroupBoxPaintLeavesTheButtonsInsideItAlone) {
     const HWND button = Item(IDC_ADD_ACCOUNT);
     RECT client{};
     ::GetClientRect(button, &client);
-    auto capture = [&](Canvas& canvas) {
-        win::WindowDc dc(button);
-        ::BitBlt(canvas.Dc(), 0, 0, client.right, client.bottom, dc.Get(), 0, 0, SRCCOPY);
-    };
     Canvas before(client.right, client.bottom, kMagenta);
     Canvas after(client.right, client.bottom, kMagenta);
-    capture(before);
+    before.CopyFrom(button);
     const int area = client.right * client.bottom;
     EXPECT_GT(area - before.Count(kWhite), area / 10) << "the button's frame is on screen";
 
     const HWND box = Item(IDC_GROUP_ACCOUNTS);
     ::InvalidateRect(box, nullptr, TRUE);
     ::UpdateWindow(box);
-    capture(after);
+    after.CopyFrom(button);
     EXPECT_TRUE(after.SameAs(before));
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "support/canvas.h"
 #include "support/differing_rows.h"
 #include "win/dpi.h"
 #include "win/handles.h"
@@ -82,27 +83,9 @@ void PrintRect(HWND window) {
 
 // The screen's pixels under the rectangle, as 32-bit values row by row.
 std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    pelorin::win::WindowDc screen(nullptr);
-    pelorin::win::MemoryDc memory(::CreateCompatibleDC(screen.Get()));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    pelorin::win::Bitmap bitmap(
-        ::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap.Get() || !memory.Get()) return pixels;
-    pelorin::win::ScopedSelect select(memory.Get(), bitmap.Get());
-    ::BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), area.left, area.top, SRCCOPY);
-    ::GdiFlush();
-    std::copy_n(static_cast<const std::uint32_t*>(bits), pixels.size(), pixels.begin());
-    return pixels;
+    const pelorin::testing::Canvas canvas(area.right - area.left, area.bottom - area.top, 0);
+    canvas.CopyFrom(nullptr, {area.left, area.top});
+    return canvas.Bits();
 }
 
 // Time for the console's thread to repaint the list and for Wine to put it on the display.

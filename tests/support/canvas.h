@@ -1,35 +1,35 @@
 #pragma once
 
-// Helpers of the controls' window tests: a 32-bit canvas whose pixels can be read back and
-// the owner-draw item of a button. The desk they share with the other window tests (the
-// desktop lock, the pump, screenshots) is in tests/support.
-
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <vector>
 
-#include "support/child_rect.h"
-#include "support/message_pump.h"
-#include "support/screen_lock.h"
-#include "support/screenshot.h"
 #include "win/handles.h"
 
 namespace pelorin::testing {
 
-// A top-down 32-bit DIB selected into a memory DC, filled with a colour at creation.
+// A top-down 32-bit DIB selected into a memory DC, filled with a colour at creation: what a
+// window test draws onto or copies from the screen, and reads back pixel by pixel.
 class Canvas {
 public:
     Canvas(int width, int height, COLORREF fill);
     HDC Dc() const { return dc.Get(); }
     int Width() const { return width; }
     int Height() const { return height; }
+
+    // The one window capture of the tests: copies what `window` shows (the screen for null),
+    // from `from` in its client area (on the screen), over the whole canvas.
+    void CopyFrom(HWND window, POINT from = {0, 0}) const;
+
     COLORREF Pixel(int x, int y) const;
     // Pixels of exactly `colour` inside [left, right) x [top, bottom), clipped to the canvas.
     int Count(COLORREF colour, RECT area) const;
     int Count(COLORREF colour) const { return Count(colour, {0, 0, width, height}); }
     bool SameAs(const Canvas& other) const;
+    // Every pixel row by row as the DIB holds it, 0x00RRGGBB.
+    std::vector<std::uint32_t> Bits() const;
     // Writes the canvas as a 32-bit BMP (for looking at a failing comparison).
     bool SaveBmp(const std::string& windowsPath) const;
 
@@ -41,8 +41,5 @@ private:
     win::Bitmap bitmap;
     win::ScopedSelect select;
 };
-
-// Draws an owner-drawn control's item through its Draw hook onto a canvas of the item's size.
-DRAWITEMSTRUCT ButtonItem(HWND button, HDC dc, UINT itemState);
 
 }  // namespace pelorin::testing

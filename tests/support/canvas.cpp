@@ -1,6 +1,5 @@
-#include "window_test_support.h"
+#include "support/canvas.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "win/text.h"
@@ -36,6 +35,11 @@ Canvas::Canvas(int width, int height, COLORREF fill)
     ::FillRect(dc.Get(), &all, brush.Get());
 }
 
+void Canvas::CopyFrom(HWND window, POINT from) const {
+    win::WindowDc source(window);
+    ::BitBlt(dc.Get(), 0, 0, width, height, source.Get(), from.x, from.y, SRCCOPY);
+}
+
 COLORREF Canvas::Pixel(int x, int y) const {
     ::GdiFlush();
     const std::uint32_t value =
@@ -61,6 +65,12 @@ bool Canvas::SameAs(const Canvas& other) const {
                        static_cast<size_t>(width) * static_cast<size_t>(height) * 4) == 0;
 }
 
+std::vector<std::uint32_t> Canvas::Bits() const {
+    ::GdiFlush();
+    return std::vector<std::uint32_t>(
+        bits, bits + static_cast<size_t>(width) * static_cast<size_t>(height));
+}
+
 bool Canvas::SaveBmp(const std::string& windowsPath) const {
     ::GdiFlush();
     const DWORD imageSize = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
@@ -84,18 +94,6 @@ bool Canvas::SaveBmp(const std::string& windowsPath) const {
               ::WriteFile(out, bits, imageSize, &written, nullptr);
     ::CloseHandle(out);
     return ok;
-}
-
-DRAWITEMSTRUCT ButtonItem(HWND button, HDC dc, UINT itemState) {
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_BUTTON;
-    item.CtlID = static_cast<UINT>(::GetDlgCtrlID(button));
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = itemState;
-    item.hwndItem = button;
-    item.hDC = dc;
-    ::GetClientRect(button, &item.rcItem);
-    return item;
 }
 
 }  // namespace pelorin::testing
