@@ -18,7 +18,7 @@
 
 #include "protocol/background_lookup.h"
 #include "protocol/peer_address.h"
-#include "protocol/socket_transport.h"
+#include "protocol/socket_connect.h"
 
 namespace pelorin {
 namespace {

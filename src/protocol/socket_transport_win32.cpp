@@ -12,7 +12,7 @@
 
 #include "protocol/background_lookup.h"
 #include "protocol/peer_address.h"
-#include "protocol/socket_transport.h"
+#include "protocol/socket_connect.h"
 #include "win/handles.h"
 #include "win/window_base.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "protocol/admin_session.h"
-#include "protocol/stored_admin_password.h"
+#include "support/password_owner.h"
 #include "session_test_support.h"
 #include "support/fake_transport.h"
 
@@ -64,8 +64,7 @@ std::vector<Step> Steps(const PathCase& c) {
 
 class DialogueTableTest : public ::testing::TestWithParam<PathCase> {
 protected:
-    void SetUp() override { SetStoredPassword("stored before"); }
-    void TearDown() override { SetStoredPassword(""); }
+    void SetUp() override { owner.Set("stored before"); }
 
     // Plays the steps; the reply of step `wrongAt` (none when past the end) is "500 no".
     void Play(std::size_t wrongAt) {
@@ -76,6 +75,7 @@ protected:
                                      "\r\n");
         }
         session = AdminSession::Create(&sink, 50, FakeTransportFor(server));
+        session->SetObserver(&owner);
         ASSERT_TRUE(session->Run("127.0.0.1", 25, "pw", c.keyword, c.firstArg, c.secondArg));
 
         std::string wire;
@@ -97,15 +97,16 @@ protected:
 
     FakeServer server;
     RecordingSink sink;
+    testing::PasswordOwner owner;
     std::shared_ptr<AdminSession> session;
 };
 
 TEST_P(DialogueTableTest, FollowsItsPathToTheFarewell) {
     Play(static_cast<std::size_t>(-1));
     EXPECT_EQ(session->LastOutcome(), AdminSession::Outcome::kCompleted);
-    EXPECT_EQ(session->State(), 14);
+    EXPECT_EQ(static_cast<int>(SessionInternals::Stage(*session)), 14);
     // Only an accepted login remembers its password.
-    EXPECT_EQ(GetStoredPassword(), GetParam().keyword == "NONE" ? "pw" : "stored before");
+    EXPECT_EQ(owner.Get(), GetParam().keyword == "NONE" ? "pw" : "stored before");
 }
 
 TEST_P(DialogueTableTest, AWrongReplyAtAnyStepEndsWithThatStepsReport) {
@@ -114,7 +115,7 @@ TEST_P(DialogueTableTest, AWrongReplyAtAnyStepEndsWithThatStepsReport) {
         SCOPED_TRACE("wrong reply at step " + std::to_string(wrongAt));
         server = FakeServer();
         sink.events.clear();
-        SetStoredPassword("stored before");
+        owner.Set("stored before");
         Play(wrongAt);
         EXPECT_EQ(session->LastOutcome(), AdminSession::Outcome::kEndedEarly);
         // A refused password (no 334 after it, step 3) is forgotten; a login whose password
@@ -122,7 +123,7 @@ TEST_P(DialogueTableTest, AWrongReplyAtAnyStepEndsWithThatStepsReport) {
         std::string stored = "stored before";
         if (GetParam().keyword != "TEST" && wrongAt == 3) stored = "";
         if (GetParam().keyword == "NONE" && wrongAt > 3) stored = "pw";
-        EXPECT_EQ(GetStoredPassword(), stored);
+        EXPECT_EQ(owner.Get(), stored);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "protocol/peer_address.h"
-#include "protocol/socket_transport.h"
+#include "protocol/socket_connect.h"
 #include "support/script_server.h"
 
 namespace pelorin {

@@ -16,12 +16,31 @@
 
 #include "protocol/admin_session.h"
 #include "protocol/session_sink.h"
+#include "support/channel_harness.h"
 #include "support/script_server.h"
+
+namespace pelorin {
+
+// What tests look at inside a session: the connection, the reply kept, the stage, and the
+// transport's two notifications delivered by hand.
+class SessionInternals {
+public:
+    static bool IsBroken(AdminSession& session) { return session.channel.IsBroken(); }
+    static const std::string& ReplyText(const AdminSession& session) {
+        return session.channel.ReplyText();
+    }
+    static DialogueStage Stage(const AdminSession& session) { return session.stage; }
+    static void Connected(AdminSession& session) { session.OnTransportConnect(); }
+    static void Closed(AdminSession& session) { session.OnTransportClose(); }
+};
+
+}  // namespace pelorin
 
 namespace pelorin::test {
 
 using testing::ScriptServer;
 using testing::UnusedLoopbackPort;
+using testing::ChannelHarness;
 
 // The session's reports of a reply it did not await, spelled out here rather than taken from
 // the code under test.
@@ -55,18 +74,6 @@ public:
     std::vector<std::string> events;
     std::function<void(const std::string&)> onReport;
     std::function<void()> onDisconnected;
-};
-
-// Opens the connect step to the transport tests.
-class ProbeSession : public AdminSession {
-public:
-    static std::shared_ptr<ProbeSession> Make(SessionSink* sink, const SessionLimits& limits) {
-        return std::shared_ptr<ProbeSession>(new ProbeSession(sink, limits));
-    }
-    using AdminSession::Connect;
-
-private:
-    ProbeSession(SessionSink* sink, const SessionLimits& limits) : AdminSession(sink, limits) {}
 };
 
 // Lets the socket's notifications arrive the way the owner gets them: on Windows through the

@@ -8,7 +8,7 @@
 
 #include "protocol/admin_session.h"
 #include "protocol/session_sink.h"
-#include "protocol/stored_admin_password.h"
+#include "support/password_owner.h"
 #include "server/refserver_fixture.h"
 
 namespace pelorin::testing {
@@ -32,7 +32,6 @@ protected:
     void SetUp() override {
         RefServerTest::SetUp();
         ASSERT_TRUE(StartServer());
-        SetStoredPassword("");
     }
 
     // Runs one command as the console does and, when it went through, waits for the server
@@ -41,6 +40,7 @@ protected:
                               const std::string& firstArg = {}, const std::string& secondArg = {}) {
         CollectingSink sink;
         const auto session = AdminSession::Create(&sink);
+        session->SetObserver(&stored);
         EXPECT_TRUE(
             session->Run(Server().Host(), Server().Port(), password, command, firstArg, secondArg));
         // After a refusal the client leaves the connection open: nothing to wait for.
@@ -51,6 +51,8 @@ protected:
         }
         return sink;
     }
+
+    PasswordOwner stored;
 };
 
 TEST_F(AdminSessionTest, AddsAnAccountWithAUtf8NameThatArrivesInCodePage950) {
@@ -71,15 +73,15 @@ TEST_F(AdminSessionTest, ListsTheAccounts) {
 }
 
 TEST_F(AdminSessionTest, ARefusedPasswordEmptiesTheStoredOne) {
-    SetStoredPassword("remembered");
+    stored.Set("remembered");
     const CollectingSink sink = RunSession("wrong", "NONE");
     EXPECT_THAT(sink.reports, Contains("|||535 Wrong admin password"));
     EXPECT_THAT(sink.reports, Contains("ERR-無效的回應(帳號錯誤),期望的回應為334"));
-    EXPECT_EQ(GetStoredPassword(), "");
+    EXPECT_EQ(stored.Get(), "");
 
     const CollectingSink login = RunSession(kAdminPassword, "NONE");
     EXPECT_THAT(login.reports, Contains("完成！"));
-    EXPECT_EQ(GetStoredPassword(), kAdminPassword);
+    EXPECT_EQ(stored.Get(), kAdminPassword);
 }
 
 TEST_F(AdminSessionTest, TheProbeIsAnsweredWithoutLoggingIn) {
