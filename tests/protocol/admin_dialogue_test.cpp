@@ -4,34 +4,26 @@
 #include <vector>
 
 #include "protocol/admin_session.h"
+#include "support/dialogue_line.h"
 #include "support/password_owner.h"
 #include "session_test_support.h"
 
 namespace pelorin::test {
 namespace {
 
-constexpr char kMask[] = "********";
+const std::string kMask(kMaskedLine);
 constexpr char kPassword[] = "秘密pw";
 constexpr char kPasswordBase64[] = "r7WxS3B3";  // of its code page 950 bytes
 
-// One client line of a dialogue, the base64 lines with what the pane must show for them.
-struct Line {
-    std::string wire;
-    std::string shown;
-};
-
-Line Plain(const std::string& wire) {
-    return {wire, wire};
-}
-Line Secret(const std::string& wire) {
-    return {wire, kMask};
-}
+using testing::DialogueLine;
+using testing::Plain;
+using testing::Secret;
 
 struct Command {
     std::string keyword;
     std::string firstArg;
     std::string secondArg;
-    std::vector<Line> base64Lines;  // after ADMN: password, keyword, arguments
+    std::vector<DialogueLine> base64Lines;  // after ADMN: password, keyword, arguments
 };
 
 void PrintTo(const Command& command, std::ostream* out) {
@@ -41,7 +33,7 @@ void PrintTo(const Command& command, std::ostream* out) {
 // The dialogue a well-behaved server holds for the command: the client lines in order, each
 // with the server's answer to it.
 struct Exchange {
-    Line client;
+    DialogueLine client;
     std::string reply;
 };
 

@@ -17,6 +17,7 @@
 #include "protocol/admin_session.h"
 #include "protocol/session_sink.h"
 #include "support/channel_harness.h"
+#include "support/recording_sink.h"
 #include "support/script_server.h"
 
 namespace pelorin {
@@ -41,6 +42,7 @@ namespace pelorin::test {
 using testing::ScriptServer;
 using testing::UnusedLoopbackPort;
 using testing::ChannelHarness;
+using testing::RecordingSink;
 
 // The session's reports of a reply it did not await, spelled out here rather than taken from
 // the code under test.
@@ -49,32 +51,6 @@ inline constexpr char kHeloRefused[] = "ERR-無效的回應(無法與伺服器�
 inline constexpr char kAccountRefused[] = "ERR-無效的回應(帳號錯誤),期望的回應為334";
 inline constexpr char kCommandNotDone[] = "WARN無效的回應,期望的回應為250";
 inline constexpr char kFarewellMissing[] = "WARN無效的回應！";
-
-// Records every call in order: reports as their text, the two notifications by name. A hook
-// may act on a report (cancel, let go of the session) as an owner would.
-class RecordingSink : public SessionSink {
-public:
-    void Report(const std::string& text) override {
-        events.push_back(text);
-        if (onReport) onReport(text);
-    }
-    void OnConnected() override { events.push_back("<OnConnected>"); }
-    void OnDisconnected() override {
-        events.push_back("<OnDisconnected>");
-        if (onDisconnected) onDisconnected();
-    }
-
-    bool Has(const std::string& event) const {
-        for (const std::string& e : events) {
-            if (e == event) return true;
-        }
-        return false;
-    }
-
-    std::vector<std::string> events;
-    std::function<void(const std::string&)> onReport;
-    std::function<void()> onDisconnected;
-};
 
 // Lets the socket's notifications arrive the way the owner gets them: on Windows through the
 // thread's message queue, on POSIX through DeliverNotifications.
