@@ -26,6 +26,10 @@ struct PeerAddress {
     const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&storage); }
 };
 
+// Any local address of `family` (AF_INET or AF_INET6) with port 0: where a client socket is
+// bound before it connects.
+PeerAddress AnyAddress(int family);
+
 // A name with more addresses than this is tried on its first ones only: each address gets a
 // share of one connect deadline, and more shares than this would be too short to be of use.
 inline constexpr std::size_t kMaxPeerAddresses = 8;
