@@ -15,7 +15,8 @@
 #include <time.h>
 #endif
 
-#include "protocol/admin_session.h"
+#include "protocol/session_sink.h"
+#include "support/channel_harness.h"
 #include "support/script_server.h"
 
 #ifdef _WIN32
@@ -24,7 +25,7 @@
 
 namespace {
 
-using pelorin::AdminSession;
+using pelorin::testing::ChannelHarness;
 using pelorin::testing::ScriptServer;
 
 class DroppingSink : public pelorin::SessionSink {
@@ -32,19 +33,6 @@ public:
     void Report(const std::string&) override {}
     void OnConnected() override {}
     void OnDisconnected() override {}
-};
-
-// Opens the connect step, so that one reply can be read on its own.
-class BenchSession : public AdminSession {
-public:
-    static std::shared_ptr<BenchSession> Make(pelorin::SessionSink* sink) {
-        return std::shared_ptr<BenchSession>(new BenchSession(sink));
-    }
-    using AdminSession::Connect;
-
-private:
-    explicit BenchSession(pelorin::SessionSink* sink)
-        : AdminSession(sink, pelorin::SessionLimits()) {}
 };
 
 #ifdef _WIN32
@@ -97,12 +85,12 @@ bool SilentServer(SilentFigures& figures) {
     server.Silence(5000).SendLine("220 awake");
     server.Start();
     DroppingSink sink;
-    const auto session = BenchSession::Make(&sink);
-    if (!session->Connect("127.0.0.1", server.Port())) return false;
+    ChannelHarness harness(sink);
+    if (!harness.Connect("127.0.0.1", server.Port())) return false;
     const double threadBefore = ThreadCpuSeconds();
     const double processBefore = ProcessCpuSeconds();
     const auto started = std::chrono::steady_clock::now();
-    const int code = session->ReadReply();
+    const int code = harness.Channel().ReadReply();
     figures.wallSeconds = Since(started);
     figures.threadCpuSeconds = ThreadCpuSeconds() - threadBefore;
     figures.processCpuSeconds = ProcessCpuSeconds() - processBefore;
@@ -121,14 +109,14 @@ bool LongReply(int lines, double& seconds) {
     server.Send(reply);
     server.Start();
     DroppingSink sink;
-    const auto session = BenchSession::Make(&sink);
-    if (!session->Connect("127.0.0.1", server.Port())) return false;
+    ChannelHarness harness(sink);
+    if (!harness.Connect("127.0.0.1", server.Port())) return false;
     const auto started = std::chrono::steady_clock::now();
-    const int code = session->ReadReply();
+    const int code = harness.Channel().ReadReply();
     seconds = Since(started);
     // Every line loses its CR LF; all but the last gain an LF.
     return code == 250 &&
-           session->ReplyText().size() + static_cast<std::size_t>(lines) + 1 == reply.size();
+           harness.Channel().ReplyText().size() + static_cast<std::size_t>(lines) + 1 == reply.size();
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "dialogs/send_log_dialog_win32.h"
 #include "protocol/admin_session.h"
 #include "protocol/admin_vocabulary.h"
-#include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 
 #include <array>
@@ -141,7 +140,7 @@ void CommandRunner::Run(const CommandEntry& command) {
     }
     if (command.remember == Remember::kNewPassword) enteredPassword = arguments.first;
     const std::string password =
-        command.password == Password::kPromptAlways ? enteredPassword : GetStoredPassword();
+        command.password == Password::kPromptAlways ? enteredPassword : RememberedAdminPassword();
     if (!StartCommand(password, std::string(command.keyword), arguments.first, arguments.second)) {
         return;
     }
@@ -149,7 +148,7 @@ void CommandRunner::Run(const CommandEntry& command) {
     // a new one that could not be sent: keep the one that works.
     if (session->LastOutcome() == AdminSession::Outcome::kValueRefused) return;
     // Whatever the server answered: a refusal inside the run is overwritten here.
-    if (command.remember != Remember::kNothing) SetStoredPassword(enteredPassword);
+    if (command.remember != Remember::kNothing) RememberAdminPassword(enteredPassword);
     if (command.remember == Remember::kTypedPassword) MarkLoggedIn();
 }
 
@@ -161,11 +160,32 @@ bool CommandRunner::PromptForPassword() {
 }
 
 bool CommandRunner::EnsureAdminPassword() {
-    if (!GetStoredPassword().empty()) return true;
+    if (!RememberedAdminPassword().empty()) return true;
     if (!PromptForPassword()) return false;
-    SetStoredPassword(enteredPassword);
+    RememberAdminPassword(enteredPassword);
     MarkLoggedIn();
     return true;
+}
+
+std::string CommandRunner::RememberedAdminPassword() const {
+    return remembered.For(Server());
+}
+
+void CommandRunner::RememberAdminPassword(const std::string& value) {
+    remembered.Remember(Server(), value);
+}
+
+void CommandRunner::ForgetAdminPassword() {
+    remembered.Forget();
+}
+
+ServerKey CommandRunner::Server() const {
+    return {settings.serverAddress, adminPort};
+}
+
+// A login's accepted password is remembered, a refused one forgotten, as the run tells it.
+void CommandRunner::OnPasswordFact(PasswordFact fact, const std::string& password) {
+    remembered.Apply(fact, Server(), password);
 }
 
 void CommandRunner::MarkLoggedIn() {
@@ -178,6 +198,7 @@ bool CommandRunner::StartCommand(const std::string& password, const std::string&
     // and the user told, and the window procedure never sees it.
     try {
         session = makeSession(sink);
+        session->SetObserver(this);
         session->Run(settings.serverAddress, adminPort, password, keyword, firstArg, secondArg);
         AddFailureReason(window.Pane(), *session, settings.serverAddress, adminPort);
         return true;

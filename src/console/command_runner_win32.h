@@ -2,6 +2,8 @@
 
 #include "console/console_window_win32.h"
 #include "core/console_settings.h"
+#include "protocol/remembered_password.h"
+#include "protocol/session_record.h"
 #include "protocol/session_sink.h"
 
 #include <functional>
@@ -19,8 +21,9 @@ inline constexpr char kSessionFailedText[] = "連線異常";
 // Runs the administration commands of the console's buttons and the auto-monitor's probe: one
 // session at a time, kept until the next replaces it. A command makes sure an admin password
 // is known (the password prompt), collects its arguments in its dialog and runs its keyword;
-// which button does what is one table (command_runner_win32.cpp).
-class CommandRunner {
+// which button does what is one table (command_runner_win32.cpp). The admin password it
+// remembers is the console's server's: kept for the address and port it was typed for.
+class CommandRunner : private SessionObserver {
 public:
     // Makes the session of each command and probe, reporting to the sink it is given.
     using SessionFactory = std::function<std::shared_ptr<AdminSession>(SessionSink& sink)>;
@@ -28,7 +31,7 @@ public:
     // Sessions report to `sink`; dialogs are owned by `window`, whose pane gets the runner's
     // own warnings and whose login button shows "重新登入" once a password is known.
     CommandRunner(ConsoleWindow& window, SessionSink& sink, const ConsoleSettings& settings);
-    ~CommandRunner();
+    ~CommandRunner() override;
     CommandRunner(const CommandRunner&) = delete;
     CommandRunner& operator=(const CommandRunner&) = delete;
 
@@ -49,6 +52,11 @@ public:
     const std::shared_ptr<AdminSession>& Session() const { return session; }
     // The administrator password last typed.
     const std::string& EnteredPassword() const { return enteredPassword; }
+    // The admin password later commands to the console's server run with; empty when none is
+    // known for it.
+    std::string RememberedAdminPassword() const;
+    void RememberAdminPassword(const std::string& value);
+    void ForgetAdminPassword();
     // The server's administration port: always 25; tests point it at their own server.
     void SetAdminPort(unsigned port) { adminPort = port; }
     // Real sessions on sockets unless tests make others.
@@ -61,6 +69,10 @@ private:
     bool StartCommand(const std::string& password, const std::string& keyword,
                       const std::string& firstArg, const std::string& secondArg);
     void MarkLoggedIn();
+    // The server the commands go to, which a remembered password belongs to.
+    ServerKey Server() const;
+    void OnLine(const SessionLine&) override {}
+    void OnPasswordFact(PasswordFact fact, const std::string& password) override;
 
     ConsoleWindow& window;
     SessionSink& sink;
@@ -69,6 +81,7 @@ private:
     SessionFactory makeSession;
     std::shared_ptr<AdminSession> session;
     std::string enteredPassword;
+    RememberedPassword remembered;
 };
 
 }  // namespace pelorin

@@ -3,7 +3,6 @@
 #include "console/help_path.h"
 #include "desktop/startup_shortcut_win32.h"
 #include "protocol/admin_vocabulary.h"
-#include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
 
@@ -49,7 +48,7 @@ bool ConsoleDialog::OnInitDialog() {
     ConsoleWindow::OnInitDialog();
     settings = store.Read();
     monitor.Start();
-    SetStoredPassword("");
+    commands.ForgetAdminPassword();
     if (settings.startInTray != 0) HideIntoTray();
     Pane().AddLine(kWelcome, 0, 0, 255);
     Pane().AddSeparator();

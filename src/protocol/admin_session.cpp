@@ -1,55 +1,13 @@
 #include "protocol/admin_session.h"
 
-#include <chrono>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-#include <algorithm>
 #include <iterator>
 
 #include "core/cp950.h"
-#include "protocol/admin_vocabulary.h"
 #include "protocol/base64_codec.h"
 #include "protocol/line_grammar.h"
-#include "protocol/stored_admin_password.h"
 
 namespace pelorin {
 namespace {
-
-constexpr std::size_t kReceiveChunk = 4096;
-// While a server keeps the socket full the reads never wait, and waiting is where the owner's
-// window messages are passed on: they get a turn at least this often all the same.
-constexpr auto kMessageTurnInterval = std::chrono::milliseconds(50);
-
-// The C library's atoi applied to the first three characters, without its locale.
-int ReplyCode(std::string_view text) {
-    text = text.substr(0, 3);
-    std::size_t pos = 0;
-    while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r'))) {
-        ++pos;
-    }
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    int value = 0;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-        value = value * 10 + (text[pos] - '0');
-    }
-    return negative ? -value : value;
-}
-
-// Appends a piece of a line with every CR dropped, wherever it stands.
-void AppendWithoutCr(std::string& line, const char* data, std::size_t length) {
-    const char* end = data + length;
-    while (data < end) {
-        const auto* cr = static_cast<const char*>(std::memchr(data, '\r', end - data));
-        const char* stop = cr != nullptr ? cr : end;
-        line.append(data, stop);
-        data = cr != nullptr ? cr + 1 : end;
-    }
-}
 
 std::string Base64Of(const std::string& value) {
     Base64Codec codec;
@@ -75,6 +33,22 @@ SessionLimits WithLineTimeout(std::uint32_t lineTimeoutMs) {
     return limits;
 }
 
+using Step = AdminSession::Step;
+
+Step Send(DialogueStage next, std::string line, bool secret = false) {
+    Step step;
+    step.next = next;
+    step.line = std::move(line);
+    step.secret = secret;
+    return step;
+}
+
+Step End(std::string_view report) {
+    Step step;
+    step.endReport = report;
+    return step;
+}
+
 }  // namespace
 
 std::shared_ptr<AdminSession> AdminSession::Create(SessionSink* sink, std::uint32_t replyTimeoutMs,
@@ -89,7 +63,13 @@ std::shared_ptr<AdminSession> AdminSession::Create(SessionSink* sink, const Sess
 
 AdminSession::AdminSession(SessionSink* sinkValue, const SessionLimits& limitValues,
                            const TransportFactory& makeTransport)
-    : sink(sinkValue), limits(limitValues), transport(makeTransport(*this)) {}
+    : sink(sinkValue),
+      limits(limitValues),
+      transport(makeTransport(*this)),
+      channel(*transport, limits,
+              [this](SessionLine::Kind kind, std::string text, std::optional<int> code) {
+                  Tell(kind, std::move(text), code);
+              }) {}
 
 // The transport closes an open socket silently.
 AdminSession::~AdminSession() = default;
@@ -102,54 +82,63 @@ bool AdminSession::Run(const std::string& host, unsigned port, const std::string
     const std::shared_ptr<AdminSession> keepAlive = shared_from_this();
     const RunningFlag runningFlag(running);
 
-    state = kGreetingState;
-    outcome = Outcome::kNotRun;
+    runStart = std::chrono::steady_clock::now();
+    stage = DialogueStage::kGreeting;
+    record = SessionRecord{};
     failure = SessionFailure::kNone;
-    bound = Bound::kNone;
-    replyText.clear();
-    lastReplyLine.clear();
     password = passwordValue;
     command = commandValue;
     firstArg = firstArgValue;
     secondArg = secondArgValue;
     keywordInfo = FindKeyword(command);
     if (!PrepareWireValues()) {
-        outcome = Outcome::kValueRefused;
+        record.outcome = Outcome::kValueRefused;
         return false;
     }
     if (!Connect(host, port)) {
-        outcome = Outcome::kUnreachable;
+        record.outcome = Outcome::kUnreachable;
         return false;
     }
-    outcome = Outcome::kEndedEarly;
+    record.outcome = Outcome::kEndedEarly;
     for (;;) {
-        const int code = ReadReply();
+        const int code = channel.ReadReply();
+        // A read that failed has said why.
+        if (channel.Failure() != SessionFailure::kNone) failure = channel.Failure();
         // A limit has reported itself and closed the connection: nothing more to say.
-        if (limitHit) {
-            outcome = Outcome::kLimitHit;
+        if (channel.LimitHit()) {
+            record.outcome = Outcome::kLimitHit;
+            record.bound = channel.Bound();
             break;
         }
-        if (!Advance(code)) {
-            // A read that failed has said why; otherwise the server said something else.
-            if (failure == SessionFailure::kNone && outcome != Outcome::kCompleted) {
+        const Step step = StepFor(stage, code);
+        Carry(step);
+        if (!step.next) {
+            // Otherwise the server said something else.
+            if (failure == SessionFailure::kNone && !step.completed) {
                 failure = SessionFailure::kUnexpectedReply;
             }
             break;
         }
     }
-    if (outcome == Outcome::kCompleted) failure = SessionFailure::kNone;
+    if (record.outcome == Outcome::kCompleted) failure = SessionFailure::kNone;
     return true;
+}
+
+void AdminSession::Carry(const Step& step) {
+    if (step.password != PasswordFact::kNone) TellPassword(step.password);
+    if (!step.next) {
+        if (step.completed) record.outcome = Outcome::kCompleted;
+        if (!step.endReport.empty()) Report(step.endReport);
+        return;
+    }
+    stage = *step.next;
+    channel.Send(step.line, step.secret ? std::string(kMaskedLine) : Cp950ToUtf8(step.line));
 }
 
 bool AdminSession::Connect(const std::string& host, unsigned port) {
     // The whole dialogue's time starts with the connect.
-    dialogueDeadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.dialogueTimeoutMs);
-    limitHit = false;
-    bound = Bound::kNone;
-    dialogueBytes = 0;
-    lastMessageTurn = std::chrono::steady_clock::now();
-    CloseSocket();
+    channel.Begin();
+    channel.Close();
     if (!transport->Create()) {
         failure = SessionFailure::kCannotCreateSocket;
         Report(kCannotCreateSocketReport);
@@ -159,8 +148,11 @@ bool AdminSession::Connect(const std::string& host, unsigned port) {
     using Result = SocketTransport::ConnectResult;
     const Result result = transport->Connect(
         host, port, dialogueEndsFirst ? limits.dialogueTimeoutMs : limits.connectTimeoutMs);
-    if (result == Result::kConnected) return true;
-    CloseSocket();
+    if (result == Result::kConnected) {
+        record.connected = std::chrono::steady_clock::now() - runStart;
+        return true;
+    }
+    channel.Close();
     // The lookup counts against the same deadline; a cancel is not that deadline.
     const bool timedOut = (result == Result::kTimedOut || result == Result::kNameLookupTimedOut) &&
                           !transport->CancelRequested();
@@ -228,7 +220,7 @@ bool AdminSession::PrepareWireValues() {
         if (!converted) {
             // A remembered password that can never be sent is forgotten, so that the next
             // command asks for another instead of failing the same way.
-            if (i == 0 && password == GetStoredPassword()) SetStoredPassword(std::string());
+            if (i == 0) TellPassword(PasswordFact::kUnsendable);
             Report(UnsendableValueReport(name));
             return false;
         }
@@ -237,323 +229,102 @@ bool AdminSession::PrepareWireValues() {
     return true;
 }
 
-bool AdminSession::Advance(int code) {
-    switch (state) {
-        case kGreetingState:
-            if (code != 220) break;
-            state = kAfterHeloState;
-            SendLine("HELO %s", LocalHostName().c_str());
-            return true;
-        case kAfterHeloState:
-            if (code != 250) break;
-            if (keywordInfo != nullptr && keywordInfo->probe) {
-                state = kAfterQuitState;
-                SendLine("QUIT");
-            } else {
-                state = kAfterAdmnState;
-                SendLine("ADMN");
-            }
-            return true;
-        case kAfterAdmnState:
-            if (code != 334) break;
-            state = kAfterPasswordState;
-            SendSecretBase64(wirePassword);
-            return true;
-        case kAfterPasswordState:
-            if (code != 334) {
-                // The server refused the password: the console asks for it again next time.
-                SetStoredPassword(std::string());
-                break;
-            }
-            if (SameKeyword(command, kLoginKeyword)) SetStoredPassword(password);
-            state = keywordInfo != nullptr ? keywordInfo->StateAfterKeyword() : kAfterPasswordState;
-            SendBase64(wireCommand);
-            return true;
-        case kApwdArgumentState:
-        case kAusrAccountState:
-        case kAusrPasswordState:
-        case kEusrAccountState:
-        case kEusrPasswordState:
-        case kDusrAccountState:
-        case kVlogRecipientState: {
-            const ArgumentInfo* argument =
-                keywordInfo != nullptr ? keywordInfo->ArgumentIn(state) : nullptr;
-            if (argument == nullptr) return false;
-            if (code != 334) break;
-            SendArgument(static_cast<std::size_t>(argument - keywordInfo->arguments.data()));
-            return true;
-        }
-        case kCommandDoneState:
-            if (code != 250) break;
-            state = kAfterQuitState;
-            SendLine("QUIT");
-            return true;
-        case kAfterQuitState:
-            // The connection stays open until the server closes it.
-            if (code == 221) {
-                outcome = Outcome::kCompleted;
-                Report(kDoneReport);
-            } else {
-                Report(kFarewellMissingReport);
-            }
-            return false;
-        default:
-            return false;
+// The dialogue, one handler per stage.
+
+Step AdminSession::StepFor(DialogueStage at, int code) const {
+    switch (at) {
+        case DialogueStage::kGreeting:
+            return OnGreeting(code);
+        case DialogueStage::kAfterHelo:
+            return OnHelo(code);
+        case DialogueStage::kAfterAdmn:
+            return OnAdmn(code);
+        case DialogueStage::kAfterPassword:
+            return OnPassword(code);
+        case DialogueStage::kApwdArgument:
+        case DialogueStage::kAusrAccount:
+        case DialogueStage::kAusrPassword:
+        case DialogueStage::kEusrAccount:
+        case DialogueStage::kEusrPassword:
+        case DialogueStage::kDusrAccount:
+        case DialogueStage::kVlogRecipient:
+            return OnArgument(at, code);
+        case DialogueStage::kCommandDone:
+            return OnCommandDone(code);
+        case DialogueStage::kAfterQuit:
+            return OnQuit(code);
     }
+    return {};
+}
 
-    switch (state) {
-        case kGreetingState:
-            Report(kGreetingRefusedReport);
-            break;
-        case kAfterHeloState:
-            Report(kHeloRefusedReport);
-            break;
-        case kCommandDoneState:
-            Report(kCommandNotDoneReport);
-            break;
-        default:
-            Report(kAccountRefusedReport);
-            break;
+Step AdminSession::OnGreeting(int code) const {
+    if (code != 220) return End(kGreetingRefusedReport);
+    return Send(DialogueStage::kAfterHelo, "HELO " + LocalHostName());
+}
+
+Step AdminSession::OnHelo(int code) const {
+    if (code != 250) return End(kHeloRefusedReport);
+    // The probe greets and leaves.
+    if (keywordInfo != nullptr && keywordInfo->probe) return Send(DialogueStage::kAfterQuit, "QUIT");
+    return Send(DialogueStage::kAfterAdmn, "ADMN");
+}
+
+Step AdminSession::OnAdmn(int code) const {
+    if (code != 334) return End(kAccountRefusedReport);
+    return Send(DialogueStage::kAfterPassword, Base64Of(wirePassword), true);
+}
+
+Step AdminSession::OnPassword(int code) const {
+    if (code != 334) {
+        // The server refused the password: the console asks for it again next time.
+        Step step = End(kAccountRefusedReport);
+        step.password = PasswordFact::kRefused;
+        return step;
     }
-    return false;
+    // An unknown keyword is sent all the same, and its answers are awaited here.
+    Step step = Send(keywordInfo != nullptr ? keywordInfo->StageAfterKeyword()
+                                            : DialogueStage::kAfterPassword,
+                     Base64Of(wireCommand));
+    if (SameKeyword(command, kLoginKeyword)) step.password = PasswordFact::kAccepted;
+    return step;
 }
 
-// Sets the state after the argument, then sends it, masked in the reports when it is secret.
-void AdminSession::SendArgument(std::size_t index) {
-    state = keywordInfo->StateAfterArgument(index);
-    if (keywordInfo->arguments[index].secret) {
-        SendSecretBase64(wireArguments[index]);
-    } else {
-        SendBase64(wireArguments[index]);
-    }
+Step AdminSession::OnArgument(DialogueStage at, int code) const {
+    const ArgumentInfo* argument = keywordInfo != nullptr ? keywordInfo->ArgumentIn(at) : nullptr;
+    if (argument == nullptr) return {};
+    if (code != 334) return End(kAccountRefusedReport);
+    const auto index = static_cast<std::size_t>(argument - keywordInfo->arguments.data());
+    return Send(keywordInfo->StageAfterArgument(index), Base64Of(wireArguments[index]),
+                argument->secret);
 }
 
-bool AdminSession::ReadLine(std::string& line) {
-    std::string raw;
-    std::size_t replyBytes = 0;
-    return ReadRawLine(raw, line, replyBytes) == LineResult::kLine;
+Step AdminSession::OnCommandDone(int code) const {
+    if (code != 250) return End(kCommandNotDoneReport);
+    return Send(DialogueStage::kAfterQuit, "QUIT");
 }
 
-AdminSession::LineResult AdminSession::ReadRawLine(std::string& raw, std::string& text,
-                                                   std::size_t& replyBytes) {
-    using Clock = std::chrono::steady_clock;
-    raw.clear();
-    text.clear();
-    bool cut = false;
-    const Clock::time_point lineDeadline =
-        Clock::now() + std::chrono::milliseconds(limits.lineTimeoutMs);
-    for (;;) {
-        if (transport->CancelRequested()) CloseSocket();
-        if (!transport->IsOpen()) {
-            NoteReadFailure(false);
-            break;
-        }
-
-        if (receivedPos < received.size()) {
-            const char* begin = received.data() + receivedPos;
-            const std::size_t available = received.size() - receivedPos;
-            const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
-            const std::size_t take =
-                lf != nullptr ? static_cast<std::size_t>(lf - begin) : available;
-            const std::size_t consumed = take + (lf != nullptr ? 1 : 0);
-            replyBytes += consumed;
-            dialogueBytes += consumed;
-            if (replyBytes > limits.maxReplyBytes) {
-                return HitLimit(Bound::kReplyBytes, ReplyBytesLimitReport(limits.maxReplyBytes));
-            }
-            if (dialogueBytes > limits.maxDialogueBytes) {
-                return HitLimit(Bound::kDialogueBytes,
-                                DialogueBytesLimitReport(limits.maxDialogueBytes));
-            }
-            // Past the line's size the rest is read and dropped.
-            if (!cut) {
-                if (reportsInnerCr) {
-                    raw.append(begin, take);
-                } else {
-                    AppendWithoutCr(raw, begin, take);
-                }
-                if (raw.size() > limits.maxLineBytes) {
-                    raw.resize(limits.maxLineBytes);
-                    cut = true;
-                }
-            }
-            receivedPos += take;
-            if (lf == nullptr) continue;
-            ++receivedPos;
-            if (reportsInnerCr && !cut && !raw.empty() && raw.back() == '\r') raw.pop_back();
-            text = Cp950ToUtf8(raw);
-            if (reportsInnerCr) std::erase(raw, '\r');
-            if (cut) {
-                Report(std::string(kReplyPrefix) + DoublePercent(text) + std::string(kCutLineMark));
-                return HitLimit(Bound::kLineBytes, LineBytesLimitReport(limits.maxLineBytes));
-            }
-            Report(std::string(kReplyPrefix) + DoublePercent(text));
-            return LineResult::kLine;
-        }
-
-        const Clock::time_point now = Clock::now();
-        if (now >= dialogueDeadline) {
-            return HitLimit(Bound::kDialogueTime, DialogueDeadlineReport(limits.dialogueTimeoutMs));
-        }
-        if (now >= lineDeadline) {
-            NoteReadFailure(true);
-            break;
-        }
-
-        if (now - lastMessageTurn >= kMessageTurnInterval) {
-            // Only with the buffer read up, as after a read that would block.
-            lastMessageTurn = now;
-            transport->WaitForLine(0);
-            continue;
-        }
-
-        received.resize(kReceiveChunk);
-        std::size_t count = 0;
-        const SocketTransport::ReceiveResult result =
-            transport->Receive(received.data(), received.size(), count);
-        received.resize(count);
-        receivedPos = 0;
-        if (result == SocketTransport::ReceiveResult::kData) continue;
-        if (result != SocketTransport::ReceiveResult::kWouldBlock) {
-            NoteReadFailure(false);
-            break;
-        }
-
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            std::min(lineDeadline, dialogueDeadline) - Clock::now());
-        if (left.count() > 0) transport->WaitForLine(static_cast<std::uint32_t>(left.count()));
-        lastMessageTurn = Clock::now();
-    }
-    // Partial text goes with the failure.
-    raw.clear();
-    return LineResult::kFailed;
-}
-
-void AdminSession::NoteReadFailure(bool deadlinePassed) {
-    failure = deadlinePassed || transport->CancelRequested() ? SessionFailure::kNoReplyInTime
-                                                             : SessionFailure::kClosedByServer;
-}
-
-AdminSession::LineResult AdminSession::HitLimit(Bound which, const std::string& report) {
-    failure = SessionFailure::kSessionLimit;
-    bound = which;
-    Report(report);
-    CloseSocket();
-    limitHit = true;
-    return LineResult::kLimitHit;
-}
-
-int AdminSession::ReadReply() {
-    replyText.clear();
-    lastReplyLine.clear();
-    // The code is read from the first three bytes of the reply's lines joined as they come.
-    std::string codeBytes;
-    auto keepCodeBytes = [&codeBytes](std::string_view piece) {
-        if (codeBytes.size() < 3) codeBytes.append(piece.substr(0, 3 - codeBytes.size()));
-    };
-    bool multiLine = false;
-    bool complete = false;
-    int firstCode = 0;
-    std::size_t lines = 0;
-    std::size_t replyBytes = 0;
-    std::string raw;
-    std::string text;
-    while (ReadRawLine(raw, text, replyBytes) == LineResult::kLine) {
-        if (++lines > limits.maxReplyLines) {
-            HitLimit(Bound::kReplyLines, ReplyLinesLimitReport(limits.maxReplyLines));
-            return 0;
-        }
-        keepCodeBytes(raw);
-        if (keepsReplyText) replyText += text;
-        lastReplyLine = std::move(text);
-        if (raw.size() < 3) continue;
-        const bool final = raw.size() == 3 || raw[3] != '-';
-        if (!multiLine) {
-            if (final) {
-                complete = true;
-                break;
-            }
-            firstCode = ReplyCode(raw);
-            multiLine = true;
-        } else if (final && ReplyCode(raw) == firstCode) {
-            complete = true;
-            break;
-        }
-        keepCodeBytes("\n");
-        if (keepsReplyText) replyText += '\n';
-    }
-    // A reply that a failed read cut short is no reply, whatever its first line said.
-    return complete ? ReplyCode(codeBytes) : 0;
-}
-
-bool AdminSession::SendLine(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    va_list measure;
-    va_copy(measure, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    std::string line;
-    if (length > 0) {
-        line.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(line.data(), line.size(), format, arguments);
-        line.resize(static_cast<std::size_t>(length));
-    }
-    va_end(arguments);
-    return SendWireLine(line, DoublePercent(Cp950ToUtf8(line)));
-}
-
-bool AdminSession::SendBase64(const std::string& value) {
-    const std::string line = Base64Of(value);
-    return SendWireLine(line, line);
-}
-
-bool AdminSession::SendSecretBase64(const std::string& value) {
-    return SendWireLine(Base64Of(value), std::string(kMaskedLine));
-}
-
-bool AdminSession::SendWireLine(const std::string& line, const std::string& reportText) {
-    if (transport->CancelRequested()) CloseSocket();
-    if (IsBroken()) {
-        Report(kCannotSendReport);
-        CloseSocket();
-        return false;
-    }
-    const std::string wire = line + "\r\n";
-    if (!transport->SendAll(wire.data(), wire.size())) {
-        CloseSocket();
-        Report(kCannotSendReport);
-        return false;
-    }
-    Report(reportText);
-    return true;
-}
-
-bool AdminSession::IsBroken() {
-    if (!transport->IsOpen()) return true;
-    // Bytes already received count as "a byte is there".
-    if (receivedPos < received.size()) return false;
-    return transport->IsBroken();
-}
-
-void AdminSession::CloseSocket() {
-    transport->Close();
-    received.clear();
-    receivedPos = 0;
+// The connection stays open until the server closes it.
+Step AdminSession::OnQuit(int code) const {
+    if (code != 221) return End(kFarewellMissingReport);
+    Step step = End(kDoneReport);
+    step.completed = true;
+    return step;
 }
 
 // The sink may let go of this session from inside its notification: keep it alive until the
 // handler is done with its own fields.
-void AdminSession::OnSocketConnect() {
+void AdminSession::OnTransportConnect() {
     const std::shared_ptr<AdminSession> keepAlive = weak_from_this().lock();
     if (sink != nullptr) sink->OnConnected();
+    if (observer != nullptr) observer->OnConnected();
     Report(kConnectedReport);
 }
 
-void AdminSession::OnSocketClose() {
+void AdminSession::OnTransportClose() {
     const std::shared_ptr<AdminSession> keepAlive = weak_from_this().lock();
-    CloseSocket();
+    channel.Close();
     if (sink != nullptr) sink->OnDisconnected();
+    if (observer != nullptr) observer->OnDisconnected();
     Report(kDisconnectedReport);
 }
 
@@ -566,8 +337,32 @@ void AdminSession::DeliverNotifications(std::uint32_t timeoutMs) {
     transport->DeliverNotifications(timeoutMs);
 }
 
-void AdminSession::Report(std::string_view text) {
-    if (sink != nullptr) sink->Report(std::string(text));
+void AdminSession::Tell(SessionLine::Kind kind, std::string text, std::optional<int> code) {
+    SessionLine line;
+    line.kind = kind;
+    line.text = std::move(text);
+    line.code = code;
+    line.stage = stage;
+    line.sinceStart = std::chrono::steady_clock::now() - runStart;
+    if (kind == SessionLine::Kind::kReceived && !record.greeted) record.greeted = line.sinceStart;
+    if (sink != nullptr) sink->Report(ReportText(line));
+    if (observer != nullptr) observer->OnLine(line);
+}
+
+// A text of the vocabulary, typed by its prefix.
+void AdminSession::Report(std::string_view report) {
+    SessionLine::Kind kind = SessionLine::Kind::kNote;
+    if (report.starts_with(kErrorPrefix)) {
+        kind = SessionLine::Kind::kError;
+    } else if (report.starts_with(kWarningPrefix)) {
+        kind = SessionLine::Kind::kWarning;
+    }
+    Tell(kind, LineText(report));
+}
+
+void AdminSession::TellPassword(PasswordFact fact) {
+    record.password = fact;
+    if (observer != nullptr) observer->OnPasswordFact(fact, password);
 }
 
 }  // namespace pelorin

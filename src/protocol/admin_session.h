@@ -1,25 +1,30 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "protocol/admin_vocabulary.h"
+#include "protocol/line_channel.h"
 #include "protocol/session_failure.h"
 #include "protocol/session_limits.h"
+#include "protocol/session_record.h"
 #include "protocol/session_sink.h"
 #include "protocol/socket_transport.h"
 
 namespace pelorin {
 
-struct KeywordInfo;
-
 // One administration command from connect to farewell, over one TCP connection. Strings are
 // UTF-8 in the program and code page 950 on the wire. Lives on the UI thread that created it;
 // only Cancel() may be called from elsewhere.
+//
+// The dialogue is a chain of stages (admin_vocabulary.h), each awaiting one reply: its
+// handler turns the reply's code into a Step, which Run carries out. The lines themselves go
+// through a LineChannel.
 //
 // Sessions exist only as shared_ptr (Create), and Run keeps its own reference for its whole
 // duration: an owner that lets go of the session from a message dispatched inside Run cannot
@@ -31,18 +36,8 @@ public:
     // Makes the transport a session talks through; the real socket by default, a fake in
     // tests that feed the dialogue in process.
     using TransportFactory = std::function<std::unique_ptr<SocketTransport>(TransportEvents&)>;
-
-    // How the last run ended, for owners that act on the outcome rather than on the texts.
-    enum class Outcome {
-        kNotRun,        // nothing done yet, or refused while running
-        kValueRefused,  // a value could not be sent: nothing was connected
-        kUnreachable,   // no socket or no connection
-        kCompleted,     // the dialogue reached its end (221 to QUIT)
-        kEndedEarly,    // connected, and the dialogue stopped at a reply it did not await
-        kLimitHit,      // connected, and a bound of session_limits.h ended it
-    };
-    // Which bound ended the last run, for owners that name it in their own words.
-    enum class Bound { kNone, kLineBytes, kReplyBytes, kReplyLines, kDialogueBytes, kDialogueTime };
+    using Outcome = SessionOutcome;
+    using Bound = SessionBound;
 
     static std::shared_ptr<AdminSession> Create(
         SessionSink* sink = nullptr, std::uint32_t replyTimeoutMs = kDefaultReplyTimeoutMs,
@@ -62,25 +57,6 @@ public:
              const std::string& command, const std::string& firstArg = {},
              const std::string& secondArg = {});
 
-    // One step of the dialogue for the code just read: true when a line was sent and the next
-    // reply is awaited, false when the dialogue has ended.
-    bool Advance(int code);
-
-    // One line without CR and LF, decoded to UTF-8; false on a deadline, a limit, an error or
-    // a close.
-    bool ReadLine(std::string& line);
-    // One complete (possibly multi-line) reply into ReplyText(); its code, 0 when none came or
-    // a failed read cut it short.
-    int ReadReply();
-    // Formats one line and sends it with CR LF. Outside text goes in as an argument, never as
-    // the format.
-    bool SendLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    bool IsBroken();
-    void CloseSocket();
-
-    void OnSocketConnect();
-    void OnSocketClose();
-
     // Any thread: closes the connection at the next chance and makes every wait return at
     // once, so Run unwinds with its normal reports.
     void Cancel();
@@ -89,63 +65,77 @@ public:
     // notifications (the peer's close) and delivers them.
     void DeliverNotifications(std::uint32_t timeoutMs);
 
+    // The pane's texts; stays as it is for the console.
     void SetSink(SessionSink* value) { sink = value; }
     SessionSink* Sink() const { return sink; }
+    // The typed record of each run, line by line as it is made; null for none.
+    void SetObserver(SessionObserver* value) { observer = value; }
     std::uint32_t ReplyTimeoutMs() const { return limits.lineTimeoutMs; }
-    const std::string& ReplyText() const { return replyText; }
     // The last line of the last reply read; empty when that read got nothing.
-    const std::string& LastReplyLine() const { return lastReplyLine; }
-    // An owner that streams the lines it is told need not have the whole reply kept as well:
-    // ReplyText() then stays empty.
-    void SetKeepsReplyText(bool keep) { keepsReplyText = keep; }
+    const std::string& LastReplyLine() const { return channel.LastReplyLine(); }
+    // An owner that streams the lines it is told need not have the whole reply kept as well.
+    void SetKeepsReplyText(bool keep) { channel.SetKeepsReplyText(keep); }
     // A CR inside a received line is dropped by default, as the pane shows it; an owner that
     // shows it as an escape has it reported. Reply codes are read without it either way.
-    void SetReportsInnerCr(bool report) { reportsInnerCr = report; }
-    int State() const { return state; }
-    Outcome LastOutcome() const { return outcome; }
+    void SetReportsInnerCr(bool report) { channel.SetReportsInnerCr(report); }
+    Outcome LastOutcome() const { return record.outcome; }
     // Why the last run did not complete; kNone when it did.
     SessionFailure LastFailure() const { return failure; }
-    Bound LastBound() const { return bound; }
+    Bound LastBound() const { return record.bound; }
+    // The facts of the last run beside its lines.
+    const SessionRecord& Record() const { return record; }
 
-protected:
-    AdminSession(SessionSink* sinkValue, const SessionLimits& limitValues,
-                 const TransportFactory& makeTransport = MakeSocketTransport);
-    // The connect step of Run: creates the socket and connects, reporting a failure.
-    bool Connect(const std::string& host, unsigned port);
+    // What the stage that awaited a reply does with its code: send the next line and await
+    // the reply in the next stage, or end the dialogue with a report. Made without acting.
+    struct Step {
+        // Empty: the dialogue ends here.
+        std::optional<DialogueStage> next;
+        // As it goes on the wire, CR LF added when sent.
+        std::string line;
+        // Shown masked, never as its base64 text.
+        bool secret = false;
+        // The end's report (a text of admin_vocabulary.h); empty for a silent end.
+        std::string_view endReport;
+        bool completed = false;
+        PasswordFact password = PasswordFact::kNone;
+    };
 
 private:
-    void OnTransportConnect() override { OnSocketConnect(); }
-    void OnTransportClose() override { OnSocketClose(); }
+    friend class SessionInternals;  // tests look at the connection and the stage
 
-    void Report(std::string_view text);
-    void SendArgument(std::size_t index);
+    AdminSession(SessionSink* sinkValue, const SessionLimits& limitValues,
+                 const TransportFactory& makeTransport);
+
+    void OnTransportConnect() override;
+    void OnTransportClose() override;
+
+    // The connect step of Run: creates the socket and connects, reporting a failure.
+    bool Connect(const std::string& host, unsigned port);
     bool PrepareWireValues();
-    enum class LineResult { kLine, kFailed, kLimitHit };
-    // replyBytes counts every byte received for the reply so far.
-    LineResult ReadRawLine(std::string& raw, std::string& text, std::size_t& replyBytes);
-    // A read that failed without a bound: the deadline or a cancel, else the server's doing.
-    void NoteReadFailure(bool deadlinePassed);
-    // Reports the bound that was hit and closes the connection; the run then ends.
-    LineResult HitLimit(Bound which, const std::string& report);
-    bool SendWireLine(const std::string& line, const std::string& reportText);
-    bool SendBase64(const std::string& value);
-    bool SendSecretBase64(const std::string& value);
+    void Carry(const Step& step);
+
+    Step StepFor(DialogueStage stage, int code) const;
+    Step OnGreeting(int code) const;
+    Step OnHelo(int code) const;
+    Step OnAdmn(int code) const;
+    Step OnPassword(int code) const;
+    Step OnArgument(DialogueStage stage, int code) const;
+    Step OnCommandDone(int code) const;
+    Step OnQuit(int code) const;
+
+    // One line of the record, to the sink in the pane's grammar and to the observer.
+    void Tell(SessionLine::Kind kind, std::string text, std::optional<int> code = std::nullopt);
+    void Report(std::string_view report);
+    void TellPassword(PasswordFact fact);
 
     SessionSink* sink = nullptr;
+    SessionObserver* observer = nullptr;
     const SessionLimits limits;
-    std::chrono::steady_clock::time_point dialogueDeadline;
-    bool limitHit = false;
-    Bound bound = Bound::kNone;
-    // Every byte received since the connect, against maxDialogueBytes.
-    std::size_t dialogueBytes = 0;
-    // When the owner's messages last had a turn during a read.
-    std::chrono::steady_clock::time_point lastMessageTurn;
-    bool keepsReplyText = true;
-    bool reportsInnerCr = false;
-    std::string replyText;
-    std::string lastReplyLine;
-    int state = 0;
-    Outcome outcome = Outcome::kNotRun;
+    std::unique_ptr<SocketTransport> transport;
+    LineChannel channel;
+    std::chrono::steady_clock::time_point runStart;
+    DialogueStage stage = DialogueStage::kGreeting;
+    SessionRecord record;
     SessionFailure failure = SessionFailure::kNone;
     std::string password;
     std::string command;
@@ -159,11 +149,6 @@ private:
     std::string wireCommand;
     // The command's arguments in the order they are sent.
     std::string wireArguments[2];
-
-    std::unique_ptr<SocketTransport> transport;
-    // Bytes received and not yet consumed by a line; dropped with the socket.
-    std::string received;
-    std::size_t receivedPos = 0;
     bool running = false;
 };
 

@@ -7,7 +7,7 @@
 namespace pelorin {
 namespace {
 
-constexpr ArgumentInfo kNewAdminPassword{ArgumentRole::kNewAdminPassword, kApwdArgumentState, true,
+constexpr ArgumentInfo kNewAdminPassword{ArgumentRole::kNewAdminPassword, DialogueStage::kApwdArgument, true,
                                          "新管理者密碼"};
 
 constexpr KeywordInfo kKeywords[] = {
@@ -16,41 +16,41 @@ constexpr KeywordInfo kKeywords[] = {
     {kAddAccountKeyword,
      false,
      2,
-     {{{ArgumentRole::kAccount, kAusrAccountState, false, "帳號"},
-       {ArgumentRole::kAccountPassword, kAusrPasswordState, true, "帳號密碼"}}}},
+     {{{ArgumentRole::kAccount, DialogueStage::kAusrAccount, false, "帳號"},
+       {ArgumentRole::kAccountPassword, DialogueStage::kAusrPassword, true, "帳號密碼"}}}},
     {kEditAccountKeyword,
      false,
      2,
-     {{{ArgumentRole::kAccount, kEusrAccountState, false, "帳號"},
-       {ArgumentRole::kAccountPassword, kEusrPasswordState, true, "帳號密碼"}}}},
+     {{{ArgumentRole::kAccount, DialogueStage::kEusrAccount, false, "帳號"},
+       {ArgumentRole::kAccountPassword, DialogueStage::kEusrPassword, true, "帳號密碼"}}}},
     {kDeleteAccountKeyword,
      false,
      1,
-     {{{ArgumentRole::kAccount, kDusrAccountState, false, "帳號"}}}},
+     {{{ArgumentRole::kAccount, DialogueStage::kDusrAccount, false, "帳號"}}}},
     {kListAccountsKeyword, false, 0, {}},
     {kSendLogKeyword,
      false,
      1,
-     {{{ArgumentRole::kRecipient, kVlogRecipientState, false, "收件人地址"}}}},
+     {{{ArgumentRole::kRecipient, DialogueStage::kVlogRecipient, false, "收件人地址"}}}},
     {kRestartKeyword, false, 0, {}},
     {kProbeKeyword, true, 0, {}},
 };
 
 }  // namespace
 
-DialogueState KeywordInfo::StateAfterKeyword() const {
-    return argumentCount > 0 ? arguments[0].state : kCommandDoneState;
+DialogueStage KeywordInfo::StageAfterKeyword() const {
+    return argumentCount > 0 ? arguments[0].stage : DialogueStage::kCommandDone;
 }
 
-const ArgumentInfo* KeywordInfo::ArgumentIn(int state) const {
+const ArgumentInfo* KeywordInfo::ArgumentIn(DialogueStage stage) const {
     for (std::size_t i = 0; i < argumentCount; ++i) {
-        if (arguments[i].state == state) return &arguments[i];
+        if (arguments[i].stage == stage) return &arguments[i];
     }
     return nullptr;
 }
 
-DialogueState KeywordInfo::StateAfterArgument(std::size_t index) const {
-    return index + 1 < argumentCount ? arguments[index + 1].state : kCommandDoneState;
+DialogueStage KeywordInfo::StageAfterArgument(std::size_t index) const {
+    return index + 1 < argumentCount ? arguments[index + 1].stage : DialogueStage::kCommandDone;
 }
 
 bool SameKeyword(std::string_view value, std::string_view keyword) {

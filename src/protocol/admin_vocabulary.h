@@ -9,7 +9,7 @@
 namespace pelorin {
 
 // The one source of the administration protocol's words: the command keywords, what each
-// carries after it, the dialogue states, and every text a session reports. The session, the
+// carries after it, the dialogue's stages, and every text a session reports. The session, the
 // console's commands and pelorin-admin all take them from here.
 
 // The keywords as the client sends them; the server compares them without regard to case.
@@ -23,21 +23,22 @@ inline constexpr std::string_view kSendLogKeyword = "VLOG";
 inline constexpr std::string_view kRestartKeyword = "RSTA";
 inline constexpr std::string_view kProbeKeyword = "TEST";
 
-// Dialogue states; the numbers are the ones the protocol's documentation uses.
-enum DialogueState : int {
-    kGreetingState = 0,
-    kAfterHeloState = 1,
-    kAfterAdmnState = 2,
-    kApwdArgumentState = 6,
-    kAusrAccountState = 7,
-    kAusrPasswordState = 8,
-    kEusrAccountState = 9,
-    kEusrPasswordState = 10,
-    kDusrAccountState = 11,
-    kCommandDoneState = 13,
-    kAfterQuitState = 14,
-    kAfterPasswordState = 15,
-    kVlogRecipientState = 16,
+// The stages of the dialogue, each awaiting one reply; the numbers are the ones the
+// protocol's documentation uses for them.
+enum class DialogueStage : int {
+    kGreeting = 0,
+    kAfterHelo = 1,
+    kAfterAdmn = 2,
+    kApwdArgument = 6,
+    kAusrAccount = 7,
+    kAusrPassword = 8,
+    kEusrAccount = 9,
+    kEusrPassword = 10,
+    kDusrAccount = 11,
+    kCommandDone = 13,
+    kAfterQuit = 14,
+    kAfterPassword = 15,
+    kVlogRecipient = 16,
 };
 
 // What one line after the keyword carries.
@@ -45,8 +46,8 @@ enum class ArgumentRole { kNewAdminPassword, kAccount, kAccountPassword, kRecipi
 
 struct ArgumentInfo {
     ArgumentRole role;
-    // The state that awaits the server's 334 before this line is sent.
-    DialogueState state;
+    // The stage that awaits the server's 334 before this line is sent.
+    DialogueStage stage;
     // Secret lines are shown masked, never as their base64 text.
     bool secret;
     // How a value that cannot be sent is named in the refusal.
@@ -60,16 +61,16 @@ struct KeywordInfo {
     std::size_t argumentCount;
     std::array<ArgumentInfo, 2> arguments;
 
-    // The state after the keyword line.
-    DialogueState StateAfterKeyword() const;
-    // The argument sent in the state; null when none is.
-    const ArgumentInfo* ArgumentIn(int state) const;
-    // The state after the argument at index.
-    DialogueState StateAfterArgument(std::size_t index) const;
+    // The stage after the keyword line.
+    DialogueStage StageAfterKeyword() const;
+    // The argument sent in the stage; null when none is.
+    const ArgumentInfo* ArgumentIn(DialogueStage stage) const;
+    // The stage after the argument at index.
+    DialogueStage StageAfterArgument(std::size_t index) const;
 };
 
 // The keyword's entry, compared without regard to case; null for an unknown keyword, which
-// a session sends all the same and then stays in kAfterPasswordState.
+// a session sends all the same and then stays in DialogueStage::kAfterPassword.
 const KeywordInfo* FindKeyword(std::string_view keyword);
 
 bool SameKeyword(std::string_view value, std::string_view keyword);

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "protocol/socket_transport.h"
+#include "protocol/socket_connect.h"
 
 namespace pelorin {
 namespace {

@@ -64,6 +64,13 @@ bool SameAddress(const PeerAddress& a, const PeerAddress& b) {
 
 }  // namespace
 
+PeerAddress AnyAddress(int family) {
+    PeerAddress any;
+    any.storage.ss_family = static_cast<decltype(any.storage.ss_family)>(family);
+    any.length = family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    return any;
+}
+
 bool IsAddressLiteral(const std::string& host) {
     return ::inet_addr(host.c_str()) != INADDR_NONE ||
            !AddressesOf(host, AF_UNSPEC, AI_NUMERICHOST).empty();

@@ -14,16 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace pelorin {
+#include "protocol/address_families.h"
 
-// Which address families a connect may use. The console speaks IPv4 only; the command line
-// also reaches servers that have only an IPv6 address, or only those when asked.
-enum class AddressFamilies {
-    kIpv4Only,    // a dotted IPv4 address as it is, anything else by its A records
-    kPreferIpv4,  // an address of either family as it is; a name by its A records, then by
-                  // its AAAA records
-    kIpv6Only,    // an IPv6 address as it is, a name by its AAAA records
-};
+namespace pelorin {
 
 struct PeerAddress {
     sockaddr_storage storage{};
@@ -32,6 +25,10 @@ struct PeerAddress {
     int Family() const { return storage.ss_family; }
     const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&storage); }
 };
+
+// Any local address of `family` (AF_INET or AF_INET6) with port 0: where a client socket is
+// bound before it connects.
+PeerAddress AnyAddress(int family);
 
 // A name with more addresses than this is tried on its first ones only: each address gets a
 // share of one connect deadline, and more shares than this would be too short to be of use.

@@ -1,4 +1,4 @@
-#include "protocol/socket_transport.h"
+#include "protocol/socket_connect.h"
 
 #ifdef _WIN32
 #include <winsock2.h>

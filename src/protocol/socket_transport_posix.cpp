@@ -18,7 +18,7 @@
 
 #include "protocol/background_lookup.h"
 #include "protocol/peer_address.h"
-#include "protocol/socket_transport.h"
+#include "protocol/socket_connect.h"
 
 namespace pelorin {
 namespace {
@@ -255,10 +255,8 @@ private:
         Close();
         socket.Reset(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         if (!socket.IsValid()) return false;
-        sockaddr_storage any{};
-        any.ss_family = static_cast<sa_family_t>(family);
-        const socklen_t length = family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-        if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&any), length) != 0) {
+        const PeerAddress any = AnyAddress(family);
+        if (::bind(socket.Get(), any.Get(), any.length) != 0) {
             socket.Reset();
             return false;
         }

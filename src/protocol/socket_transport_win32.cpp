@@ -12,7 +12,7 @@
 
 #include "protocol/background_lookup.h"
 #include "protocol/peer_address.h"
-#include "protocol/socket_transport.h"
+#include "protocol/socket_connect.h"
 #include "win/handles.h"
 #include "win/window_base.h"
 
@@ -334,11 +334,9 @@ private:
         if (window == nullptr || cancelEvent == nullptr) return false;
         socket = ::socket(family, SOCK_STREAM, IPPROTO_TCP);
         if (socket == INVALID_SOCKET) return false;
-        sockaddr_storage any{};
-        any.ss_family = static_cast<ADDRESS_FAMILY>(family);
-        const int length = family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        const PeerAddress any = AnyAddress(family);
         // WSAAsyncSelect also makes the socket non-blocking.
-        if (::bind(socket, reinterpret_cast<const sockaddr*>(&any), length) != 0 ||
+        if (::bind(socket, any.Get(), any.length) != 0 ||
             ::WSAAsyncSelect(socket, window, kSocketMessage, kAllSocketEvents) != 0) {
             Close();
             return false;

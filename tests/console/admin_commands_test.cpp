@@ -5,7 +5,6 @@
 #include "console_test_support.h"
 #include "protocol/admin_session.h"
 #include "protocol/base64_codec.h"
-#include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 #include "support/script_server.h"
 #include "support/sockets_environment.h"
@@ -63,18 +62,23 @@ class AdminCommandsTest : public ::testing::Test {
 protected:
     AdminCommandsTest()
         : key("PelorinCommandsTest-" + std::to_string(::GetCurrentProcessId())), store(key.Path()) {
-        SetStoredPassword("");
         console = std::make_unique<ConsoleDialog>(store);
         EXPECT_TRUE(console->CreateModeless(nullptr));
         PumpMessages();
         ChangeSetting(&ConsoleSettings::serverAddress, "127.0.0.1");
     }
-    ~AdminCommandsTest() override { SetStoredPassword(""); }
-
+    // The test's server takes the place of the console's: a password remembered before is
+    // remembered for it.
     void Serve(ScriptServer& server) {
         server.Start();
         ASSERT_TRUE(server.IsListening());
+        const std::string remembered = RememberedPassword();
         console->Commands().SetAdminPort(server.Port());
+        RememberPassword(remembered);
+    }
+    std::string RememberedPassword() const { return console->Commands().RememberedAdminPassword(); }
+    void RememberPassword(const std::string& value) {
+        console->Commands().RememberAdminPassword(value);
     }
     void Click(int id) {
         ::SendMessageW(W(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -147,7 +151,7 @@ const FailingFactory kFailingFactories[] = {
 };
 
 TEST_F(AdminCommandsTest, BrowseWithAStoredPasswordRunsAtOnceAndMasksThePassword) {
-    SetStoredPassword("s3cret");
+    RememberPassword("s3cret");
     ScriptServer server;
     AdminConversation(server, "s3cret", "QUSR", {}, {"250-alice", "250 1 account"});
     Serve(server);
@@ -168,11 +172,11 @@ TEST_F(AdminCommandsTest, WithoutAStoredPasswordCancelInThePromptSendsNothing) {
                                         [&] { Click(IDC_ADD_ACCOUNT); });
     EXPECT_EQ(answered, 1u) << "the prompt opens, the account dialog does not";
     EXPECT_EQ(console->Commands().Session(), nullptr);
-    EXPECT_EQ(GetStoredPassword(), "");
+    EXPECT_EQ(RememberedPassword(), "");
 }
 
 TEST_F(AdminCommandsTest, LoginAlwaysPromptsAndRemembersThePassword) {
-    SetStoredPassword("old");
+    RememberPassword("old");
     ScriptServer server;
     AdminConversation(server, "typed", "NONE", {}, {"250 accepted"});
     Serve(server);
@@ -183,7 +187,7 @@ TEST_F(AdminCommandsTest, LoginAlwaysPromptsAndRemembersThePassword) {
 
     ASSERT_TRUE(server.WaitForScript(5000));
     EXPECT_EQ(server.Failure(), "");
-    EXPECT_EQ(GetStoredPassword(), "typed");
+    EXPECT_EQ(RememberedPassword(), "typed");
     EXPECT_EQ(console->Commands().EnteredPassword(), "typed");
     wchar_t caption[64] = {};
     ::GetDlgItemTextW(W(), IDC_LOGIN, caption, 64);
@@ -193,7 +197,7 @@ TEST_F(AdminCommandsTest, LoginAlwaysPromptsAndRemembersThePassword) {
 TEST_F(AdminCommandsTest, PasswordsThatCannotBeSentAreNeitherRememberedNorKept) {
     // A new admin password outside code page 950 never reaches the server: the remembered
     // password, which works, stays.
-    SetStoredPassword("works");
+    RememberPassword("works");
     const auto typeNew = [](HWND dialog) {
         ::SetDlgItemTextW(dialog, IDC_NEW_ADMIN_PASSWORD, L"new\U0001F600");
         ::SetDlgItemTextW(dialog, IDC_CONFIRM_ADMIN_PASSWORD, L"new\U0001F600");
@@ -203,14 +207,14 @@ TEST_F(AdminCommandsTest, PasswordsThatCannotBeSentAreNeitherRememberedNorKept) 
         AnswerDialogs({{L"變更管理者密碼", typeNew}}, [&] { Click(IDC_CHANGE_ADMIN_PASSWORD); }),
         1u);
     EXPECT_TRUE(PaneHas("新管理者密碼含有 Big5 無法表示的字元"));
-    EXPECT_EQ(GetStoredPassword(), "works");
+    EXPECT_EQ(RememberedPassword(), "works");
 
     // A remembered password that cannot be sent is forgotten when its run is refused, so
     // the next command asks for another.
-    SetStoredPassword("old\xF0\x9F\x98\x80");
+    RememberPassword("old\xF0\x9F\x98\x80");
     Click(IDC_LIST_ACCOUNTS);
     EXPECT_TRUE(PaneHas("管理者密碼含有 Big5 無法表示的字元"));
-    EXPECT_EQ(GetStoredPassword(), "");
+    EXPECT_EQ(RememberedPassword(), "");
 }
 
 TEST_F(AdminCommandsTest, AddAccountPromptsForThePasswordFirstAndSendsBothArguments) {
@@ -230,12 +234,12 @@ TEST_F(AdminCommandsTest, AddAccountPromptsForThePasswordFirstAndSendsBothArgume
               2u);
     ASSERT_TRUE(server.WaitForScript(5000));
     EXPECT_EQ(server.Failure(), "");
-    EXPECT_EQ(GetStoredPassword(), "adminpw");
+    EXPECT_EQ(RememberedPassword(), "adminpw");
     EXPECT_FALSE(PaneHas(Base64("Pa55"))) << "the account password's line is masked";
 }
 
 TEST_F(AdminCommandsTest, SendLogCompletesARecipientWithoutAtSign) {
-    SetStoredPassword("pw");
+    RememberPassword("pw");
     ScriptServer server;
     AdminConversation(server, "pw", "VLOG", {"admin@127.0.0.1"}, {"250 mailed"});
     Serve(server);
@@ -248,7 +252,7 @@ TEST_F(AdminCommandsTest, SendLogCompletesARecipientWithoutAtSign) {
 }
 
 TEST_F(AdminCommandsTest, ARefusedPasswordEmptiesTheStoredOneAndShowsTheWindow) {
-    SetStoredPassword("wrong");
+    RememberPassword("wrong");
     ScriptServer server;
     server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
     server.SendLine("334 password").Expect(Base64("wrong")).SendLine("535 no").Silence(200);
@@ -258,13 +262,13 @@ TEST_F(AdminCommandsTest, ARefusedPasswordEmptiesTheStoredOneAndShowsTheWindow) 
     Click(IDC_RESTART);
 
     ASSERT_TRUE(server.WaitForScript(5000));
-    EXPECT_EQ(GetStoredPassword(), "");
+    EXPECT_EQ(RememberedPassword(), "");
     EXPECT_TRUE(PaneHas("無效的回應(帳號錯誤),期望的回應為334"));
     EXPECT_TRUE(::IsWindowVisible(W()));
 }
 
 TEST_F(AdminCommandsTest, ACommandClickedWhileASessionRunsIsRefusedWithAWarning) {
-    SetStoredPassword("pw");
+    RememberPassword("pw");
     ScriptServer server;
     server.SendLine("220 ready").ExpectAnyLine().Silence(800);
     server.SendLine("250 hello").Expect("QUIT").SendLine("221 bye").Close();
@@ -304,7 +308,7 @@ TEST_F(AdminCommandsTest, AFailedRunIsFollowedByTheServerAndTheReasonInTheErrorC
     const unsigned port = testing::UnusedLoopbackPort();
     console->Commands().SetAdminPort(port);
     ChangeSetting(&ConsoleSettings::monitorInterval, 0);
-    SetStoredPassword("s3cret");
+    RememberPassword("s3cret");
     const std::string reason = "伺服器 127.0.0.1:" + std::to_string(port) +
                                "：連線被拒（該連接埠沒有服務在接聽）";
     for (int button : {IDC_STATUS_LINE, IDC_LIST_ACCOUNTS}) {
@@ -410,7 +414,7 @@ TEST_F(AdminCommandsTest, ChangeAdminPasswordSendsTheOldThenTheNewAndRemembersTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetStoredPassword("old-pw");
+        RememberPassword("old-pw");
         ScriptServer server;
         c.serve(server);
         server.Close();
@@ -427,13 +431,13 @@ TEST_F(AdminCommandsTest, ChangeAdminPasswordSendsTheOldThenTheNewAndRemembersTh
 
         ASSERT_TRUE(server.WaitForScript(5000));
         EXPECT_EQ(server.Failure(), "");
-        EXPECT_EQ(GetStoredPassword(), "new-pw");
+        EXPECT_EQ(RememberedPassword(), "new-pw");
         EXPECT_FALSE(PaneHas(Base64("new-pw"))) << "the new password's line is masked";
     }
 }
 
 TEST_F(AdminCommandsTest, RestartFromItsButtonRunsRsta) {
-    SetStoredPassword("pw");
+    RememberPassword("pw");
     ScriptServer server;
     AdminConversation(server, "pw", "RSTA", {}, {"250 restarting"});
     Serve(server);
@@ -450,7 +454,7 @@ TEST_F(AdminCommandsTest, ACommandWhoseSessionCannotBeMadeWarnsAndSkipsItsLastSt
     ListenToBeeps();
     for (const FailingFactory& failing : kFailingFactories) {
         SCOPED_TRACE(failing.what);
-        SetStoredPassword("old-pw");
+        RememberPassword("old-pw");
         console->Commands().SetSessionFactory(failing.make);
         ::ShowWindow(W(), SW_HIDE);
         const std::size_t before = PaneCount("連線異常");
@@ -467,7 +471,7 @@ TEST_F(AdminCommandsTest, ACommandWhoseSessionCannotBeMadeWarnsAndSkipsItsLastSt
 
         EXPECT_EQ(PaneCount("連線異常"), before + 1);
         EXPECT_EQ(PaneColourOf("連線異常"), RgbColour(255, 128, 0)) << "a warning";
-        EXPECT_EQ(GetStoredPassword(), "old-pw") << "the new password is not remembered";
+        EXPECT_EQ(RememberedPassword(), "old-pw") << "the new password is not remembered";
         EXPECT_FALSE(::IsWindowVisible(W())) << "a warning does not bring the window back";
         EXPECT_TRUE(beeps.empty());
     }
@@ -603,7 +607,7 @@ private:
 TEST_F(AdminCommandsTest, RepliesAtTheirBoundKeepMemoryBoundedAndTheWindowAnswering) {
     constexpr SIZE_T kMemoryBoundBytes = 128u * 1024 * 1024;
     constexpr long long kAnswerBoundMs = 1000;
-    SetStoredPassword("pw");
+    RememberPassword("pw");
     ChangeSetting(&ConsoleSettings::monitorInterval, 0);
     const SIZE_T before = CommittedBytes();
     struct Case {

@@ -7,7 +7,6 @@
 #include "console_test_support.h"
 #include "desktop/startup_shortcut_win32.h"
 #include "desktop/system_tray_win32.h"
-#include "protocol/stored_admin_password.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
 
@@ -77,7 +76,6 @@ protected:
 };
 
 TEST_F(ConsoleDialogTest, FirstStartWithoutAKey) {
-    SetStoredPassword("left over");
     Open();
     EXPECT_EQ(console->Settings().serverAddress, "");
     EXPECT_EQ(console->Settings().monitorInterval, 120);
@@ -85,7 +83,7 @@ TEST_F(ConsoleDialogTest, FirstStartWithoutAKey) {
     EXPECT_EQ(console->Settings().launchOnStartup, 0);
     EXPECT_EQ(console->Monitor().Countdown(), 120);
     EXPECT_TRUE(MonitorRunning());
-    EXPECT_EQ(GetStoredPassword(), "");
+    EXPECT_EQ(console->Commands().RememberedAdminPassword(), "");
     EXPECT_EQ(console->Commands().Session(), nullptr);
     EXPECT_EQ(console->Commands().EnteredPassword(), "");
     EXPECT_FALSE(key.HasValue("Version")) << "nothing is written at start";

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "protocol/admin_session.h"
-#include "protocol/stored_admin_password.h"
+#include "support/dialogue_line.h"
+#include "support/password_owner.h"
 #include "session_test_support.h"
 #include "support/fake_transport.h"
 
@@ -17,25 +18,16 @@ namespace {
 using pelorin::testing::FakeServer;
 using pelorin::testing::FakeTransportFor;
 
-// A client line after HELO: as sent, and as the reports show it.
-struct ClientLine {
-    std::string wire;
-    std::string shown;
-};
-
-ClientLine Open(const std::string& wire) {
-    return {wire, wire};
-}
-ClientLine Masked(const std::string& wire) {
-    return {wire, "********"};
-}
+using pelorin::testing::DialogueLine;
+using pelorin::testing::Plain;
+using pelorin::testing::Secret;
 
 struct PathCase {
     std::string keyword;
     std::string firstArg;
     std::string secondArg;
     // From ADMN to the last argument; empty for the probe.
-    std::vector<ClientLine> lines;
+    std::vector<DialogueLine> lines;
 };
 
 void PrintTo(const PathCase& c, std::ostream* out) {
@@ -45,27 +37,26 @@ void PrintTo(const PathCase& c, std::ostream* out) {
 // The server's step: the line it answers (none for the greeting), its right reply and the
 // report a wrong reply gets.
 struct Step {
-    ClientLine client;
+    DialogueLine client;
     std::string rightReply;
     std::string refusal;
 };
 
 std::vector<Step> Steps(const PathCase& c) {
     std::vector<Step> steps = {{{}, "220 ready", kGreetingRefused},
-                               {Open("HELO " + HostNameForHelo()), "250 hello", kHeloRefused}};
+                               {Plain("HELO " + HostNameForHelo()), "250 hello", kHeloRefused}};
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
         const bool last = i + 1 == c.lines.size();
         steps.push_back(
             {c.lines[i], last ? "250 done" : "334 next", last ? kCommandNotDone : kAccountRefused});
     }
-    steps.push_back({Open("QUIT"), "221 bye", kFarewellMissing});
+    steps.push_back({Plain("QUIT"), "221 bye", kFarewellMissing});
     return steps;
 }
 
 class DialogueTableTest : public ::testing::TestWithParam<PathCase> {
 protected:
-    void SetUp() override { SetStoredPassword("stored before"); }
-    void TearDown() override { SetStoredPassword(""); }
+    void SetUp() override { owner.Set("stored before"); }
 
     // Plays the steps; the reply of step `wrongAt` (none when past the end) is "500 no".
     void Play(std::size_t wrongAt) {
@@ -76,6 +67,7 @@ protected:
                                      "\r\n");
         }
         session = AdminSession::Create(&sink, 50, FakeTransportFor(server));
+        session->SetObserver(&owner);
         ASSERT_TRUE(session->Run("127.0.0.1", 25, "pw", c.keyword, c.firstArg, c.secondArg));
 
         std::string wire;
@@ -97,15 +89,16 @@ protected:
 
     FakeServer server;
     RecordingSink sink;
+    testing::PasswordOwner owner;
     std::shared_ptr<AdminSession> session;
 };
 
 TEST_P(DialogueTableTest, FollowsItsPathToTheFarewell) {
     Play(static_cast<std::size_t>(-1));
     EXPECT_EQ(session->LastOutcome(), AdminSession::Outcome::kCompleted);
-    EXPECT_EQ(session->State(), 14);
+    EXPECT_EQ(static_cast<int>(SessionInternals::Stage(*session)), 14);
     // Only an accepted login remembers its password.
-    EXPECT_EQ(GetStoredPassword(), GetParam().keyword == "NONE" ? "pw" : "stored before");
+    EXPECT_EQ(owner.Get(), GetParam().keyword == "NONE" ? "pw" : "stored before");
 }
 
 TEST_P(DialogueTableTest, AWrongReplyAtAnyStepEndsWithThatStepsReport) {
@@ -114,7 +107,7 @@ TEST_P(DialogueTableTest, AWrongReplyAtAnyStepEndsWithThatStepsReport) {
         SCOPED_TRACE("wrong reply at step " + std::to_string(wrongAt));
         server = FakeServer();
         sink.events.clear();
-        SetStoredPassword("stored before");
+        owner.Set("stored before");
         Play(wrongAt);
         EXPECT_EQ(session->LastOutcome(), AdminSession::Outcome::kEndedEarly);
         // A refused password (no 334 after it, step 3) is forgotten; a login whose password
@@ -122,7 +115,7 @@ TEST_P(DialogueTableTest, AWrongReplyAtAnyStepEndsWithThatStepsReport) {
         std::string stored = "stored before";
         if (GetParam().keyword != "TEST" && wrongAt == 3) stored = "";
         if (GetParam().keyword == "NONE" && wrongAt > 3) stored = "pw";
-        EXPECT_EQ(GetStoredPassword(), stored);
+        EXPECT_EQ(owner.Get(), stored);
     }
 }
 
@@ -141,37 +134,37 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKeyword, DialogueTableTest,
     ::testing::Values(
         PathCase{"TEST", "", "", {}},
-        PathCase{"NONE", "", "", {Open("ADMN"), Masked("cHc="), Open("Tk9ORQ==")}},
+        PathCase{"NONE", "", "", {Plain("ADMN"), Secret("cHc="), Plain("Tk9ORQ==")}},
         PathCase{"APWD",
                  "newpw",
                  "",
-                 {Open("ADMN"), Masked("cHc="), Open("QVBXRA=="), Masked("bmV3cHc=")}},
+                 {Plain("ADMN"), Secret("cHc="), Plain("QVBXRA=="), Secret("bmV3cHc=")}},
         PathCase{
             "AUSR",
             "alice",
             "secret",
-            {Open("ADMN"), Masked("cHc="), Open("QVVTUg=="), Open("YWxpY2U="), Masked("c2VjcmV0")}},
+            {Plain("ADMN"), Secret("cHc="), Plain("QVVTUg=="), Plain("YWxpY2U="), Secret("c2VjcmV0")}},
         PathCase{
             "EUSR",
             "alice",
             "secret",
-            {Open("ADMN"), Masked("cHc="), Open("RVVTUg=="), Open("YWxpY2U="), Masked("c2VjcmV0")}},
+            {Plain("ADMN"), Secret("cHc="), Plain("RVVTUg=="), Plain("YWxpY2U="), Secret("c2VjcmV0")}},
         PathCase{"DUSR",
                  "alice",
                  "never sent",
-                 {Open("ADMN"), Masked("cHc="), Open("RFVTUg=="), Open("YWxpY2U=")}},
-        PathCase{"QUSR", "", "", {Open("ADMN"), Masked("cHc="), Open("UVVTUg==")}},
+                 {Plain("ADMN"), Secret("cHc="), Plain("RFVTUg=="), Plain("YWxpY2U=")}},
+        PathCase{"QUSR", "", "", {Plain("ADMN"), Secret("cHc="), Plain("UVVTUg==")}},
         PathCase{"VLOG",
                  "ops@mail",
                  "",
-                 {Open("ADMN"), Masked("cHc="), Open("VkxPRw=="), Open("b3BzQG1haWw=")}},
-        PathCase{"RSTA", "", "", {Open("ADMN"), Masked("cHc="), Open("UlNUQQ==")}},
+                 {Plain("ADMN"), Secret("cHc="), Plain("VkxPRw=="), Plain("b3BzQG1haWw=")}},
+        PathCase{"RSTA", "", "", {Plain("ADMN"), Secret("cHc="), Plain("UlNUQQ==")}},
         // Keywords are known without regard to case and sent as given.
         PathCase{"ausr",
                  "alice",
                  "secret",
-                 {Open("ADMN"), Masked("cHc="), Open("YXVzcg=="), Open("YWxpY2U="),
-                  Masked("c2VjcmV0")}}),
+                 {Plain("ADMN"), Secret("cHc="), Plain("YXVzcg=="), Plain("YWxpY2U="),
+                  Secret("c2VjcmV0")}}),
     [](const ::testing::TestParamInfo<PathCase>& info) {
         return info.param.keyword + std::to_string(info.index);
     });

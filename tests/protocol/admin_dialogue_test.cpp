@@ -4,34 +4,26 @@
 #include <vector>
 
 #include "protocol/admin_session.h"
-#include "protocol/stored_admin_password.h"
+#include "support/dialogue_line.h"
+#include "support/password_owner.h"
 #include "session_test_support.h"
 
 namespace pelorin::test {
 namespace {
 
-constexpr char kMask[] = "********";
+const std::string kMask(kMaskedLine);
 constexpr char kPassword[] = "秘密pw";
 constexpr char kPasswordBase64[] = "r7WxS3B3";  // of its code page 950 bytes
 
-// One client line of a dialogue, the base64 lines with what the pane must show for them.
-struct Line {
-    std::string wire;
-    std::string shown;
-};
-
-Line Plain(const std::string& wire) {
-    return {wire, wire};
-}
-Line Secret(const std::string& wire) {
-    return {wire, kMask};
-}
+using testing::DialogueLine;
+using testing::Plain;
+using testing::Secret;
 
 struct Command {
     std::string keyword;
     std::string firstArg;
     std::string secondArg;
-    std::vector<Line> base64Lines;  // after ADMN: password, keyword, arguments
+    std::vector<DialogueLine> base64Lines;  // after ADMN: password, keyword, arguments
 };
 
 void PrintTo(const Command& command, std::ostream* out) {
@@ -41,7 +33,7 @@ void PrintTo(const Command& command, std::ostream* out) {
 // The dialogue a well-behaved server holds for the command: the client lines in order, each
 // with the server's answer to it.
 struct Exchange {
-    Line client;
+    DialogueLine client;
     std::string reply;
 };
 
@@ -82,12 +74,12 @@ void Script(ScriptServer& server, const std::vector<Exchange>& dialogue, int ans
 
 class AdminDialogueTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetStoredPassword("stored before"); }
-    void TearDown() override { SetStoredPassword(""); }
+    void SetUp() override { stored.Set("stored before"); }
 
     bool Run(const Command& command, const std::string& password = kPassword) {
         server.Start();
         session = AdminSession::Create(&sink);
+        session->SetObserver(&stored);
         const bool result = session->Run("127.0.0.1", server.Port(), password, command.keyword,
                                          command.firstArg, command.secondArg);
         EXPECT_TRUE(server.WaitForScript(5000));
@@ -96,6 +88,7 @@ protected:
 
     ScriptServer server;
     RecordingSink sink;
+    testing::PasswordOwner stored;
     std::shared_ptr<AdminSession> session;
 };
 
@@ -133,7 +126,7 @@ TEST_F(AdminDialogueTest, AddAccountConversationIsExactOnTheWireAndInTheReports)
         "|||221 bye",           "完成！",
     };
     EXPECT_EQ(sink.events, reports);
-    EXPECT_EQ(GetStoredPassword(), "stored before");  // only a login sets it
+    EXPECT_EQ(stored.Get(), "stored before");  // only a login sets it
 
     // The server's close after 221 reaches the owner once Run has returned.
     PumpNotificationsUntil(*session, [&] { return sink.Has("<OnDisconnected>"); });
@@ -141,7 +134,7 @@ TEST_F(AdminDialogueTest, AddAccountConversationIsExactOnTheWireAndInTheReports)
     expected.push_back("<OnDisconnected>");
     expected.push_back("中斷連線！");
     EXPECT_EQ(sink.events, expected);
-    EXPECT_TRUE(session->IsBroken());
+    EXPECT_TRUE(SessionInternals::IsBroken(*session));
 }
 
 class CommandPathTest : public AdminDialogueTest,
@@ -225,7 +218,7 @@ TEST_P(MismatchTest, ReportsOnceSendsNothingMoreAndLeavesTheConnectionOpen) {
     EXPECT_EQ(sink.events.back(), mismatch.report);
     EXPECT_EQ(sink.events[sink.events.size() - 2], std::string("|||") + mismatch.wrongReply);
     // Nothing is sent after the wrong reply, and nothing closes the connection.
-    EXPECT_FALSE(session->IsBroken());
+    EXPECT_FALSE(SessionInternals::IsBroken(*session));
     server.Stop();
     std::string wire;
     for (int i = 0; i <= mismatch.answered; ++i) wire += dialogue[i].client.wire + "\r\n";
@@ -285,7 +278,7 @@ TEST_F(AdminDialogueTest, RefusedPasswordEmptiesTheStoredPassword) {
     Script(server, Dialogue(kAddAccount), 2, "535 wrong");
     ASSERT_TRUE(Run(kAddAccount));
     EXPECT_EQ(sink.events.back(), kAccountRefused);
-    EXPECT_EQ(GetStoredPassword(), "");
+    EXPECT_EQ(stored.Get(), "");
 }
 
 TEST_F(AdminDialogueTest, AcceptedLoginStoresThePasswordBeforeTheKeywordLine) {
@@ -293,11 +286,11 @@ TEST_F(AdminDialogueTest, AcceptedLoginStoresThePasswordBeforeTheKeywordLine) {
     Script(server, Dialogue(kLogin), 3, "451 try later");
     std::string storedWhenKeywordSent = "<keyword line not reported>";
     sink.onReport = [&](const std::string& text) {
-        if (text == "Tk9ORQ==") storedWhenKeywordSent = GetStoredPassword();
+        if (text == "Tk9ORQ==") storedWhenKeywordSent = stored.Get();
     };
     ASSERT_TRUE(Run(kLogin));
     EXPECT_EQ(storedWhenKeywordSent, kPassword);
-    EXPECT_EQ(GetStoredPassword(), kPassword);
+    EXPECT_EQ(stored.Get(), kPassword);
     EXPECT_EQ(sink.events.back(), "WARN無效的回應,期望的回應為250");
 }
 

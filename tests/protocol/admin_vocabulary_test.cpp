@@ -40,12 +40,13 @@ TEST(FindKeyword, GivesTheStatesAndSecretsOfEachPath) {
         SCOPED_TRACE(c.keyword);
         const KeywordInfo& info = *FindKeyword(c.keyword);
         EXPECT_FALSE(info.probe);
-        EXPECT_EQ(info.StateAfterKeyword(), c.afterKeyword);
+        EXPECT_EQ(static_cast<int>(info.StageAfterKeyword()), c.afterKeyword);
         ASSERT_EQ(info.argumentCount, c.argumentStates.size());
         for (std::size_t i = 0; i < info.argumentCount; ++i) {
-            EXPECT_EQ(info.ArgumentIn(c.argumentStates[i]), &info.arguments[i]);
+            EXPECT_EQ(info.ArgumentIn(static_cast<DialogueStage>(c.argumentStates[i])),
+                      &info.arguments[i]);
             EXPECT_EQ(info.arguments[i].secret, c.secret[i]);
-            EXPECT_EQ(info.StateAfterArgument(i),
+            EXPECT_EQ(static_cast<int>(info.StageAfterArgument(i)),
                       i + 1 < c.argumentStates.size() ? c.argumentStates[i + 1] : 13);
         }
     }

@@ -9,7 +9,7 @@
 
 #include "protocol/admin_session.h"
 #include "protocol/peer_address.h"
-#include "protocol/socket_transport.h"
+#include "protocol/socket_connect.h"
 #include "session_test_support.h"
 
 namespace pelorin::test {

@@ -12,7 +12,7 @@
 
 #include "protocol/admin_session.h"
 #include "protocol/line_grammar.h"
-#include "protocol/stored_admin_password.h"
+#include "support/password_owner.h"
 #include "session_test_support.h"
 #include "support/fake_transport.h"
 
@@ -63,10 +63,10 @@ HostileRun RunAgainst(std::uint16_t port, const std::string& keyword = "QUSR",
     run.bound = session->LastBound();
     run.events = sink.events;
     run.reportedBytes = ReportedBytes(sink);
-    run.replyBytes = session->ReplyText().size();
+    run.replyBytes = SessionInternals::ReplyText(*session).size();
     // A limit closes the connection itself.
     if (run.outcome == AdminSession::Outcome::kLimitHit) {
-        EXPECT_TRUE(session->IsBroken());
+        EXPECT_TRUE(SessionInternals::IsBroken(*session));
     }
     return run;
 }
@@ -275,12 +275,14 @@ TEST(HostileServer, TheDefaultBoundsLetAListingOfTwoHundredThousandAccountsThrou
 }
 
 TEST(HostileServer, AnUnsendableRememberedPasswordIsForgotten) {
-    SetStoredPassword("\xF0\x9F\x98\x80");
+    testing::PasswordOwner stored;
+    stored.Set("\xF0\x9F\x98\x80");
     RecordingSink sink;
     auto session = AdminSession::Create(&sink, ShortLimits());
-    EXPECT_FALSE(session->Run("127.0.0.1", UnusedLoopbackPort(), GetStoredPassword(), "QUSR"));
+    session->SetObserver(&stored);
+    EXPECT_FALSE(session->Run("127.0.0.1", UnusedLoopbackPort(), stored.Get(), "QUSR"));
     EXPECT_EQ(session->LastOutcome(), AdminSession::Outcome::kValueRefused);
-    EXPECT_EQ(GetStoredPassword(), "");
+    EXPECT_EQ(stored.Get(), "");
 }
 
 #ifdef _WIN32

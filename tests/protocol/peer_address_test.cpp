@@ -1,16 +1,35 @@
 // Which address a connect uses for each choice of address families.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "protocol/peer_address.h"
-#include "protocol/socket_transport.h"
+#include "protocol/socket_connect.h"
 #include "support/script_server.h"
 
 namespace pelorin {
 namespace {
+
+// The address a client socket is bound to: the family's any address, port 0, at the length
+// bind expects of that family.
+TEST(PeerAddress, AnyAddressIsTheWildcardOfItsFamily) {
+    const PeerAddress v4 = AnyAddress(AF_INET);
+    EXPECT_EQ(v4.Family(), AF_INET);
+    EXPECT_EQ(v4.length, static_cast<socklen_t>(sizeof(sockaddr_in)));
+    const auto* in4 = reinterpret_cast<const sockaddr_in*>(v4.Get());
+    EXPECT_EQ(in4->sin_addr.s_addr, htonl(INADDR_ANY));
+    EXPECT_EQ(in4->sin_port, 0);
+
+    const PeerAddress v6 = AnyAddress(AF_INET6);
+    EXPECT_EQ(v6.Family(), AF_INET6);
+    EXPECT_EQ(v6.length, static_cast<socklen_t>(sizeof(sockaddr_in6)));
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(v6.Get());
+    EXPECT_EQ(std::memcmp(&in6->sin6_addr, &in6addr_any, sizeof in6addr_any), 0);
+    EXPECT_EQ(in6->sin6_port, 0);
+}
 
 TEST(PeerAddress, EachChoiceOfFamiliesTakesItsOwnAddresses) {
     struct Case {

@@ -16,12 +16,33 @@
 
 #include "protocol/admin_session.h"
 #include "protocol/session_sink.h"
+#include "support/channel_harness.h"
+#include "support/recording_sink.h"
 #include "support/script_server.h"
+
+namespace pelorin {
+
+// What tests look at inside a session: the connection, the reply kept, the stage, and the
+// transport's two notifications delivered by hand.
+class SessionInternals {
+public:
+    static bool IsBroken(AdminSession& session) { return session.channel.IsBroken(); }
+    static const std::string& ReplyText(const AdminSession& session) {
+        return session.channel.ReplyText();
+    }
+    static DialogueStage Stage(const AdminSession& session) { return session.stage; }
+    static void Connected(AdminSession& session) { session.OnTransportConnect(); }
+    static void Closed(AdminSession& session) { session.OnTransportClose(); }
+};
+
+}  // namespace pelorin
 
 namespace pelorin::test {
 
 using testing::ScriptServer;
 using testing::UnusedLoopbackPort;
+using testing::ChannelHarness;
+using testing::RecordingSink;
 
 // The session's reports of a reply it did not await, spelled out here rather than taken from
 // the code under test.
@@ -30,44 +51,6 @@ inline constexpr char kHeloRefused[] = "ERR-無效的回應(無法與伺服器�
 inline constexpr char kAccountRefused[] = "ERR-無效的回應(帳號錯誤),期望的回應為334";
 inline constexpr char kCommandNotDone[] = "WARN無效的回應,期望的回應為250";
 inline constexpr char kFarewellMissing[] = "WARN無效的回應！";
-
-// Records every call in order: reports as their text, the two notifications by name. A hook
-// may act on a report (cancel, let go of the session) as an owner would.
-class RecordingSink : public SessionSink {
-public:
-    void Report(const std::string& text) override {
-        events.push_back(text);
-        if (onReport) onReport(text);
-    }
-    void OnConnected() override { events.push_back("<OnConnected>"); }
-    void OnDisconnected() override {
-        events.push_back("<OnDisconnected>");
-        if (onDisconnected) onDisconnected();
-    }
-
-    bool Has(const std::string& event) const {
-        for (const std::string& e : events) {
-            if (e == event) return true;
-        }
-        return false;
-    }
-
-    std::vector<std::string> events;
-    std::function<void(const std::string&)> onReport;
-    std::function<void()> onDisconnected;
-};
-
-// Opens the connect step to the transport tests.
-class ProbeSession : public AdminSession {
-public:
-    static std::shared_ptr<ProbeSession> Make(SessionSink* sink, const SessionLimits& limits) {
-        return std::shared_ptr<ProbeSession>(new ProbeSession(sink, limits));
-    }
-    using AdminSession::Connect;
-
-private:
-    ProbeSession(SessionSink* sink, const SessionLimits& limits) : AdminSession(sink, limits) {}
-};
 
 // Lets the socket's notifications arrive the way the owner gets them: on Windows through the
 // thread's message queue, on POSIX through DeliverNotifications.

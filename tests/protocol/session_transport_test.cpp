@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kCannotSend[] = "ERR-無法傳遞回應，中斷連線";
 
-// A connected session and its server, for the transport operations one at a time.
+// A connected line channel and its server, for the reads and sends one at a time.
 class TransportTest : public ::testing::Test {
 protected:
     void Connect(std::uint32_t timeoutMs = AdminSession::kDefaultReplyTimeoutMs) {
@@ -24,13 +24,15 @@ protected:
     }
     void Connect(const SessionLimits& limits) {
         server.Start();
-        session = ProbeSession::Make(&sink, limits);
-        ASSERT_TRUE(session->Connect("127.0.0.1", server.Port()));
+        harness = std::make_unique<ChannelHarness>(sink, limits);
+        channel = &harness->Channel();
+        ASSERT_TRUE(harness->Connect("127.0.0.1", server.Port()));
     }
 
     ScriptServer server;
     RecordingSink sink;
-    std::shared_ptr<ProbeSession> session;
+    std::unique_ptr<ChannelHarness> harness;
+    LineChannel* channel = nullptr;
 };
 
 // A peer's close is noticed either after the run (always on POSIX) or, on Windows, possibly
@@ -70,8 +72,8 @@ TEST_P(ReplyReaderTest, AssemblesTheReplyAndItsCode) {
     server.Send(reply.bytes);
     if (reply.closeAfter) server.Close();
     Connect();
-    EXPECT_EQ(session->ReadReply(), reply.code);
-    EXPECT_EQ(session->ReplyText(), reply.replyText);
+    EXPECT_EQ(channel->ReadReply(), reply.code);
+    EXPECT_EQ(channel->ReplyText(), reply.replyText);
     EXPECT_LE(TakeCloseNotifications(sink.events), reply.closeAfter ? 1 : 0);
     EXPECT_EQ(sink.events, reply.reports);
 }
@@ -129,10 +131,10 @@ TEST_F(TransportTest, LinesSplitAcrossPacketsJoinedAndFollowingRepliesKept) {
     SessionLimits limits;
     limits.maxLineBytes = longText.size() + 4;
     Connect(limits);
-    EXPECT_EQ(session->ReadReply(), 250);
-    EXPECT_EQ(session->ReplyText(), "250-part\n250 " + longText);
-    EXPECT_EQ(session->ReadReply(), 220);
-    EXPECT_EQ(session->ReplyText(), "220 next");
+    EXPECT_EQ(channel->ReadReply(), 250);
+    EXPECT_EQ(channel->ReplyText(), "250-part\n250 " + longText);
+    EXPECT_EQ(channel->ReadReply(), 220);
+    EXPECT_EQ(channel->ReplyText(), "220 next");
 }
 
 // pelorin-admin's way: every line reported as it comes, a CR inside a line among them, and
@@ -140,14 +142,14 @@ TEST_F(TransportTest, LinesSplitAcrossPacketsJoinedAndFollowingRepliesKept) {
 TEST_F(TransportTest, AStreamingOwnerGetsInnerCrAndOnlyTheLastLineIsKept) {
     server.Send("250-cr\rmid\r\n2\r50 end\r\r\n220 next\r\n");
     Connect();
-    session->SetKeepsReplyText(false);
-    session->SetReportsInnerCr(true);
-    EXPECT_EQ(session->ReadReply(), 250);
-    EXPECT_EQ(session->ReplyText(), "");
-    EXPECT_EQ(session->LastReplyLine(), "2\r50 end\r");
+    channel->SetKeepsReplyText(false);
+    channel->SetReportsInnerCr(true);
+    EXPECT_EQ(channel->ReadReply(), 250);
+    EXPECT_EQ(channel->ReplyText(), "");
+    EXPECT_EQ(channel->LastReplyLine(), "2\r50 end\r");
     EXPECT_EQ(sink.events, (std::vector<std::string>{"|||250-cr\rmid", "|||2\r50 end\r"}));
-    EXPECT_EQ(session->ReadReply(), 220);
-    EXPECT_EQ(session->LastReplyLine(), "220 next");
+    EXPECT_EQ(channel->ReadReply(), 220);
+    EXPECT_EQ(channel->LastReplyLine(), "220 next");
 }
 
 TEST(ReplyDeadlineTest, DefaultIsTenSeconds) {
@@ -157,13 +159,13 @@ TEST(ReplyDeadlineTest, DefaultIsTenSeconds) {
 TEST_F(TransportTest, SilentServerTimesOutAndThePartialLineIsDropped) {
     server.Send("220 par").Silence(1500).SendLine("tial").SendLine("250 next");
     Connect(300);
-    EXPECT_EQ(session->ReadReply(), 0);
-    EXPECT_EQ(session->ReplyText(), "");
+    EXPECT_EQ(channel->ReadReply(), 0);
+    EXPECT_EQ(channel->ReplyText(), "");
     EXPECT_TRUE(sink.events.empty());
 
     std::string line;
     bool read = false;
-    for (int attempt = 0; attempt < 20 && !read; ++attempt) read = session->ReadLine(line);
+    for (int attempt = 0; attempt < 20 && !read; ++attempt) read = channel->ReadLine(line);
     ASSERT_TRUE(read);
     EXPECT_EQ(line, "tial");
 }
@@ -179,14 +181,14 @@ TEST_F(TransportTest, EveryLineGetsAFreshDeadline) {
         .Silence(600)
         .SendLine("250 d");
     Connect(1500);
-    EXPECT_EQ(session->ReadReply(), 250);
-    EXPECT_EQ(session->ReplyText(), "250-a\n250-b\n250-c\n250 d");
+    EXPECT_EQ(channel->ReadReply(), 250);
+    EXPECT_EQ(channel->ReplyText(), "250-a\n250-b\n250-c\n250 d");
 }
 
 TEST_F(TransportTest, SentLineReportedWithPercentDoubled) {
     server.Expect("HELO a%b");
     Connect();
-    EXPECT_TRUE(session->SendLine("HELO %s", "a%b"));
+    EXPECT_TRUE(channel->Send("HELO a%b", "HELO a%b"));
     EXPECT_TRUE(server.WaitForScript(5000));
     EXPECT_EQ(server.Failure(), "");
     EXPECT_EQ(sink.events, std::vector<std::string>{"HELO a%%b"});
@@ -196,12 +198,12 @@ TEST_F(TransportTest, AfterCloseSocketReadsFailAndSendsReport) {
     server.Send("220 first\r\n220 second\r\n");  // one packet: both lines arrive together
     Connect();
     std::string line;
-    ASSERT_TRUE(session->ReadLine(line));
+    ASSERT_TRUE(channel->ReadLine(line));
     EXPECT_EQ(line, "220 first");
-    session->CloseSocket();
-    EXPECT_FALSE(session->ReadLine(line));  // the second line went with the socket
-    EXPECT_TRUE(session->IsBroken());
-    EXPECT_FALSE(session->SendLine("QUIT"));
+    channel->Close();
+    EXPECT_FALSE(channel->ReadLine(line));  // the second line went with the socket
+    EXPECT_TRUE(channel->IsBroken());
+    EXPECT_FALSE(channel->Send("QUIT", "QUIT"));
     EXPECT_EQ(sink.events, (std::vector<std::string>{"|||220 first", kCannotSend}));
 }
 
@@ -209,15 +211,15 @@ TEST_F(TransportTest, IsBrokenOnlyOnceNothingIsLeftAfterThePeersClose) {
     server.SendLine("1").SendLine("2").Close();
     Connect();
     std::string line;
-    ASSERT_TRUE(session->ReadLine(line));
+    ASSERT_TRUE(channel->ReadLine(line));
     EXPECT_EQ(line, "1");
     ASSERT_TRUE(server.WaitForScript(5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(session->IsBroken());  // the second line is still there
-    ASSERT_TRUE(session->ReadLine(line));
+    EXPECT_FALSE(channel->IsBroken());  // the second line is still there
+    ASSERT_TRUE(channel->ReadLine(line));
     EXPECT_EQ(line, "2");
-    EXPECT_TRUE(session->IsBroken());
-    EXPECT_FALSE(session->SendLine("QUIT"));
+    EXPECT_TRUE(channel->IsBroken());
+    EXPECT_FALSE(channel->Send("QUIT", "QUIT"));
     EXPECT_EQ(sink.events.back(), kCannotSend);
 }
 
@@ -226,7 +228,7 @@ TEST(ConnectTest, RefusedConnectReportsAndFails) {
     const auto session = AdminSession::Create(&sink);
     EXPECT_FALSE(session->Run("127.0.0.1", UnusedLoopbackPort(), "pw", "TEST", "", ""));
     EXPECT_EQ(sink.events, std::vector<std::string>{"ERR-無法連線到遠端伺服器"});
-    EXPECT_TRUE(session->IsBroken());
+    EXPECT_TRUE(SessionInternals::IsBroken(*session));
 }
 
 TEST(ConnectTest, WorksWithoutASink) {
@@ -237,14 +239,14 @@ TEST(ConnectTest, WorksWithoutASink) {
     EXPECT_TRUE(session->Run("127.0.0.1", server.Port(), "", "TEST", "", ""));
     EXPECT_TRUE(server.WaitForScript(5000));
     EXPECT_EQ(server.Failure(), "");
-    session->OnSocketConnect();
-    session->OnSocketClose();
+    SessionInternals::Connected(*session);
+    SessionInternals::Closed(*session);
 }
 
 TEST(NotificationTest, ConnectHandlerReportsInOrder) {
     RecordingSink sink;
     const auto session = AdminSession::Create(&sink);
-    session->OnSocketConnect();
+    SessionInternals::Connected(*session);
     EXPECT_EQ(sink.events, (std::vector<std::string>{"<OnConnected>", "連線到 SMTP 伺服器..."}));
 }
 
@@ -334,7 +336,7 @@ TEST(CancelTest, FromAnotherThreadEndsTheWaitAtOnce) {
     // Without the cancel the run would last until the 60 s line deadline.
     EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_EQ(sink.events.back(), kHeloRefused);
-    EXPECT_TRUE(session->IsBroken());
+    EXPECT_TRUE(SessionInternals::IsBroken(*session));
 }
 
 TEST(CancelTest, FromAHandlerInsideTheRun) {

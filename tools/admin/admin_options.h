@@ -10,7 +10,7 @@
 #include "messages.h"
 #include "probe_verdict.h"
 #include "threshold_range.h"
-#include "protocol/peer_address.h"
+#include "protocol/address_families.h"
 
 namespace pelorin::admin {
 

@@ -13,7 +13,6 @@
 #include "line_printer.h"
 #include "probe_metrics.h"
 #include "probe_verdict.h"
-#include "reply_code.h"
 #include "protocol/admin_vocabulary.h"
 #include "protocol/session_limits.h"
 #include "secret_source.h"
@@ -230,7 +229,7 @@ private:
             outcome.result = Result::kUnreachable;
         } else if (result.completed) {
             outcome.result = Result::kCompleted;
-        } else if (!result.firstError.empty()) {
+        } else if (result.errorTold) {
             outcome.result = Result::kFailed;
         } else {
             outcome.result = Result::kWarned;

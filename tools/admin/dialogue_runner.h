@@ -9,7 +9,7 @@
 #include "interrupt_watch.h"
 #include "line_printer.h"
 #include "protocol/admin_session.h"
-#include "protocol/peer_address.h"
+#include "protocol/address_families.h"
 #include "protocol/session_failure.h"
 #include "protocol/session_limits.h"
 
@@ -32,7 +32,7 @@ struct DialogueRequest {
     bool keepAccounts = false;
 };
 
-// What the session's reports said about one dialogue.
+// What the session's record said about one dialogue.
 struct DialogueResult {
     // Run returned true: the server was connected.
     bool reached = false;
@@ -43,23 +43,23 @@ struct DialogueResult {
     SessionFailure failure = SessionFailure::kNone;
     // The overall limit passed before the dialogue's end.
     bool timedOut = false;
-    // The session ended the dialogue at one of its own bounds: which one, and its report in
+    // The session ended the dialogue at one of its own bounds: which one, and its line in
     // display form.
     AdminSession::Bound limitBound = AdminSession::Bound::kNone;
     std::string limitReport;
     // The last line of the last reply read, made safe; empty when that read got nothing.
     std::string lastReply;
-    // The first error, without prefix, in display form.
-    std::string firstError;
+    // The session told an error (a bound's end among them).
+    bool errorTold = false;
     // From the start of the connect to the end of the dialogue, and to the first line the
     // server sent, when it sent one.
     double seconds = 0;
     std::optional<double> connectSeconds;
     std::optional<double> greetingSeconds;
-    // The code of the last line received that began with three digits; 0 when none did.
+    // The code of the last line received that had one; 0 when none did.
     int lastReplyCode = 0;
     // With keepAccounts: the text after "NNN-" of each continuation line of the command's own
-    // reply, as the session reported it (UTF-8, "%" doubled); shown form is made on output so
+    // reply, as the pane keeps it (UTF-8, "%" doubled); shown form is made on output so
     // that what is kept is no larger than what was received.
     std::vector<std::string> accounts;
 };
@@ -69,7 +69,8 @@ struct DialogueResult {
 // the console shows it.
 inline constexpr std::uint32_t kCloseWaitMs = 1000;
 
-// Runs one session. Every report goes to printer as a pane line when printer is not null;
+// Runs one session. Every line of its record goes to printer as a pane line when printer is
+// not null;
 // after a completed dialogue the printer also sees the server's close.
 DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
                            InterruptWatch& interrupts);

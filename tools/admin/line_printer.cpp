@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "json_text.h"
-#include "reply_code.h"
 
 namespace pelorin::admin {
 
@@ -104,14 +103,11 @@ LinePrinter::LinePrinter(PrintStyle style, Writer writer, TimeOfDayClock paneClo
       paneClock(std::move(paneClock)),
       wallClock(std::move(wallClock)) {}
 
-void LinePrinter::PrintLine(LineKind kind, Entry entry, std::string_view text) {
+void LinePrinter::PrintLine(LineKind kind, Entry entry, std::string_view text,
+                            std::optional<int> code) {
     if (style.quiet && kind != LineKind::Error && kind != LineKind::Warning) return;
     std::string extra;
-    if (entry == Entry::kReply) {
-        if (std::optional<int> code = LeadingReplyCode(text)) {
-            extra = ",\"code\":" + std::to_string(*code);
-        }
-    }
+    if (entry == Entry::kReply && code) extra = ",\"code\":" + std::to_string(*code);
     Emit(kind, text, entry, extra);
 }
 

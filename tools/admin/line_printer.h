@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,8 +48,10 @@ public:
     LinePrinter(PrintStyle style, Writer writer, TimeOfDayClock paneClock = LocalTimeOfDay,
                 WallClock wallClock = std::chrono::system_clock::now);
 
-    // text is in display form already; a reply's code goes into its JSON object.
-    void PrintLine(LineKind kind, Entry entry, std::string_view text);
+    // text is in display form already; a reply's code, when it has one, goes into its JSON
+    // object.
+    void PrintLine(LineKind kind, Entry entry, std::string_view text,
+                   std::optional<int> code = std::nullopt);
     // One monitoring result: the stamp and the summary, coloured by its state; in JSON a
     // result object with the state.
     void PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode);
