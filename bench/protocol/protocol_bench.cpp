@@ -116,7 +116,8 @@ bool LongReply(int lines, double& seconds) {
     seconds = Since(started);
     // Every line loses its CR LF; all but the last gain an LF.
     return code == 250 &&
-           harness.Channel().ReplyText().size() + static_cast<std::size_t>(lines) + 1 == reply.size();
+           harness.Channel().ReplyText().size() + static_cast<std::size_t>(lines) + 1 ==
+               reply.size();
 }
 
 }  // namespace

@@ -265,7 +265,9 @@ Step AdminSession::OnGreeting(int code) const {
 Step AdminSession::OnHelo(int code) const {
     if (code != 250) return End(kHeloRefusedReport);
     // The probe greets and leaves.
-    if (keywordInfo != nullptr && keywordInfo->probe) return Send(DialogueStage::kAfterQuit, "QUIT");
+    if (keywordInfo != nullptr && keywordInfo->probe) {
+        return Send(DialogueStage::kAfterQuit, "QUIT");
+    }
     return Send(DialogueStage::kAfterAdmn, "ADMN");
 }
 
@@ -282,9 +284,9 @@ Step AdminSession::OnPassword(int code) const {
         return step;
     }
     // An unknown keyword is sent all the same, and its answers are awaited here.
-    Step step = Send(keywordInfo != nullptr ? keywordInfo->StageAfterKeyword()
-                                            : DialogueStage::kAfterPassword,
-                     Base64Of(wireCommand));
+    Step step = Send(
+        keywordInfo != nullptr ? keywordInfo->StageAfterKeyword() : DialogueStage::kAfterPassword,
+        Base64Of(wireCommand));
     if (SameKeyword(command, kLoginKeyword)) step.password = PasswordFact::kAccepted;
     return step;
 }

@@ -7,8 +7,8 @@
 namespace pelorin {
 namespace {
 
-constexpr ArgumentInfo kNewAdminPassword{ArgumentRole::kNewAdminPassword, DialogueStage::kApwdArgument, true,
-                                         "新管理者密碼"};
+constexpr ArgumentInfo kNewAdminPassword{ArgumentRole::kNewAdminPassword,
+                                         DialogueStage::kApwdArgument, true, "新管理者密碼"};
 
 constexpr KeywordInfo kKeywords[] = {
     {kLoginKeyword, false, 0, {}},

@@ -18,8 +18,8 @@ namespace pelorin {
 // every bound hit is told through `tell` as it happens. Knows nothing of the dialogue.
 class LineChannel {
 public:
-    using Tell = std::function<void(SessionLine::Kind kind, std::string text,
-                                    std::optional<int> code)>;
+    using Tell =
+        std::function<void(SessionLine::Kind kind, std::string text, std::optional<int> code)>;
 
     LineChannel(SocketTransport& transport, const SessionLimits& limits, Tell tell);
     LineChannel(const LineChannel&) = delete;

@@ -19,7 +19,14 @@ enum class SessionOutcome {
 };
 
 // Which bound of session_limits.h ended a run, for owners that name it in their own words.
-enum class SessionBound { kNone, kLineBytes, kReplyBytes, kReplyLines, kDialogueBytes, kDialogueTime };
+enum class SessionBound {
+    kNone,
+    kLineBytes,
+    kReplyBytes,
+    kReplyLines,
+    kDialogueBytes,
+    kDialogueTime
+};
 
 // What a run learned of the admin password it was given, for the owner that remembers one.
 enum class PasswordFact {

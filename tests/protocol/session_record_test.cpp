@@ -51,10 +51,7 @@ const RunCase kRuns[] = {
      "pw",
      {"220 hi\r\n", "250 hello\r\n", "334 go\r\n", "334 go\r\n", "250-alice\r\n250 end\r\n",
       "221 bye\r\n"}},
-    {"PasswordRefused",
-     "NONE",
-     "pw",
-     {"220 hi\r\n", "250 hello\r\n", "334 go\r\n", "535 no\r\n"}},
+    {"PasswordRefused", "NONE", "pw", {"220 hi\r\n", "250 hello\r\n", "334 go\r\n", "535 no\r\n"}},
     {"CommandNotDone",
      "RSTA",
      "pw",
@@ -157,9 +154,15 @@ TEST(SessionRecord, PasswordFactsAreRecordedForTheOwner) {
         PasswordFact fact;
     };
     const Case cases[] = {
-        {"NONE", "pw", {"220 a\r\n", "250 b\r\n", "334 c\r\n", "334 d\r\n"}, PasswordFact::kAccepted},
+        {"NONE",
+         "pw",
+         {"220 a\r\n", "250 b\r\n", "334 c\r\n", "334 d\r\n"},
+         PasswordFact::kAccepted},
         {"QUSR", "pw", {"220 a\r\n", "250 b\r\n", "334 c\r\n", "334 d\r\n"}, PasswordFact::kNone},
-        {"QUSR", "pw", {"220 a\r\n", "250 b\r\n", "334 c\r\n", "535 no\r\n"}, PasswordFact::kRefused},
+        {"QUSR",
+         "pw",
+         {"220 a\r\n", "250 b\r\n", "334 c\r\n", "535 no\r\n"},
+         PasswordFact::kRefused},
         {"QUSR", "\xF0\x9F\x98\x80", {}, PasswordFact::kUnsendable},
         {"TEST", "\xF0\x9F\x98\x80", {"220 a\r\n", "250 b\r\n", "221 c\r\n"}, PasswordFact::kNone},
     };

@@ -39,10 +39,10 @@ public:
 
 namespace pelorin::test {
 
-using testing::ScriptServer;
-using testing::UnusedLoopbackPort;
 using testing::ChannelHarness;
 using testing::RecordingSink;
+using testing::ScriptServer;
+using testing::UnusedLoopbackPort;
 
 // The session's reports of a reply it did not await, spelled out here rather than taken from
 // the code under test.

@@ -28,7 +28,7 @@ protected:
     // Runs one command as the console does and, when it went through, waits for the server
     // to hang up.
     RecordingSink RunSession(const std::string& password, const std::string& command,
-                              const std::string& firstArg = {}, const std::string& secondArg = {}) {
+                             const std::string& firstArg = {}, const std::string& secondArg = {}) {
         RecordingSink sink;
         const auto session = AdminSession::Create(&sink);
         session->SetObserver(&stored);
