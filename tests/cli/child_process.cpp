@@ -13,7 +13,7 @@
 #include <fstream>
 #include <cstdlib>
 
-namespace pelorin::cli_test {
+namespace pelorin::testing {
 
 namespace {
 
@@ -199,4 +199,4 @@ int LiveChild::Wait(std::chrono::milliseconds limit) {
     return exitCode;
 }
 
-}  // namespace pelorin::cli_test
+}  // namespace pelorin::testing

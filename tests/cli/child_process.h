@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pelorin::cli_test {
+namespace pelorin::testing {
 
 // Environment changes for a child: a value sets the variable, nullopt removes it.
 using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
@@ -76,4 +76,4 @@ private:
     long peakKilobytes = 0;
 };
 
-}  // namespace pelorin::cli_test
+}  // namespace pelorin::testing

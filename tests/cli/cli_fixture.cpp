@@ -2,7 +2,7 @@
 
 #include "protocol/base64_codec.h"
 
-namespace pelorin::cli_test {
+namespace pelorin::testing {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string CliServerTest::AccountPasswordFile(const std::string& password) {
     return files.WriteFile("secret-" + std::to_string(++fileCount), password + "\n");
 }
 
-}  // namespace pelorin::cli_test
+}  // namespace pelorin::testing

@@ -8,7 +8,7 @@
 #include "cli/child_process.h"
 #include "support/refserver_process.h"
 
-namespace pelorin::cli_test {
+namespace pelorin::testing {
 
 // Secrets that must never reach pelorin-admin's output, in plain text or in base64.
 inline const std::string kAdminPassword = "Q7zx-admin-secret";
@@ -49,4 +49,4 @@ protected:
     int fileCount = 0;
 };
 
-}  // namespace pelorin::cli_test
+}  // namespace pelorin::testing

@@ -9,7 +9,7 @@
 #include "cli/cli_fixture.h"
 #include "support/script_server.h"
 
-namespace pelorin::cli_test {
+namespace pelorin::testing {
 namespace {
 
 using ::testing::AllOf;
@@ -249,4 +249,4 @@ TEST(UnreachableServer, ANameThatDoesNotResolveAndAConnectThatHangsAreToldApart)
 }
 
 }  // namespace
-}  // namespace pelorin::cli_test
+}  // namespace pelorin::testing

@@ -15,7 +15,7 @@
 #include "support/refserver_process.h"
 #include "support/script_server.h"
 
-namespace pelorin::cli_test {
+namespace pelorin::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -182,4 +182,4 @@ TEST(PasswordFiles, AnythingButASmallRegularFileIsRefused) {
 }
 
 }  // namespace
-}  // namespace pelorin::cli_test
+}  // namespace pelorin::testing

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace pelorin::cli_test {
+namespace pelorin::testing {
 
 namespace {
 
@@ -177,4 +177,4 @@ std::optional<std::map<std::string, std::string>> ParseFlatJsonObject(const std:
     return Reader(line).Object();
 }
 
-}  // namespace pelorin::cli_test
+}  // namespace pelorin::testing

@@ -10,7 +10,7 @@
 #include "cli/json_line.h"
 #include "support/script_server.h"
 
-namespace pelorin::cli_test {
+namespace pelorin::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -238,4 +238,4 @@ TEST(ServerText, ControlCharactersReachNeitherTheTerminalNorJsonRaw) {
 }
 
 }  // namespace
-}  // namespace pelorin::cli_test
+}  // namespace pelorin::testing

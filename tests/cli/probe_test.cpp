@@ -15,7 +15,7 @@
 #include "protocol/session_limits.h"
 #include "support/script_server.h"
 
-namespace pelorin::cli_test {
+namespace pelorin::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -354,4 +354,4 @@ TEST(Interrupt, CtrlCEndsARunningCommandWithExit130) {
 }
 
 }  // namespace
-}  // namespace pelorin::cli_test
+}  // namespace pelorin::testing

@@ -8,7 +8,7 @@
 
 #include "cli/cli_fixture.h"
 
-namespace pelorin::cli_test {
+namespace pelorin::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -203,4 +203,4 @@ TEST(Manual, RendersWithoutWarningsAndNamesRealPages) {
 }
 
 }  // namespace
-}  // namespace pelorin::cli_test
+}  // namespace pelorin::testing

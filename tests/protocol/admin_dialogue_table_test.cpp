@@ -12,7 +12,7 @@
 #include "session_test_support.h"
 #include "support/fake_transport.h"
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 using pelorin::testing::FakeServer;
@@ -187,4 +187,4 @@ TEST(DialogueTable, RefusedBeforeTheConnectOrUnreachableAreOutcomesOfTheirOwn) {
 }
 
 }  // namespace
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

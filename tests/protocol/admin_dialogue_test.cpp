@@ -8,7 +8,7 @@
 #include "support/password_owner.h"
 #include "session_test_support.h"
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 const std::string kMask(kMaskedLine);
@@ -369,4 +369,4 @@ TEST_F(AdminDialogueTest, ValuesTheCommandDoesNotSendAreNotChecked) {
 }
 
 }  // namespace
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

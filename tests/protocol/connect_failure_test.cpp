@@ -12,7 +12,7 @@
 #include "protocol/socket_connect.h"
 #include "session_test_support.h"
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 using testing::NeverAcceptingListener;
@@ -277,4 +277,4 @@ TEST(SessionFailures, ConnectFailuresAreToldApart) {
 }
 
 }  // namespace
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

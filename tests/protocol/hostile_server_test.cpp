@@ -16,7 +16,7 @@
 #include "session_test_support.h"
 #include "support/fake_transport.h"
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -324,4 +324,4 @@ TEST(HostileServer, AWindowKeepsAnsweringWhileTheSessionWaits) {
 #endif
 
 }  // namespace
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

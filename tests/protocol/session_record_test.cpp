@@ -12,7 +12,7 @@
 #include "session_test_support.h"
 #include "support/fake_transport.h"
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 using pelorin::testing::FakeServer;
@@ -207,4 +207,4 @@ TEST(RememberedPassword, IsOnlyGivenBackForTheServerItWasTypedFor) {
 }
 
 }  // namespace
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

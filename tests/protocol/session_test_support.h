@@ -37,7 +37,7 @@ public:
 
 }  // namespace pelorin
 
-namespace pelorin::test {
+namespace pelorin::testing {
 
 using testing::ChannelHarness;
 using testing::RecordingSink;
@@ -86,4 +86,4 @@ inline ScriptServer& Greet(ScriptServer& server) {
         .SendLine("250 hello");
 }
 
-}  // namespace pelorin::test
+}  // namespace pelorin::testing

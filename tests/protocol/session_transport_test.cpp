@@ -9,7 +9,7 @@
 #include "protocol/admin_session.h"
 #include "session_test_support.h"
 
-namespace pelorin::test {
+namespace pelorin::testing {
 namespace {
 
 constexpr char kCannotSend[] = "ERR-無法傳遞回應，中斷連線";
@@ -424,4 +424,4 @@ TEST(LineWaitTest, WindowMessagesKeepFlowingWhileAReplyIsAwaited) {
 #endif
 
 }  // namespace
-}  // namespace pelorin::test
+}  // namespace pelorin::testing
