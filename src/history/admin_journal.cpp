@@ -1,9 +1,9 @@
 #include "history/admin_journal.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "core/csv_text.h"
+#include "history/whole_file.h"
 
 namespace pelorin {
 namespace {
@@ -13,16 +13,6 @@ const std::vector<std::string> kHeader = {"time", "server", "command", "account"
 
 std::string Cut(const std::string& field) {
     return field.size() > kMaxJournalFieldBytes ? field.substr(0, kMaxJournalFieldBytes) : field;
-}
-
-bool ReadWhole(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    return static_cast<bool>(in.read(bytes.data(), size));
 }
 
 std::filesystem::path OlderFile(const std::filesystem::path& file) {
@@ -59,7 +49,7 @@ bool AdminJournal::Open() {
     std::filesystem::create_directories(file.parent_path(), ignored);
     // Where the last whole line ends: a torn one after it is written over.
     std::string bytes;
-    ReadWhole(file, bytes);
+    ReadWholeFile(file, bytes);
     const std::size_t lastBreak = bytes.rfind('\n');
     endOfLastLine = lastBreak == std::string::npos ? 0 : lastBreak + 1;
     out = open(file, lastError);
@@ -96,8 +86,8 @@ bool AdminJournal::Append(const JournalEntry& entry) {
 AdminJournal::Reading AdminJournal::Read() const {
     Reading reading;
     std::string bytes;
-    if (ReadWhole(OlderFile(file), bytes)) ReadInto(bytes, reading, false);
-    if (ReadWhole(file, bytes)) ReadInto(bytes, reading, true);
+    if (ReadWholeFile(OlderFile(file), bytes)) ReadInto(bytes, reading, false);
+    if (ReadWholeFile(file, bytes)) ReadInto(bytes, reading, true);
     return reading;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "core/time_of_day.h"
+#include "history/whole_file.h"
 
 namespace pelorin {
 namespace {
@@ -35,16 +35,6 @@ bool DayOfFileName(const std::string& name, std::int64_t& day) {
     const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     day = static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
     return HistoryStore::DayFileName(day * kMsPerDay) == name;
-}
-
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    return static_cast<bool>(in.read(bytes.data(), size));
 }
 
 }  // namespace
