@@ -148,7 +148,7 @@ void CommandRunner::Run(const CommandEntry& command) {
     // a new one that could not be sent: keep the one that works.
     if (session->LastOutcome() == AdminSession::Outcome::kValueRefused) return;
     // Whatever the server answered: a refusal inside the run is overwritten here.
-    if (command.remember != Remember::kNothing) RememberAdminPassword(enteredPassword);
+    if (command.remember != Remember::kNothing) remembered.Remember(runServer, enteredPassword);
     if (command.remember == Remember::kTypedPassword) MarkLoggedIn();
 }
 
@@ -185,7 +185,7 @@ ServerKey CommandRunner::Server() const {
 
 // A login's accepted password is remembered, a refused one forgotten, as the run tells it.
 void CommandRunner::OnPasswordFact(PasswordFact fact, const std::string& password) {
-    remembered.Apply(fact, Server(), password);
+    remembered.Apply(fact, runServer, password);
 }
 
 void CommandRunner::MarkLoggedIn() {
@@ -197,10 +197,13 @@ bool CommandRunner::StartCommand(const std::string& password, const std::string&
     // Whatever is thrown, not only the standard library's exceptions: the command is cut short
     // and the user told, and the window procedure never sees it.
     try {
+        // The settings may change while the run dispatches messages; what it learns of the
+        // password belongs to the server it was started against.
+        runServer = Server();
         session = makeSession(sink);
         session->SetObserver(this);
-        session->Run(settings.serverAddress, adminPort, password, keyword, firstArg, secondArg);
-        AddFailureReason(window.Pane(), *session, settings.serverAddress, adminPort);
+        session->Run(runServer.host, runServer.port, password, keyword, firstArg, secondArg);
+        AddFailureReason(window.Pane(), *session, runServer.host, runServer.port);
         return true;
     } catch (...) {
         window.Pane().AddWarning(kSessionFailedText);

@@ -82,6 +82,8 @@ private:
     std::shared_ptr<AdminSession> session;
     std::string enteredPassword;
     RememberedPassword remembered;
+    // The server of the command running or last run.
+    ServerKey runServer;
 };
 
 }  // namespace pelorin

@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pelorin {
@@ -192,6 +193,44 @@ TEST_F(AdminCommandsTest, LoginAlwaysPromptsAndRemembersThePassword) {
     wchar_t caption[64] = {};
     ::GetDlgItemTextW(W(), IDC_LOGIN, caption, 64);
     EXPECT_EQ(win::Narrow(caption), "重新登入");
+}
+
+// The settings dialog may change the server while a run dispatches messages: what the run
+// learns of the password still belongs to the server it was started against.
+TEST_F(AdminCommandsTest, APasswordLearnedDuringARunBelongsToTheServerItWasStartedAgainst) {
+    class MovingSink : public SessionSink {
+    public:
+        MovingSink(SessionSink& inner, std::function<void()> move) : inner(inner), move(move) {}
+        void Report(const std::string& text) override {
+            if (move && text.rfind("|||220", 0) == 0) std::exchange(move, nullptr)();
+            inner.Report(text);
+        }
+        void OnConnected() override { inner.OnConnected(); }
+        void OnDisconnected() override { inner.OnDisconnected(); }
+
+    private:
+        SessionSink& inner;
+        std::function<void()> move;
+    };
+    std::unique_ptr<MovingSink> moving;
+    console->Commands().SetSessionFactory([&](SessionSink& to) {
+        moving = std::make_unique<MovingSink>(
+            to, [&] { ChangeSetting(&ConsoleSettings::serverAddress, "127.0.0.2"); });
+        return AdminSession::Create(moving.get());
+    });
+    ScriptServer server;
+    AdminConversation(server, "typed", "NONE", {}, {"250 accepted"});
+    Serve(server);
+
+    EXPECT_EQ(AnswerDialogs({{L"管理者密碼", EnterAndConfirm(IDC_ADMIN_PASSWORD, "typed")}},
+                            [&] { Click(IDC_LOGIN); }),
+              1u);
+
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(RememberedPassword(), "") << "not given to the server the settings now name";
+    ChangeSetting(&ConsoleSettings::serverAddress, "127.0.0.1");
+    EXPECT_EQ(RememberedPassword(), "typed");
 }
 
 TEST_F(AdminCommandsTest, PasswordsThatCannotBeSentAreNeitherRememberedNorKept) {
