@@ -77,6 +77,17 @@ protected:
         console->Commands().SetAdminPort(server.Port());
         RememberPassword(remembered);
     }
+    // The login button, its prompt answered with `password`, which the server accepts.
+    void LogIn(const std::string& password) {
+        ScriptServer server;
+        AdminConversation(server, password, "NONE", {}, {"250 accepted"});
+        Serve(server);
+        EXPECT_EQ(AnswerDialogs({{L"管理者密碼", EnterAndConfirm(IDC_ADMIN_PASSWORD, password)}},
+                                [&] { Click(IDC_LOGIN); }),
+                  1u);
+        ASSERT_TRUE(server.WaitForScript(5000));
+        EXPECT_EQ(server.Failure(), "");
+    }
     std::string RememberedPassword() const { return console->Commands().RememberedAdminPassword(); }
     void RememberPassword(const std::string& value) {
         console->Commands().RememberAdminPassword(value);
@@ -178,16 +189,7 @@ TEST_F(AdminCommandsTest, WithoutAStoredPasswordCancelInThePromptSendsNothing) {
 
 TEST_F(AdminCommandsTest, LoginAlwaysPromptsAndRemembersThePassword) {
     RememberPassword("old");
-    ScriptServer server;
-    AdminConversation(server, "typed", "NONE", {}, {"250 accepted"});
-    Serve(server);
-
-    EXPECT_EQ(AnswerDialogs({{L"管理者密碼", EnterAndConfirm(IDC_ADMIN_PASSWORD, "typed")}},
-                            [&] { Click(IDC_LOGIN); }),
-              1u);
-
-    ASSERT_TRUE(server.WaitForScript(5000));
-    EXPECT_EQ(server.Failure(), "");
+    LogIn("typed");
     EXPECT_EQ(RememberedPassword(), "typed");
     EXPECT_EQ(console->Commands().EnteredPassword(), "typed");
     wchar_t caption[64] = {};
@@ -218,16 +220,7 @@ TEST_F(AdminCommandsTest, APasswordLearnedDuringARunBelongsToTheServerItWasStart
             to, [&] { ChangeSetting(&ConsoleSettings::serverAddress, "127.0.0.2"); });
         return AdminSession::Create(moving.get());
     });
-    ScriptServer server;
-    AdminConversation(server, "typed", "NONE", {}, {"250 accepted"});
-    Serve(server);
-
-    EXPECT_EQ(AnswerDialogs({{L"管理者密碼", EnterAndConfirm(IDC_ADMIN_PASSWORD, "typed")}},
-                            [&] { Click(IDC_LOGIN); }),
-              1u);
-
-    ASSERT_TRUE(server.WaitForScript(5000));
-    EXPECT_EQ(server.Failure(), "");
+    LogIn("typed");
     EXPECT_EQ(RememberedPassword(), "") << "not given to the server the settings now name";
     ChangeSetting(&ConsoleSettings::serverAddress, "127.0.0.1");
     EXPECT_EQ(RememberedPassword(), "typed");
