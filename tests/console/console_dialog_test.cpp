@@ -41,8 +41,10 @@ protected:
     ConsoleDialogTest()
         : key("PelorinDialogTest-" + std::to_string(::GetCurrentProcessId())), store(key.Path()) {}
 
-    void Open() {
+    // `beforeWindow` acts on the console object before its window is made.
+    void Open(const std::function<void()>& beforeWindow = {}) {
         console = std::make_unique<ConsoleDialog>(store);
+        if (beforeWindow) beforeWindow();
         ASSERT_TRUE(console->CreateModeless(nullptr));
         PumpMessages();
     }
@@ -76,7 +78,7 @@ protected:
 };
 
 TEST_F(ConsoleDialogTest, FirstStartWithoutAKey) {
-    Open();
+    Open([this] { console->Commands().RememberAdminPassword("left over"); });
     EXPECT_EQ(console->Settings().serverAddress, "");
     EXPECT_EQ(console->Settings().monitorInterval, 120);
     EXPECT_EQ(console->Settings().startInTray, 0);
