@@ -194,6 +194,7 @@ wait_console_shown() { wait_until "$WAIT_LIMIT" "console window on screen" conso
 
 # The running console read through our helper (standard window messages).
 peek() { wine "$PELORIN_PEEK" "$@" 2>/dev/null | tr -d '\r'; }
+control_says() { [[ $(peek text "$1") == "$2" ]]; }
 pane_rows() { peek rows; }
 pane_texts() { peek rows | cut -f 2-; }
 pane_has() { pane_texts | grep -qF -- "$1"; }

@@ -45,7 +45,8 @@ scenario_first_start() {
   expect_eq "$(sed -n 2p <<<"$rows")" "8080FF"$'\t'"$SEPARATOR" "the separator below the welcome"
   status_is() { [[ $(peek text 1040) == "$1" ]]; }
   wait_until "$WAIT_LIMIT" "status line saying no server is set" status_is '未指定郵件主機位址...'
-  expect_eq "$(peek text 1061)" '登入(&P)' "login button"
+  # Read until it answers: a peek that could not start under a loaded Wine prints nothing.
+  wait_until "$WAIT_LIMIT" "login button saying 登入(&P)" control_says 1061 '登入(&P)'
   shot no-server "No server set: the status line says so and the login button reads 登入(&P)"
   close_console
   expect_eq "$(reg_value Version)" 0x1 "Version written at exit"
@@ -150,7 +151,7 @@ scenario_wrong_admin_password() {
   shot wrong-password "A login with a wrong password: the red row of the refusal is the newest entry"
   expect_true_picture
   # The login keeps the typed password although it was refused, and the caption changes.
-  expect_eq "$(peek text 1061)" '重新登入' "login caption after the run"
+  wait_until "$WAIT_LIMIT" "login caption 重新登入 after the run" control_says 1061 '重新登入'
   # So the next command goes out with it, without a prompt, and is refused in turn...
   click_control 1015
   wait_until "$WAIT_LIMIT" "second refusal" refused_times 2
