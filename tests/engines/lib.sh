@@ -125,3 +125,19 @@ readme_block() {
   [[ -n $block ]] || fail "the README has no fenced block after <!-- engines:$1 -->"
   printf '%s\n' "$block"
 }
+
+# start_silent_server: on $silent_addr:$silent_port, a server that accepts connections and
+# never says a word, as a hung server does.
+start_silent_server() {
+  silent_addr=$(random_loopback)
+  start_process silent python3 -c 'import socket, sys, time
+listener = socket.socket()
+listener.bind((sys.argv[1], 0))
+listener.listen()
+print("listening on", listener.getsockname()[1], flush=True)
+held = []
+while True:
+    held.append(listener.accept())' "$silent_addr"
+  wait_until 10 "silent server listening on $silent_addr" grep -q 'listening on' "$work/silent.log"
+  silent_port=$(awk '/listening on/ { print $3 }' "$work/silent.log")
+}
