@@ -5,6 +5,8 @@
 # Environment (set by CTest): PELORIN_ADMIN, PELORIN_REFSERVER, PELORIN_README.
 
 set -uo pipefail
+# Nagios, Icinga 2 and the Zabbix agent install to sbin, which a user's PATH may leave out.
+PATH=$PATH:/usr/sbin:/sbin
 
 test_name=$(basename "$0" .sh)
 log() { printf '[%s %s] %s\n' "$(date +%T.%3N)" "$test_name" "$*"; }
