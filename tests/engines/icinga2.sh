@@ -4,6 +4,7 @@
 # performance data and the service's own warning threshold, CRITICAL once the server is
 # stopped. All in a temp folder of its own: nothing of the system's configuration, state or
 # cache is read or written.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 need_program icinga2 icinga2-bin

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the engines tests: a private temp folder, loopback addresses and free ports, the
 # reference server, bounded waits, the README's configuration snippets, and the end of every
 # process a test started.

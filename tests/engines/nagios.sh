@@ -2,6 +2,7 @@
 # Nagios 4 runs the README's check_pelorin command and service against the reference server,
 # and its own status file shows the service OK, CRITICAL once the server is stopped, and OK
 # again once it is back, each time with the plugin's output and performance data intact.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 need_program nagios4 nagios4-core
@@ -110,7 +111,7 @@ printf '%s\n' "$definitions" >"$n/pelorin.cfg"
 nagios4 -v "$n/nagios.cfg" >"$n/verify.log" 2>&1 || fail "nagios4 -v refused the configuration: $(grep -E 'Error|Warning' "$n/verify.log")"
 start_process nagios env LC_ALL=C.UTF-8 nagios4 "$n/nagios.cfg"
 
-# service_field FIELD: the field of the service's block in Nagios's status file.
+# service_field FIELD: the field of the service's block in the status file as last read.
 service_field() {
   awk -v service="$SERVICE" -v field="$1" '
     /^servicestatus \{/ { inside = 1; mine = 0; delete values; next }
@@ -119,7 +120,7 @@ service_field() {
       line = $0; sub(/^\t/, "", line); eq = index(line, "=")
       key = substr(line, 1, eq - 1); values[key] = substr(line, eq + 1)
       if (key == "service_description" && values[key] == service) mine = 1
-    }' "$n/status.dat" 2>/dev/null
+    }' "$n/status.read" 2>/dev/null
 }
 
 # wait_state STATE NAME: waits for a check after the last one seen that gives STATE (0 OK,
@@ -128,6 +129,8 @@ last_seen=0
 state_is() {
   kill -0 "$nagios_pid" 2>/dev/null || fail "nagios4 ended: $(tail -n 3 "$n/nagios.log" "$work/nagios.log")"
   local checked
+  # Nagios replaces the file whole; one copy is read for all the fields.
+  cp "$n/status.dat" "$n/status.read" 2>/dev/null || return 1
   checked=$(service_field last_check)
   [[ $(service_field has_been_checked) == 1 && ${checked:-0} -gt $last_seen &&
     $(service_field current_state) == "$1" ]]

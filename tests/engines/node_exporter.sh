@@ -3,6 +3,7 @@
 # the series with the server's labels and values while the reference server answers and after
 # it stopped, and no textfile error on any scrape while several watches rewrite the file many
 # times a second.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 need_program prometheus-node-exporter prometheus-node-exporter

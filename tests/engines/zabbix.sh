@@ -2,6 +2,7 @@
 # The Zabbix agent tests the README's UserParameter (`zabbix_agentd -t`): the item's value is
 # pelorin-admin's exit code, 0 for a server that answers, 2 for one that is stopped and 2 for
 # one that never answers, within the agent's own time limit.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 need_program zabbix_agentd zabbix-agent
