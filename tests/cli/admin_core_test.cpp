@@ -159,17 +159,56 @@ TEST(LinePrinterTest, QuietKeepsErrorsAndWarningsOnly) {
     std::string out;
     PrintStyle style;
     style.quiet = true;
-    LinePrinter printer(
-        style, [&](std::string_view text) { out += text; },
-        [] {
-            return TimeOfDay{9, 5, 7};
-        });
+    auto sink = [&](std::string_view text) { out += text; };
+    LinePrinter printer(style, sink, sink, [] { return TimeOfDay{9, 5, 7}; });
     printer.PrintLine(LineKind::Reply, Entry::kReply, "250 Hello");
     printer.PrintLine(LineKind::Error, Entry::kError, "Error");
     printer.PrintLine(LineKind::AltReply, Entry::kReply, "AltReply");
     printer.PrintLine(LineKind::Warning, Entry::kWarning, "Warning");
     printer.PrintLine(LineKind::Plain, Entry::kSent, "QUIT");
     EXPECT_EQ(out, "[09:05:07] Error\n[09:05:07] Warning\n");
+}
+
+// Plain errors and warnings are diagnostics, each stream in its own colour; JSON keeps one
+// stream; a watch status line is data whatever its state.
+TEST(LinePrinterTest, ErrorsAndWarningsGoToTheDiagnosticsUnlessJson) {
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "plain");
+        std::string out;
+        std::string err;
+        PrintStyle style;
+        style.json = json;
+        style.diagnosticColour = json ? ColourDepth::kNone : ColourDepth::kTrue;
+        LinePrinter printer(
+            style, [&](std::string_view text) { out += text; },
+            [&](std::string_view text) { err += text; }, [] { return TimeOfDay{9, 5, 7}; });
+        printer.PrintLine(LineKind::Plain, Entry::kSent, "QUIT");
+        printer.PrintLine(LineKind::Reply, Entry::kReply, "250 Hello", 250);
+        printer.PrintLine(LineKind::Reply, Entry::kLocal, "connected");
+        printer.PrintLine(LineKind::Error, Entry::kError, "Error");
+        printer.PrintLine(LineKind::Warning, Entry::kWarning, "Warning");
+        ProbeVerdict critical;
+        critical.state = ProbeState::kCritical;
+        critical.summary = "SMTP CRITICAL - connection refused";
+        printer.PrintProbe(critical, 0, 0);
+        printer.PrintResult("why", {"\"exit\":1", nullptr});
+        if (json) {
+            EXPECT_EQ(err, "");
+            std::vector<std::string> kinds;
+            for (std::size_t at = out.find("\"kind\":\""); at != std::string::npos;
+                 at = out.find("\"kind\":\"", at + 1)) {
+                kinds.push_back(out.substr(at + 8, out.find('"', at + 8) - at - 8));
+            }
+            EXPECT_THAT(kinds, ::testing::ElementsAre("sent", "reply", "local", "error", "warning",
+                                                      "result", "result"));
+        } else {
+            EXPECT_EQ(out,
+                      "[09:05:07] QUIT\n[09:05:07] 250 Hello\n[09:05:07] connected\n"
+                      "[09:05:07] SMTP CRITICAL - connection refused\n");
+            EXPECT_EQ(err, "\x1b[38;2;255;0;0m[09:05:07] Error\x1b[0m\n"
+                           "\x1b[38;2;255;128;0m[09:05:07] Warning\x1b[0m\n");
+        }
+    }
 }
 
 TEST(CommandLine, OptionsMayFollowTheCommandAndTakeInlineValues) {

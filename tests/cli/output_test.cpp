@@ -226,9 +226,9 @@ TEST(ServerText, ControlCharactersReachNeitherTheTerminalNorJsonRaw) {
             "list"};
         if (json) arguments.insert(arguments.begin(), "--json");
         ChildResult run = RunToEnd(ADMIN_PATH, arguments, CleanEnvironment({{"PW", "x"}}));
-        SCOPED_TRACE(run.out);
+        SCOPED_TRACE(run.out + run.err);
         EXPECT_EQ(run.exitCode, 1);
-        for (const char c : run.out) {
+        for (const char c : run.out + run.err) {
             const auto byte = static_cast<unsigned char>(c);
             EXPECT_TRUE(byte >= 0x20 || c == '\n') << "raw control byte " << int(byte);
         }

@@ -43,11 +43,13 @@ bool IsPlugin(const CommandInfo* command) {
     return command && command->name == "probe";
 }
 
-ColourDepth ChooseColour(const AdminOptions& options) {
-    if (options.json || !IsTerminal(Stream::kOut)) return ColourDepth::kNone;
+// Each stream is coloured only when it is itself a terminal: errors may go to one while the
+// conversation goes to a file.
+ColourDepth ChooseColour(const AdminOptions& options, Stream stream) {
+    if (options.json || !IsTerminal(stream)) return ColourDepth::kNone;
     std::optional<std::string> noColour = EnvironmentVariable("NO_COLOR");
     if (noColour && !noColour->empty()) return ColourDepth::kNone;
-    if (!EnableAnsiColour(Stream::kOut)) return ColourDepth::kNone;
+    if (!EnableAnsiColour(stream)) return ColourDepth::kNone;
     return TerminalHasTrueColour() ? ColourDepth::kTrue : ColourDepth::k256;
 }
 
@@ -151,7 +153,7 @@ private:
     }
 
     int Administer() {
-        LinePrinter printer(Style(), WriteOut);
+        LinePrinter printer(Style(), WriteOut, WriteErr);
         DialogueResult result = RunDialogue(request, &printer, interrupts);
         if (result.interrupted) return kExitInterrupted;
         std::string reason = result.completed ? texts(Text::kRunCompleted) : Reason(result);
@@ -169,7 +171,7 @@ private:
         if (options.json) {
             PrintStyle style;
             style.json = true;
-            LinePrinter(style, WriteOut).PrintProbe(verdict, result.seconds, result.lastReplyCode);
+            LinePrinter(style, WriteOut, WriteErr).PrintProbe(verdict, result.seconds, result.lastReplyCode);
         } else {
             WriteOut(verdict.StatusLine() + "\n");
         }
@@ -177,7 +179,7 @@ private:
     }
 
     int Watch() {
-        LinePrinter printer(Style(), WriteOut);
+        LinePrinter printer(Style(), WriteOut, WriteErr);
         const std::uint32_t pauseMs = options.intervalSeconds * 1000u;
         // A bell in a pipe or a file is a stray byte for whatever reads it.
         const bool bell = !options.json && IsTerminal(Stream::kOut);
@@ -310,7 +312,8 @@ private:
         PrintStyle style;
         style.json = options.json;
         style.quiet = options.quiet;
-        style.colour = ChooseColour(options);
+        style.colour = ChooseColour(options, Stream::kOut);
+        style.diagnosticColour = ChooseColour(options, Stream::kErr);
         return style;
     }
 
@@ -326,7 +329,7 @@ private:
 int JsonUsageError(const ParsedCommandLine& parsed, const Messages& texts) {
     PrintStyle style;
     style.json = true;
-    LinePrinter printer(style, WriteOut);
+    LinePrinter printer(style, WriteOut, WriteErr);
     std::string message = texts(parsed.error);
     if (IsPlugin(parsed.namedCommand)) {
         ProbeVerdict verdict = UnknownVerdict(message);
