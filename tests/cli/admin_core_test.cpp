@@ -181,7 +181,10 @@ TEST(LinePrinterTest, ErrorsAndWarningsGoToTheDiagnosticsUnlessJson) {
         style.diagnosticColour = json ? ColourDepth::kNone : ColourDepth::kTrue;
         LinePrinter printer(
             style, [&](std::string_view text) { out += text; },
-            [&](std::string_view text) { err += text; }, [] { return TimeOfDay{9, 5, 7}; });
+            [&](std::string_view text) { err += text; },
+            [] {
+                return TimeOfDay{9, 5, 7};
+            });
         printer.PrintLine(LineKind::Plain, Entry::kSent, "QUIT");
         printer.PrintLine(LineKind::Reply, Entry::kReply, "250 Hello", 250);
         printer.PrintLine(LineKind::Reply, Entry::kLocal, "connected");
@@ -205,8 +208,9 @@ TEST(LinePrinterTest, ErrorsAndWarningsGoToTheDiagnosticsUnlessJson) {
             EXPECT_EQ(out,
                       "[09:05:07] QUIT\n[09:05:07] 250 Hello\n[09:05:07] connected\n"
                       "[09:05:07] SMTP CRITICAL - connection refused\n");
-            EXPECT_EQ(err, "\x1b[38;2;255;0;0m[09:05:07] Error\x1b[0m\n"
-                           "\x1b[38;2;255;128;0m[09:05:07] Warning\x1b[0m\n");
+            EXPECT_EQ(err,
+                      "\x1b[38;2;255;0;0m[09:05:07] Error\x1b[0m\n"
+                      "\x1b[38;2;255;128;0m[09:05:07] Warning\x1b[0m\n");
         }
     }
 }

@@ -238,8 +238,8 @@ TEST_F(CommandsTest, ErrorsAndWarningsGoToStandardErrorAndJsonStaysOnOneStream) 
              {{"-w", "5", "-c", "1", "probe"}, 3, {"SMTP UNKNOWN - "}, {}},
          }) {
         ChildResult run = Admin(c.arguments);
-        const std::string context = ::testing::PrintToString(c.arguments) + "\nstdout:\n" +
-                                    run.out + "stderr:\n" + run.err;
+        const std::string context =
+            ::testing::PrintToString(c.arguments) + "\nstdout:\n" + run.out + "stderr:\n" + run.err;
         EXPECT_EQ(run.exitCode, c.exitCode) << context;
         for (const auto& [texts, here, there] :
              {std::tuple(c.onOut, run.out, run.err), std::tuple(c.onErr, run.err, run.out)}) {

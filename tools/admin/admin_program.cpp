@@ -171,7 +171,8 @@ private:
         if (options.json) {
             PrintStyle style;
             style.json = true;
-            LinePrinter(style, WriteOut, WriteErr).PrintProbe(verdict, result.seconds, result.lastReplyCode);
+            LinePrinter(style, WriteOut, WriteErr)
+                .PrintProbe(verdict, result.seconds, result.lastReplyCode);
         } else {
             WriteOut(verdict.StatusLine() + "\n");
         }
