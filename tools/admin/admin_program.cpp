@@ -34,13 +34,38 @@ void WriteErr(std::string_view text) {
     Write(Stream::kErr, text);
 }
 
-int UsageError(const Messages& texts, const std::string& message) {
-    WriteErr(std::string(kProgramName) + ": " + message + "\n" + texts(Text::kTryHelp) + "\n");
-    return kExitUsage;
-}
-
 bool IsPlugin(const CommandInfo* command) {
     return command && command->name == "probe";
+}
+
+// Every command line that cannot be used, whether refused by the parser or found out later (a
+// password that cannot be had, a value the wire cannot carry), ends here and is told in the
+// form asked for: probe's UNKNOWN verdict, as monitoring engines read it; with --json one
+// result object on standard output, for callers that read only JSON; otherwise the reason and
+// the hint to --help on standard error.
+int UsageError(const std::string& message, bool json, const CommandInfo* command,
+               const Messages& texts) {
+    if (IsPlugin(command)) {
+        ProbeVerdict verdict = UnknownVerdict(message);
+        if (json) {
+            PrintStyle style;
+            style.json = true;
+            LinePrinter(style, WriteOut, WriteErr).PrintProbe(verdict, 0, 0);
+        } else {
+            WriteOut(verdict.StatusLine() + "\n");
+        }
+        return static_cast<int>(verdict.state);
+    }
+    if (json) {
+        PrintStyle style;
+        style.json = true;
+        ResultFields fields;
+        fields.json = "\"usage\":true,\"exit\":" + std::to_string(kExitUsage);
+        LinePrinter(style, WriteOut, WriteErr).PrintResult(message, fields);
+        return kExitUsage;
+    }
+    WriteErr(std::string(kProgramName) + ": " + message + "\n" + texts(Text::kTryHelp) + "\n");
+    return kExitUsage;
 }
 
 // Each stream is coloured only when it is itself a terminal: errors may go to one while the
@@ -93,6 +118,10 @@ public:
     }
 
 private:
+    int Refuse(const std::string& message) const {
+        return UsageError(message, options.json, options.command, texts);
+    }
+
     // Passwords and arguments into the request; an exit code when they cannot be had.
     std::optional<int> GatherValues(const CommandInfo& command) {
         SecretChannels channels = TerminalChannels(interrupts);
@@ -101,12 +130,11 @@ private:
             std::string label = texts(labelId);
             SecretResult secret = ObtainSecret({origin, label, confirm}, channels, texts);
             if (!secret.value) {
-                failure =
-                    interrupts.Requested() ? kExitInterrupted : UsageError(texts, secret.error);
+                failure = interrupts.Requested() ? kExitInterrupted : Refuse(secret.error);
                 return std::nullopt;
             }
             if (auto problem = CheckWireValue(*secret.value, label, texts)) {
-                failure = UsageError(texts, *problem);
+                failure = Refuse(*problem);
                 return std::nullopt;
             }
             return secret.value;
@@ -123,9 +151,7 @@ private:
             const std::string label = texts(role == ArgumentRole::kRecipient
                                                 ? Text::kLabelRecipient
                                                 : Text::kLabelAccount);
-            if (auto problem = CheckWireValue(arguments[i], label, texts)) {
-                return UsageError(texts, *problem);
-            }
+            if (auto problem = CheckWireValue(arguments[i], label, texts)) return Refuse(*problem);
         }
         std::optional<std::string> admin =
             obtain(options.adminPassword, Text::kLabelAdminPassword, false);
@@ -325,24 +351,6 @@ private:
     int failure = kExitUsage;
 };
 
-// A refused command line as one JSON object on standard output, for callers that read only
-// JSON: a result with the exit code (probe: the UNKNOWN state).
-int JsonUsageError(const ParsedCommandLine& parsed, const Messages& texts) {
-    PrintStyle style;
-    style.json = true;
-    LinePrinter printer(style, WriteOut, WriteErr);
-    std::string message = texts(parsed.error);
-    if (IsPlugin(parsed.namedCommand)) {
-        ProbeVerdict verdict = UnknownVerdict(message);
-        printer.PrintProbe(verdict, 0, 0);
-        return static_cast<int>(verdict.state);
-    }
-    ResultFields fields;
-    fields.json = "\"usage\":true,\"exit\":" + std::to_string(kExitUsage);
-    printer.PrintResult(message, fields);
-    return kExitUsage;
-}
-
 }  // namespace
 
 int RunAdminProgram(const std::vector<std::string>& arguments) {
@@ -356,12 +364,7 @@ int RunAdminProgram(const std::vector<std::string>& arguments) {
             WriteOut(std::string(kProgramName) + " " + PELORIN_VERSION_TEXT + "\n");
             return 0;
         case ParsedCommandLine::Action::kUsageError:
-            if (parsed.options.json) return JsonUsageError(parsed, texts);
-            if (IsPlugin(parsed.namedCommand)) {
-                WriteOut(UnknownVerdict(texts(parsed.error)).StatusLine() + "\n");
-                return static_cast<int>(ProbeState::kUnknown);
-            }
-            return UsageError(texts, texts(parsed.error));
+            return UsageError(texts(parsed.error), parsed.options.json, parsed.namedCommand, texts);
         case ParsedCommandLine::Action::kRun:
             break;
     }
