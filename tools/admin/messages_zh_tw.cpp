@@ -43,17 +43,19 @@ constexpr TextEntry kTexts[] = {
   檔案內容整份使用，只去掉結尾的一個換行（LF 或 CR LF）。
 
 輸出：
-  -q, --quiet             只輸出錯誤與警告行（watch：只輸出不是 OK 的檢查；
-                          probe 一律輸出狀態行）
+  -q, --quiet             只輸出錯誤與警告行，這些行寫到標準錯誤：順利完成時
+                          什麼都不輸出（watch：只輸出不是 OK 的檢查；probe 一律
+                          輸出狀態行）
   --json                  每行一個 JSON 物件：{"time":..,"kind":..,"text":..}
                           （time 為 UTC、ISO 8601；kind 為 sent、reply（帶 "code"）、
                           local、error、warning，最後是 result，帶 "exit"、"code"、
-                          list 的 "accounts"、probe 的 "state"）；用法錯誤也是
-                          帶 "usage":true 的 result
+                          list 的 "accounts"、probe 的 "state"），連同錯誤全部寫到
+                          標準輸出；任何用法錯誤都是帶 "usage":true 的 result
   --lang zh-TW|en         本程式自身文字的語言（預設依地區設定：LC_ALL、
                           LC_MESSAGES、LANG；Windows 上依使用者介面語言）
-  各行與主控台訊息窗格相同："[HH:MM:SS] " 加上文字，密碼以遮罩顯示；標準輸出為
-  終端機且未設定 NO_COLOR 時依種類上色。
+  各行與主控台訊息窗格相同："[HH:MM:SS] " 加上文字，密碼以遮罩顯示。送出、收到與
+  本機的行寫到標準輸出；錯誤與警告行、執行失敗的原因以及本程式自身的訊息寫到標準
+  錯誤。各串流是終端機且未設定 NO_COLOR 時，依種類上色。
 
 監控（probe、watch）：
   -w, --warning RANGE     來回時間（秒）落在此範圍為 WARNING（預設 1）
