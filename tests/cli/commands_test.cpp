@@ -254,6 +254,39 @@ TEST_F(CommandsTest, ErrorsAndWarningsGoToStandardErrorAndJsonStaysOnOneStream) 
     }
 }
 
+// list --format names and csv: the accounts alone on standard output, ready for other
+// programs; a refused run leaves standard output empty and says why on standard error.
+TEST_F(CommandsTest, ListFormatsGiveTheAccountsAloneOnStandardOutput) {
+    EXPECT_EQ(Admin(WithAdmin({"--format", "names", "list"})).out, "") << "no accounts yet";
+    EXPECT_EQ(Admin(WithAdmin({"--format", "csv", "list"})).out, "account\r\n");
+    for (const std::string account : {"alice", "b,\"o\"b", "陳小明", "50%off"}) {
+        ASSERT_EQ(Admin(WithAccount({"add", account})).exitCode, 0) << account;
+    }
+    // The server lists them in its own (byte) order.
+    ChildResult names = Admin(WithAdmin({"--format", "names", "list"}));
+    EXPECT_EQ(names.exitCode, 0) << names.err;
+    EXPECT_EQ(names.out, "50%off\nalice\nb,\"o\"b\n陳小明\n");
+    EXPECT_EQ(names.err, "");
+    ChildResult csv = Admin(WithAdmin({"--format=csv", "-q", "list"}));
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out, "account\r\n50%off\r\nalice\r\n\"b,\"\"o\"\"b\"\r\n陳小明\r\n");
+    EXPECT_EQ(csv.err, "");
+    // json is --json itself.
+    ChildResult json = Admin(WithAdmin({"--format", "json", "list"}));
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_THAT(json.out,
+                HasSubstr("\"accounts\":[\"50%off\",\"alice\",\"b,\\\"o\\\"b\",\"陳小明\"]"));
+    EXPECT_EQ(Lines(json.out).size(), Lines(Admin(WithAdmin({"--json", "list"})).out).size());
+
+    for (const char* format : {"names", "csv"}) {
+        ChildResult refused = Admin(WithAdmin({"--format", format, "list"}, "wrong"));
+        EXPECT_EQ(refused.exitCode, 1) << format;
+        EXPECT_EQ(refused.out, "") << format;
+        EXPECT_THAT(refused.err, HasSubstr(kWrongPasswordError)) << format;
+        EXPECT_THAT(refused.err, HasSubstr("] the server replied: 5")) << format;
+    }
+}
+
 TEST_F(CommandsTest, PelorinServerStandsInForTheServerOption) {
     ChildResult run = AdminRaw({"--port", std::to_string(server.Port()), "probe"},
                                {{"PELORIN_SERVER", server.Host()}});

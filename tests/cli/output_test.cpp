@@ -162,6 +162,8 @@ TEST_F(OutputTest, EveryUsageErrorIsOneJsonResultWithJson) {
              {{"--json", "--password-file", withNul, "login"}, {}, "NUL"},
              {{"--json", "--password-file", AdminPasswordFile(), "passwd"}, {}, "no terminal"},
              {{"--json", "--port", "0", "list"}, {}, "--port"},
+             {{"--format", "names", "--json", "list"}, {}, "--format names and --json"},
+             {{"--format", "json", "login"}, {}, "applies to list only"},
          }) {
         std::vector<std::string> arguments = Connection();
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "account_listing.h"
 #include "admin_options.h"
 #include "core/cp950.h"
 #include "dialogue_runner.h"
@@ -109,7 +110,8 @@ public:
         request.families = options.families;
         request.runLimitMs = options.runLimitMs.value_or(command.isMonitor ? kMonitorLimitMs : 0);
         request.keyword = std::string(command.keyword);
-        request.keepAccounts = options.json && command.name == "list";
+        request.keepAccounts =
+            command.name == "list" && (options.json || options.listFormat != ListFormat::kPane);
         if (command.isMonitor) {
             return command.name == "probe" ? Probe() : Watch();
         }
@@ -188,6 +190,7 @@ private:
                        : result.reached ? kExitRefused
                                         : kExitUnreachable;
         printer.PrintResult(reason, ResultOf(result, exitCode));
+        if (result.completed) WriteAccountList(result.accounts, options.listFormat, WriteOut);
         return exitCode;
     }
 
@@ -338,7 +341,9 @@ private:
     PrintStyle Style() const {
         PrintStyle style;
         style.json = options.json;
-        style.quiet = options.quiet;
+        // The accounts alone on standard output: of the pane's lines only the errors and
+        // warnings are left, and they go to standard error.
+        style.quiet = options.quiet || options.listFormat != ListFormat::kPane;
         style.colour = ChooseColour(options, Stream::kOut);
         style.diagnosticColour = ChooseColour(options, Stream::kErr);
         return style;

@@ -56,6 +56,10 @@ Output:
                           "code", list's "accounts", probe's "state"), all of them
                           on standard output, errors included; every usage error
                           as a result with "usage":true
+  --format names|csv|json
+                          list: only the accounts on standard output, one name a
+                          line (names) or CSV with the header "account" (csv);
+                          json is --json
   --lang zh-TW|en         the language of the program's own texts (default: the
                           locale; LC_ALL, LC_MESSAGES, LANG; the UI language on Windows)
   Lines are those of the console's message pane: "[HH:MM:SS] " and the text, secrets
@@ -122,6 +126,9 @@ Environment:
      "the thresholds -w {1} and -c {2} do not fit together: a round trip that is critical must "
      "also be a warning"},
     {Text::kMetricsNeedsPath, "--metrics-file needs a path"},
+    {Text::kFormatChoice, "--format must be names, csv or json"},
+    {Text::kFormatOnlyForList, "--format {1} applies to list only, not to {2}"},
+    {Text::kFormatNotWithJson, "--format {1} and --json ask for different output; give one"},
     {Text::kLanguageChoice, "--lang must be zh-TW or en"},
     {Text::kPasswordOnCommandLine,
      "{1} is not accepted: a password on the command line can be read by other users; use "

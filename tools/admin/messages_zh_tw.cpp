@@ -51,6 +51,9 @@ constexpr TextEntry kTexts[] = {
                           local、error、warning，最後是 result，帶 "exit"、"code"、
                           list 的 "accounts"、probe 的 "state"），連同錯誤全部寫到
                           標準輸出；任何用法錯誤都是帶 "usage":true 的 result
+  --format names|csv|json
+                          list：標準輸出只列出帳號，每行一個名稱（names），
+                          或是以 "account" 為標題列的 CSV（csv）；json 即 --json
   --lang zh-TW|en         本程式自身文字的語言（預設依地區設定：LC_ALL、
                           LC_MESSAGES、LANG；Windows 上依使用者介面語言）
   各行與主控台訊息窗格相同："[HH:MM:SS] " 加上文字，密碼以遮罩顯示。送出、收到與
@@ -113,6 +116,9 @@ constexpr TextEntry kTexts[] = {
     {Text::kThresholdsInconsistent,
      "門檻 -w {1} 與 -c {2} 不一致：CRITICAL 的來回時間也必須是 WARNING"},
     {Text::kMetricsNeedsPath, "--metrics-file 需要路徑"},
+    {Text::kFormatChoice, "--format 必須是 names、csv 或 json"},
+    {Text::kFormatOnlyForList, "--format {1} 只適用於 list，不適用於 {2}"},
+    {Text::kFormatNotWithJson, "--format {1} 與 --json 要求的輸出格式不同，請只指定其中一個"},
     {Text::kLanguageChoice, "--lang 必須是 zh-TW 或 en"},
     {Text::kPasswordOnCommandLine,
      "不接受 {1}：命令列上的密碼其他使用者看得到；請改用 {1}-file 或 {1}-env"},
