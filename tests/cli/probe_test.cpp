@@ -219,6 +219,10 @@ TEST(WatchUnreachable, RingsTheBellOnATerminalOnly) {
         bool terminal = wiring == LiveChild::Wiring::kTerminal;
         EXPECT_EQ(watch.Out().find('\a') != std::string::npos, terminal) << watch.Out();
         EXPECT_THAT(watch.Out(), HasSubstr("SMTP CRITICAL - "));
+        // A CRITICAL line is data, not an error: nothing of it on standard error.
+        if (!terminal) {
+            EXPECT_EQ(watch.Err(), "");
+        }
     }
 }
 
