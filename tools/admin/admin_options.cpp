@@ -195,6 +195,12 @@ private:
             return Secret(name, inlineValue, SecretOrigin::Kind::kEnvironment,
                           options.accountPassword);
         }
+        if (std::optional<bool> takesValue = BulkOptionTakesValue(name)) {
+            if (*takesValue && !Value(name, inlineValue, value)) return false;
+            if (!*takesValue && inlineValue) return Error({Text::kTakesNoValue, {name}});
+            std::optional<Message> problem = ApplyBulkOption(name, value, options.bulk);
+            return problem ? Error(*problem) : true;
+        }
         if (name == "--password" || name == "--new-password" || name == "--account-password") {
             return Error({Text::kPasswordOnCommandLine, {name}});
         }
@@ -304,6 +310,11 @@ private:
                 result.error = {Text::kFormatNotWithJson, {*formatText}};
                 return result;
             }
+        }
+        if (!options.bulk.firstGiven.empty() && !options.command->isBulk) {
+            result.error = {Text::kBulkOptionOnlyForFiles,
+                            {options.bulk.firstGiven, std::string(options.command->name)}};
+            return result;
         }
         std::size_t wanted = options.command->ArgumentName().empty() ? 0 : 1;
         if (positional.size() - 1 != wanted) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "account_listing.h"
+#include "bulk_options.h"
 #include "command_table.h"
 #include "messages.h"
 #include "probe_verdict.h"
@@ -50,6 +51,8 @@ struct AdminOptions {
     unsigned intervalSeconds = 120;
     // watch: the OpenMetrics file rewritten after each probe; empty for none.
     std::string metricsFile;
+    // import and reset-passwords.
+    BulkOptions bulk;
 
     const CommandInfo* command = nullptr;
     // The command's plain argument (account or recipient), empty when it takes none.

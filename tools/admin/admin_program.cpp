@@ -5,6 +5,7 @@
 
 #include "account_listing.h"
 #include "admin_options.h"
+#include "bulk_run.h"
 #include "core/cp950.h"
 #include "dialogue_runner.h"
 #include "failure_reason.h"
@@ -116,6 +117,7 @@ public:
             return command.name == "probe" ? Probe() : Watch();
         }
         if (std::optional<int> refused = GatherValues(command)) return *refused;
+        if (command.isBulk) return Bulk();
         return Administer();
     }
 
@@ -141,6 +143,14 @@ private:
             }
             return secret.value;
         };
+        if (command.isBulk) {
+            // The rows bring the accounts and their passwords: only the admin password here.
+            std::optional<std::string> admin =
+                obtain(options.adminPassword, Text::kLabelAdminPassword, false);
+            if (!admin) return failure;
+            request.password = *admin;
+            return std::nullopt;
+        }
         const KeywordInfo& vocabulary = command.Vocabulary();
         // The plain argument is checked before any password is asked for.
         std::string arguments[2];
@@ -192,6 +202,12 @@ private:
         printer.PrintResult(reason, ResultOf(result, exitCode));
         if (result.completed) WriteAccountList(result.accounts, options.listFormat, WriteOut);
         return exitCode;
+    }
+
+    int Bulk() {
+        BulkSetup setup{options, texts, interrupts, request, WriteOut, WriteErr,
+                        [this](const std::string& message) { return Refuse(message); }};
+        return RunBulk(setup);
     }
 
     int Probe() {

@@ -6,7 +6,7 @@ namespace pelorin::admin {
 
 namespace {
 
-constexpr std::array<CommandInfo, 10> kCommands{{
+constexpr std::array<CommandInfo, 12> kCommands{{
     {"login", kLoginKeyword, false},
     {"passwd", kChangeAdminPasswordKeyword, false},
     {"add", kAddAccountKeyword, false},
@@ -17,6 +17,8 @@ constexpr std::array<CommandInfo, 10> kCommands{{
     {"restart", kRestartKeyword, false},
     {"probe", kProbeKeyword, true},
     {"watch", kProbeKeyword, true},
+    {"import", kAddAccountKeyword, false, true},
+    {"reset-passwords", kEditAccountKeyword, false, true},
 }};
 
 }  // namespace
@@ -27,6 +29,7 @@ const KeywordInfo& CommandInfo::Vocabulary() const {
 }
 
 std::string_view CommandInfo::ArgumentName() const {
+    if (isBulk) return "FILE";
     const KeywordInfo& vocabulary = Vocabulary();
     for (std::size_t i = 0; i < vocabulary.argumentCount; ++i) {
         switch (vocabulary.arguments[i].role) {

@@ -13,6 +13,8 @@ struct CommandInfo {
     std::string_view keyword;
     // probe and watch print monitoring status lines instead of the conversation.
     bool isMonitor;
+    // import and reset-passwords: one command for each row of an account file.
+    bool isBulk = false;
 
     const KeywordInfo& Vocabulary() const;
     // Name of the one plain argument (account or recipient) shown in usage texts; empty when

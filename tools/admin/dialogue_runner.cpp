@@ -61,8 +61,18 @@ public:
     void OnLine(const SessionLine& line) override {
         const std::string kept = PaneText(line);
         const std::string shown = DisplayForm(kept, CrShown::kEscaped);
+        if (line.kind == Kind::kSent && line.stage == DialogueStage::kCommandDone) {
+            result.commandSent = true;
+        }
         if (line.kind == Kind::kReceived) {
-            if (line.code) result.lastReplyCode = *line.code;
+            if (line.code) {
+                result.lastReplyCode = *line.code;
+                result.lastReplyStage = line.stage;
+                if (line.stage == DialogueStage::kCommandDone) {
+                    result.commandReplyCode = line.code;
+                    result.commandReply = shown;
+                }
+            }
             if (keepAccounts && line.stage == DialogueStage::kCommandDone &&
                 IsContinuationLine(shown)) {
                 // Kept in the received form, which is shown only on output; a line whose first

@@ -9,6 +9,7 @@
 #include "interrupt_watch.h"
 #include "line_printer.h"
 #include "protocol/admin_session.h"
+#include "protocol/admin_vocabulary.h"
 #include "protocol/address_families.h"
 #include "protocol/session_failure.h"
 #include "protocol/session_limits.h"
@@ -62,6 +63,13 @@ struct DialogueResult {
     // reply, as the pane keeps it (UTF-8, "%" doubled); shown form is made on output so
     // that what is kept is no larger than what was received.
     std::vector<std::string> accounts;
+    // Where an account command got to, for runs from an account file: the command's last
+    // line went out; the code of the reply to it; the stage the last reply with a code came in.
+    bool commandSent = false;
+    std::optional<int> commandReplyCode;
+    // The last line of that reply, made safe.
+    std::string commandReply;
+    DialogueStage lastReplyStage = DialogueStage::kGreeting;
 };
 
 

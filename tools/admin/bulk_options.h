@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "accounts/password_policy.h"
+#include "messages.h"
+
+namespace pelorin::admin {
+
+// import and reset-passwords send one command a row; a mail server takes them one at a time
+// and other clients share it, so the pace is kept gentle unless asked otherwise.
+inline constexpr unsigned kDefaultBulkRate = 10;
+// Commands per second at most: each is a connection of its own, and a faster stream of them
+// is a flood to the server, not administration.
+inline constexpr unsigned kMaxBulkRate = 1000;
+
+// The options of the runs from an account file.
+struct BulkOptions {
+    bool skipRefused = false;
+    // The result file: appended to as the run goes, read again to resume.
+    std::string resultFile;
+    // Where generated passwords go; empty: empty password cells are refused.
+    std::string generatedPasswordsFile;
+    unsigned rate = kDefaultBulkRate;
+    // Off unless a policy option is given; each option then adds its rule alone.
+    PasswordPolicy policy = OffPolicy();
+    // The first bulk option given, to name it when the command takes none.
+    std::string firstGiven;
+
+    static PasswordPolicy OffPolicy();
+};
+
+// Whether name is an option of the runs from an account file, and whether it takes a value.
+std::optional<bool> BulkOptionTakesValue(const std::string& name);
+
+// Applies one such option (value empty for a flag); the refusal when the value is wrong.
+std::optional<Message> ApplyBulkOption(const std::string& name, const std::string& value,
+                                       BulkOptions& options);
+
+}  // namespace pelorin::admin

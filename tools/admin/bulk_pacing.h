@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace pelorin::admin {
+
+// Spaces the starts of a run's commands at the rate asked for: each start is due one interval
+// after the one before it, so a slow reply does not make the next command wait twice.
+class BulkPacer {
+public:
+    explicit BulkPacer(unsigned perSecond);
+    // Milliseconds to wait before the next command may start; 0 for the first one and when
+    // the run is behind.
+    std::uint32_t WaitBeforeNext();
+
+private:
+    std::chrono::steady_clock::duration interval;
+    std::chrono::steady_clock::time_point next{};
+    bool started = false;
+};
+
+}  // namespace pelorin::admin

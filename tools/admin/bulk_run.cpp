@@ -1,0 +1,456 @@
+#include "bulk_run.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "accounts/account_file.h"
+#include "accounts/bulk_result.h"
+#include "accounts/password_policy.h"
+#include "accounts/row_check.h"
+#include "admin_program.h"
+#include "bulk_files.h"
+#include "bulk_pacing.h"
+#include "core/csv_text.h"
+#include "core/secure_random.h"
+#include "failure_reason.h"
+#include "private_file.h"
+#include "probe_verdict.h"
+#include "protocol/line_grammar.h"
+#include "protocol/session_limits.h"
+
+namespace pelorin::admin {
+
+namespace {
+
+constexpr std::string_view kProgramName = "pelorin-admin";
+
+// The pane keeps "%" doubled; the names themselves hold one.
+std::string SinglePercent(std::string_view kept) {
+    std::string name;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        name += kept[i];
+        if (kept[i] == '%' && i + 1 < kept.size() && kept[i + 1] == '%') ++i;
+    }
+    return name;
+}
+
+Text FileProblemText(AccountFileProblem problem) {
+    switch (problem) {
+        case AccountFileProblem::kTooLarge: return Text::kAccountFileTooLarge;
+        case AccountFileProblem::kNotUtf8: return Text::kFileNotUtf8;
+        case AccountFileProblem::kBadHeader: return Text::kFileBadHeader;
+        case AccountFileProblem::kUnclosedQuote: return Text::kFileUnclosedQuote;
+        case AccountFileProblem::kWrongFieldCount: return Text::kFileWrongFieldCount;
+        case AccountFileProblem::kFieldTooLong: return Text::kFileFieldTooLong;
+        case AccountFileProblem::kTooManyRows: break;
+    }
+    return Text::kFileTooManyRows;
+}
+
+class BulkRun {
+public:
+    explicit BulkRun(const BulkSetup& setup)
+        : setup(setup),
+          options(setup.options.bulk),
+          texts(setup.texts),
+          change(setup.request.keyword == "AUSR" ? BulkChange::kAdd : BulkChange::kNewPassword) {}
+
+    int Run() {
+        if (std::optional<int> exit = ReadRows()) return *exit;
+        if (std::optional<int> exit = ReadResults()) return *exit;
+        if (std::optional<int> exit = ListAccounts()) return *exit;
+        auto listed = [this](std::string_view name) {
+            return listedNames.count(std::string(name)) != 0;
+        };
+        plan = PlanResume(rows, results, change, listed);
+        if (!plan.foreignLines.empty()) {
+            return setup.refuse(texts(Text::kResultFileForeign,
+                                      {options.resultFile,
+                                       std::to_string(plan.foreignLines.front())}));
+        }
+        if (std::optional<int> exit = CheckAll(listed)) return *exit;
+        if (std::optional<int> exit = OpenGeneratedFile()) return *exit;
+        if (std::optional<int> exit = OpenResultFile()) return *exit;
+        return SendRows();
+    }
+
+private:
+    void Error(const std::string& text) const {
+        setup.err(std::string(kProgramName) + ": " + text + "\n");
+    }
+    std::string RowText(const AccountRow& row, const std::string& text) const {
+        return texts(Text::kRowLine, {std::to_string(row.line), VisibleControls(row.account), text});
+    }
+
+    std::optional<int> ReadRows() {
+        std::string bytes;
+        std::string reason;
+        const std::string& path = setup.options.argument;
+        switch (ReadWholeFile(path, kMaxAccountFileBytes, bytes, reason)) {
+            case FileRead::kRead:
+                break;
+            case FileRead::kMissing:
+                return setup.refuse(texts(Text::kAccountFileUnreadable, {path, "not found"}));
+            case FileRead::kTooLarge:
+                return setup.refuse(texts(Text::kAccountFileTooLarge,
+                                          {path, std::to_string(kMaxAccountFileBytes)}));
+            case FileRead::kFailed:
+                return setup.refuse(texts(Text::kAccountFileUnreadable, {path, reason}));
+        }
+        AccountFile file = ReadAccountFile(bytes);
+        // A file whose shape is in doubt is not sent from, whatever --skip-refused says.
+        for (const AccountFileIssue& issue : file.issues) {
+            const std::string line = std::to_string(issue.line);
+            switch (issue.problem) {
+                case AccountFileProblem::kFieldTooLong:
+                    Error(texts(Text::kFileFieldTooLong,
+                                {line, std::to_string(kMaxAccountFieldBytes)}));
+                    break;
+                case AccountFileProblem::kTooManyRows:
+                    Error(texts(Text::kFileTooManyRows,
+                                {line, std::to_string(kMaxAccountFileRows)}));
+                    break;
+                case AccountFileProblem::kTooLarge:
+                    Error(texts(Text::kAccountFileTooLarge,
+                                {path, std::to_string(kMaxAccountFileBytes)}));
+                    break;
+                default:
+                    Error(texts(FileProblemText(issue.problem), {line}));
+                    break;
+            }
+        }
+        if (!file.issues.empty()) return kExitRefused;
+        if (file.rows.empty()) return setup.refuse(texts(Text::kFileNoRows, {path}));
+        rows = std::move(file.rows);
+        return std::nullopt;
+    }
+
+    std::optional<int> ReadResults() {
+        if (options.resultFile.empty()) return std::nullopt;
+        std::string bytes;
+        std::string reason;
+        switch (ReadWholeFile(options.resultFile, kMaxResultFileBytes, bytes, reason)) {
+            case FileRead::kMissing:
+                return std::nullopt;
+            case FileRead::kRead:
+                break;
+            case FileRead::kTooLarge:
+                return setup.refuse(texts(
+                    Text::kResultFileUnreadable,
+                    {options.resultFile, "larger than " + std::to_string(kMaxResultFileBytes) +
+                                             " bytes"}));
+            case FileRead::kFailed:
+                return setup.refuse(texts(Text::kResultFileUnreadable, {options.resultFile, reason}));
+        }
+        resultFileHasText = !bytes.empty();
+        resultEndsOpen = !bytes.empty() && bytes.back() != '\n';
+        if (bytes.empty()) return std::nullopt;
+        results = ReadResultLog(bytes);
+        if (results.headerMissing) {
+            return setup.refuse(texts(Text::kResultFileNotResult, {options.resultFile}));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<int> ListAccounts() {
+        DialogueRequest list = setup.request;
+        list.keyword = "QUSR";
+        list.keepAccounts = true;
+        DialogueResult result = RunDialogue(list, nullptr, setup.interrupts);
+        if (result.interrupted) return kExitInterrupted;
+        if (!result.completed) {
+            Error(texts(Text::kListFailed, {Reason(result)}));
+            return result.reached ? kExitRefused : kExitUnreachable;
+        }
+        for (const std::string& kept : result.accounts) listedNames.insert(SinglePercent(kept));
+        return std::nullopt;
+    }
+
+    std::string Reason(const DialogueResult& result) const {
+        RunFacts facts;
+        facts.reached = result.reached;
+        facts.failure = result.failure;
+        facts.timedOut = result.timedOut;
+        facts.limitSeconds = setup.options.runLimitText;
+        facts.connectDeadlineSeconds = FormatSeconds(kConnectTimeoutMs / 1000.0);
+        facts.sessionLimit = result.limitReport;
+        facts.lastReply = result.lastReply;
+        facts.lineDeadlineSeconds = FormatSeconds(setup.request.timeoutMs / 1000.0);
+        facts.host = setup.request.host;
+        facts.port = setup.request.port;
+        return FailureReason(facts, texts);
+    }
+
+    std::string RefusalText(const RowProblem& problem) const {
+        switch (problem.refusal) {
+            case RowRefusal::kEmptyAccount: return texts(Text::kRefuseEmptyAccount);
+            case RowRefusal::kAccountNotCp950: return texts(Text::kRefuseAccountNotCp950);
+            case RowRefusal::kPasswordNotCp950: return texts(Text::kRefusePasswordNotCp950);
+            case RowRefusal::kEmptyPassword: return texts(Text::kRefuseEmptyPassword);
+            case RowRefusal::kDuplicate:
+                return texts(Text::kRefuseDuplicate, {std::to_string(problem.firstLine)});
+            case RowRefusal::kAlreadyPresent: return texts(Text::kRefuseAlreadyPresent);
+            case RowRefusal::kMissing: return texts(Text::kRefuseMissing);
+            case RowRefusal::kPolicy: break;
+        }
+        std::string rule;
+        switch (problem.rule) {
+            case PolicyRule::kTooShort:
+                rule = texts(Text::kRuleTooShort, {std::to_string(options.policy.minLength)});
+                break;
+            case PolicyRule::kNoLower: rule = texts(Text::kRuleNoLower); break;
+            case PolicyRule::kNoUpper: rule = texts(Text::kRuleNoUpper); break;
+            case PolicyRule::kNoDigit: rule = texts(Text::kRuleNoDigit); break;
+            case PolicyRule::kNoSymbol: rule = texts(Text::kRuleNoSymbol); break;
+            case PolicyRule::kHoldsAccountName:
+            case PolicyRule::kNone: rule = texts(Text::kRuleHoldsName); break;
+        }
+        return texts(Text::kRefusePolicy, {rule});
+    }
+
+    // Every refusal of a row still to be sent, each on standard error.
+    std::optional<int> CheckAll(const std::function<bool(std::string_view)>& listed) {
+        RowCheckInput input;
+        input.change = change;
+        input.listedOnServer = listed;
+        input.policy = options.policy;
+        input.generatesPasswords = !options.generatedPasswordsFile.empty();
+        std::map<std::size_t, std::size_t> indexOfLine;
+        for (std::size_t i = 0; i < rows.size(); ++i) indexOfLine[rows[i].line] = i;
+        std::size_t refusedRows = 0;
+        for (const RowProblem& problem : CheckRows(rows, input)) {
+            const std::size_t index = indexOfLine[problem.line];
+            // A row done before is on the server by now: its own run checked it.
+            if (plan.steps[index] != ResumeStep::kSend && plan.steps[index] != ResumeStep::kUncertain) {
+                continue;
+            }
+            const std::string text = RefusalText(problem);
+            if (skipReason.emplace(index, text).second) ++refusedRows;
+            Error(RowText(rows[index], text));
+        }
+        if (refusedRows != 0 && !options.skipRefused) {
+            Error(texts(Text::kRowsRefusedNothingSent,
+                        {std::to_string(refusedRows), std::to_string(rows.size())}));
+            return kExitRefused;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<int> OpenGeneratedFile() {
+        bool needed = false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            needed = needed || (rows[i].password.empty() && Sends(i));
+        }
+        if (!needed || options.generatedPasswordsFile.empty()) return std::nullopt;
+        const std::string& path = options.generatedPasswordsFile;
+        std::string reason;
+        // Only a resumed run adds to the file its first run made; the passwords already in it
+        // are used again, so every account keeps one password however often the run resumes.
+        const bool resuming = !results.entries.empty() && FileExists(path);
+        if (resuming) {
+            std::string bytes;
+            if (ReadWholeFile(path, kMaxAccountFileBytes, bytes, reason) != FileRead::kRead) {
+                return setup.refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
+            }
+            for (AccountRow& earlier : ReadAccountFile(bytes).rows) {
+                generatedBefore[earlier.account] = std::move(earlier.password);
+            }
+        } else if (FileExists(path)) {
+            return setup.refuse(texts(Text::kGeneratedFileExists, {path}));
+        }
+        generatedFile = PrivateFile::Open(
+            path, resuming ? PrivateFile::Opening::kAppendExisting : PrivateFile::Opening::kCreateNew,
+            reason);
+        if (!generatedFile) return setup.refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
+        if (!resuming && !generatedFile->Append(CsvLine({"account", "password"}), reason)) {
+            return setup.refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<int> OpenResultFile() {
+        if (options.resultFile.empty()) return std::nullopt;
+        if (!resultFile.Open(options.resultFile)) {
+            return setup.refuse(texts(Text::kResultFileUnwritable, {options.resultFile, "open"}));
+        }
+        std::string start;
+        // A record torn by a kill is ended, so that the next one starts on a line of its own.
+        if (resultEndsOpen) start = "\r\n";
+        if (!resultFileHasText) start += ResultHeaderLine();
+        if (!start.empty() && !resultFile.Append(start)) {
+            return setup.refuse(texts(Text::kResultFileUnwritable, {options.resultFile, "write"}));
+        }
+        return std::nullopt;
+    }
+
+    bool Sends(std::size_t index) const {
+        const ResumeStep step = plan.steps[index];
+        return (step == ResumeStep::kSend || step == ResumeStep::kUncertain) &&
+               skipReason.count(index) == 0;
+    }
+
+    bool Record(const AccountRow& row, RowOutcome outcome, const std::string& serverLine) {
+        if (options.resultFile.empty()) return true;
+        if (resultFile.Append(ResultEntryLine({row.line, row.account, outcome, serverLine}))) {
+            return true;
+        }
+        Error(texts(Text::kResultFileUnwritable, {options.resultFile, "write"}));
+        return false;
+    }
+
+    void Tell(const AccountRow& row, const std::string& outcome) const {
+        setup.out(RowText(row, outcome) + "\n");
+    }
+
+    int Stop(int exitCode, const std::string& why) const {
+        Error(texts(options.resultFile.empty() ? Text::kBulkStoppedNoResult : Text::kBulkStopped,
+                    {why}));
+        return exitCode;
+    }
+
+    // The row's password: its cell, the one generated for it by an earlier run, or a new one
+    // written to the private file before it goes out. Empty when none could be had.
+    std::optional<std::string> PasswordOf(const AccountRow& row, std::string& problem) {
+        if (!row.password.empty()) return row.password;
+        const auto earlier = generatedBefore.find(row.account);
+        if (earlier != generatedBefore.end()) return earlier->second;
+        std::string password;
+        try {
+            password = GeneratePassword(options.policy, row.account, SecureRandom32);
+        } catch (const std::runtime_error& error) {
+            problem = error.what();
+            return std::nullopt;
+        }
+        if (password.empty()) {
+            problem = texts(Text::kRefuseNotGenerated);
+            return std::nullopt;
+        }
+        std::string reason;
+        if (!generatedFile->Append(CsvLine({row.account, password}), reason)) {
+            problem = texts(Text::kGeneratedFileUnusable, {options.generatedPasswordsFile, reason});
+            return std::nullopt;
+        }
+        generatedBefore[row.account] = password;
+        return password;
+    }
+
+    int SendRows() {
+        BulkPacer pacer(options.rate);
+        bool allDone = true;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const AccountRow& row = rows[i];
+            switch (plan.steps[i]) {
+                case ResumeStep::kDoneBefore:
+                    Tell(row, texts(Text::kOutcomeDoneBefore));
+                    continue;
+                case ResumeStep::kLandedBefore:
+                    Tell(row, texts(Text::kOutcomeLandedBefore));
+                    if (!Record(row, RowOutcome::kDone, {})) return kExitRefused;
+                    continue;
+                case ResumeStep::kRefusedBefore:
+                    Tell(row, texts(Text::kOutcomeRefusedBefore));
+                    allDone = false;
+                    continue;
+                case ResumeStep::kUncertain:
+                    // Only a new password is left uncertain: the list cannot show it.
+                    if (skipReason.count(i) == 0) Error(RowText(row, texts(Text::kResendingChange)));
+                    break;
+                case ResumeStep::kSend:
+                    break;
+            }
+            if (const auto skipped = skipReason.find(i); skipped != skipReason.end()) {
+                Tell(row, texts(Text::kOutcomeSkipped, {skipped->second}));
+                allDone = false;
+                continue;
+            }
+            std::string problem;
+            std::optional<std::string> password = PasswordOf(row, problem);
+            if (!password) {
+                Error(RowText(row, problem));
+                return Stop(kExitRefused, problem);
+            }
+            if (!setup.interrupts.Sleep(pacer.WaitBeforeNext())) return kExitInterrupted;
+            if (!Record(row, RowOutcome::kSending, {})) return kExitRefused;
+            DialogueRequest request = setup.request;
+            request.firstArg = row.account;
+            request.secondArg = *password;
+            const DialogueResult result = RunDialogue(request, nullptr, setup.interrupts);
+            if (std::optional<int> stop = Judge(row, result)) return *stop;
+            allDone = allDone && result.commandReplyCode == 250;
+        }
+        return allDone ? kExitCompleted : kExitRefused;
+    }
+
+    // Records and tells what one row's dialogue came to; an exit code when the run stops.
+    std::optional<int> Judge(const AccountRow& row, const DialogueResult& result) {
+        const std::string reason = result.completed ? std::string() : Reason(result);
+        RowOutcome outcome = RowOutcome::kNotSent;
+        std::string shown;
+        if (result.commandReplyCode == 250) {
+            // Accepted: a farewell that went wrong afterwards changes nothing.
+            outcome = RowOutcome::kDone;
+            shown = texts(change == BulkChange::kAdd ? Text::kOutcomeAdded : Text::kOutcomePasswordSet);
+        } else if (result.commandReplyCode ||
+                   (result.lastReplyCode != 0 && !result.commandSent && ValueStage(result))) {
+            // The server answered the command, or one of its values, with a refusal.
+            outcome = RowOutcome::kRefused;
+            shown = texts(Text::kOutcomeRefused,
+                          {result.commandReplyCode ? result.commandReply : result.lastReply});
+        } else if (result.commandSent) {
+            outcome = RowOutcome::kUncertain;
+            shown = texts(Text::kOutcomeUncertain, {reason});
+        } else {
+            shown = texts(Text::kOutcomeNotSent, {reason});
+        }
+        const std::string serverLine = result.commandReplyCode ? result.commandReply
+                                       : outcome == RowOutcome::kRefused ? result.lastReply
+                                                                         : reason;
+        if (!Record(row, outcome, serverLine)) return kExitRefused;
+        Tell(row, shown);
+        if (result.interrupted) return kExitInterrupted;
+        if (outcome == RowOutcome::kUncertain || outcome == RowOutcome::kNotSent) {
+            // Whatever kept this row from the server keeps the next ones from it too.
+            return Stop(result.reached ? kExitRefused : kExitUnreachable, reason);
+        }
+        return std::nullopt;
+    }
+
+    static bool ValueStage(const DialogueResult& result) {
+        switch (result.lastReplyStage) {
+            case DialogueStage::kAusrAccount:
+            case DialogueStage::kAusrPassword:
+            case DialogueStage::kEusrAccount:
+            case DialogueStage::kEusrPassword:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    const BulkSetup& setup;
+    const BulkOptions& options;
+    const Messages& texts;
+    const BulkChange change;
+    std::vector<AccountRow> rows;
+    ResultLog results;
+    bool resultFileHasText = false;
+    bool resultEndsOpen = false;
+    std::unordered_set<std::string> listedNames;
+    ResumePlan plan;
+    // Rows refused by the checks (sent with --skip-refused as skipped), by index.
+    std::map<std::size_t, std::string> skipReason;
+    std::map<std::string, std::string> generatedBefore;
+    std::unique_ptr<PrivateFile> generatedFile;
+    AppendedFile resultFile;
+};
+
+}  // namespace
+
+int RunBulk(const BulkSetup& setup) {
+    return BulkRun(setup).Run();
+}
+
+}  // namespace pelorin::admin
