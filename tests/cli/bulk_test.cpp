@@ -1,0 +1,296 @@
+// import and reset-passwords against the real reference server: what the server's log shows
+// was sent, what the program says, the result file and a run resumed after a kill.
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "cli/cli_fixture.h"
+#include "password_hash.h"
+
+namespace pelorin::testing {
+namespace {
+
+// A password of the rows below; must never reach any output.
+const std::string kRowPassword = "Rw5-row-secret";
+
+class BulkTest : public CliServerTest {
+protected:
+    std::string AccountFile(const std::string& rows) {
+        return files.WriteFile("accounts-" + std::to_string(++fileCount) + ".csv",
+                               "account,password\n" + rows);
+    }
+    std::string PathIn(const std::string& name) const { return (files.Path() / name).string(); }
+
+    ChildResult Bulk(const std::string& command, const std::string& file,
+                     std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments = {"--password-file", AdminPasswordFile(),
+                                              "--rate", "1000", command, file};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        ChildResult result = Admin(arguments);
+        EXPECT_EQ(result.out.find(kRowPassword), std::string::npos) << result.out;
+        EXPECT_EQ(result.err.find(kRowPassword), std::string::npos) << result.err;
+        return result;
+    }
+
+    // How often the server logged the command for the account, by its reply code.
+    int Logged(const std::string& keyword, const std::string& account,
+               const std::string& code = "250") const {
+        const std::string needle = keyword + " account=" + account + ": " + code;
+        const std::string log = server.Log();
+        int count = 0;
+        for (std::size_t at = log.find(needle); at != std::string::npos;
+             at = log.find(needle, at + 1)) {
+            const char after = at + needle.size() < log.size() ? log[at + needle.size()] : '\n';
+            if (after == '\n' || after == ' ') ++count;
+        }
+        return count;
+    }
+    int LoggedAdds() const { return Count(server.Log(), "AUSR account="); }
+    static int Count(const std::string& text, const std::string& needle) {
+        int count = 0;
+        for (std::size_t at = text.find(needle); at != std::string::npos;
+             at = text.find(needle, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // The hash the server keeps for the account, from its data file.
+    std::string StoredHash(const std::string& account) const {
+        std::ifstream db(server.Outbox().parent_path() / "refserver.db");
+        std::string kind, hash, name;
+        while (db >> kind) {
+            if (kind != "account") {
+                std::getline(db, name);
+                continue;
+            }
+            db >> hash >> name;
+            if (name == account) return hash;
+        }
+        return {};
+    }
+};
+
+TEST_F(BulkTest, ImportAddsEachRowOnceAndWritesTheResultFile) {
+    const std::string result = PathIn("result.csv");
+    ChildResult run = Bulk("import",
+                           AccountFile("ann," + kRowPassword + "\r\nben," + kRowPassword +
+                                       "\n\"c,d\"," + kRowPassword + "\n"),
+                           {"--result", result});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "line 2 (ann): added\nline 3 (ben): added\nline 4 (c,d): added\n");
+    EXPECT_EQ(Logged("AUSR", "ann"), 1);
+    EXPECT_EQ(Logged("AUSR", "ben"), 1);
+    EXPECT_EQ(Logged("AUSR", "c,d"), 1);
+    EXPECT_EQ(Count(server.Log(), "QUSR"), 1);
+    const std::string text = ReadFileText(result);
+    EXPECT_NE(text.find("2,ann,done,250 Account ann added\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("4,\"c,d\",done,"), std::string::npos) << text;
+    EXPECT_EQ(text.find(kRowPassword), std::string::npos);
+
+    // The same file again: the result file says all is done, and nothing is sent.
+    ChildResult again = Bulk("import", AccountFile("ann," + kRowPassword + "\nben," +
+                                                   kRowPassword + "\n\"c,d\"," + kRowPassword +
+                                                   "\n"),
+                             {"--result", result});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(LoggedAdds(), 3);
+}
+
+TEST_F(BulkTest, RefusedRowsAreListedByLineAndNothingIsSent) {
+    ASSERT_EQ(Bulk("import", AccountFile("old," + kRowPassword + "\n")).exitCode, 0);
+    struct Case {
+        std::string rows;
+        std::vector<std::string> extra;
+        std::vector<std::string> refusals;  // on standard error, in order
+    };
+    const std::vector<Case> cases = {
+        {"new1," + kRowPassword + "\nold," + kRowPassword + "\n,x\nnew1,y\nnew2,\n",
+         {},
+         {"line 3 (old): the server already has this account",
+          "line 4 (): the account name is empty", "line 5 (new1): the same account as line 2",
+          "line 6 (new2): the password is empty"}},
+        {"new1,short\nnew2,new2-Long-Pass9\n",
+         {"--min-length", "10", "--require", "upper,digit", "--no-name-in-password"},
+         {"line 2 (new1): the password does not meet the password policy: shorter than 10",
+          "line 3 (new2): the password does not meet the password policy: it holds the account "
+          "name"}},
+        {"new1,caf\xC3\xA9\xF0\x9F\x98\x80\n", {}, {"line 2 (new1): the password has characters "
+                                                    "outside code page 950"}},
+    };
+    for (const Case& c : cases) {
+        ChildResult run = Bulk("import", AccountFile(c.rows), c.extra);
+        EXPECT_EQ(run.exitCode, 1) << c.rows;
+        EXPECT_EQ(run.out, "");
+        std::size_t at = 0;
+        for (const std::string& refusal : c.refusals) {
+            at = run.err.find(refusal, at);
+            EXPECT_NE(at, std::string::npos) << refusal << "\n" << run.err;
+        }
+        EXPECT_NE(run.err.find("nothing was sent"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(LoggedAdds(), 1);
+    // A damaged file is refused as a whole, line by line.
+    ChildResult damaged = Bulk("import", files.WriteFile("bad.csv", "account,password\na,b,c\n\"d,e\n"));
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.err.find("line 2: a row needs exactly two fields"), std::string::npos)
+        << damaged.err;
+    EXPECT_NE(damaged.err.find("line 3: a quoted field is never closed"), std::string::npos)
+        << damaged.err;
+    EXPECT_EQ(LoggedAdds(), 1);
+}
+
+TEST_F(BulkTest, SkipRefusedSendsOnlyTheGoodRows) {
+    ASSERT_EQ(Bulk("import", AccountFile("old," + kRowPassword + "\n")).exitCode, 0);
+    ChildResult run = Bulk("import",
+                           AccountFile("a1," + kRowPassword + "\nold," + kRowPassword + "\na2," +
+                                       kRowPassword + "\na1," + kRowPassword + "\n"),
+                           {"--skip-refused"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out,
+              "line 2 (a1): added\n"
+              "line 3 (old): skipped: the server already has this account\n"
+              "line 4 (a2): added\n"
+              "line 5 (a1): skipped: the same account as line 2\n");
+    EXPECT_EQ(Logged("AUSR", "a1"), 1);
+    EXPECT_EQ(Logged("AUSR", "a2"), 1);
+    EXPECT_EQ(Logged("AUSR", "old"), 1);
+}
+
+TEST_F(BulkTest, ResetPasswordsChangesExistingAccountsAndRefusesAMissingOne) {
+    ASSERT_EQ(Bulk("import", AccountFile("u1,first-1\nu2,first-2\n")).exitCode, 0);
+    const std::string before = StoredHash("u1");
+    const std::string file = AccountFile("u1," + kRowPassword + "\nghost," + kRowPassword +
+                                         "\nu2," + kRowPassword + "\n");
+    ChildResult refused = Bulk("reset-passwords", file);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("line 3 (ghost): the server has no such account"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(Count(server.Log(), "EUSR"), 0);
+
+    ChildResult run = Bulk("reset-passwords", file, {"--skip-refused"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out,
+              "line 2 (u1): password changed\n"
+              "line 3 (ghost): skipped: the server has no such account\n"
+              "line 4 (u2): password changed\n");
+    EXPECT_EQ(Logged("EUSR", "u1"), 1);
+    EXPECT_EQ(Logged("EUSR", "u2"), 1);
+    EXPECT_EQ(Count(server.Log(), "EUSR account=ghost"), 0);
+    EXPECT_NE(StoredHash("u1"), before);
+    EXPECT_TRUE(refserver::PasswordMatches(kRowPassword, StoredHash("u1")));
+    EXPECT_TRUE(refserver::PasswordMatches(kRowPassword, StoredHash("u2")));
+}
+
+TEST_F(BulkTest, GeneratedPasswordsGoToAPrivateFileOnlyAndWork) {
+    const std::string generated = PathIn("generated.csv");
+    const std::string result = PathIn("result.csv");
+    ChildResult run = Bulk("import", AccountFile("g1,\ng2,Given-Pass-0123456789!\ng3,\n"),
+                           {"--generated-passwords", generated, "--result", result,
+                            "--min-length", "20", "--require", "lower,upper,digit,symbol"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    struct stat status {};
+    ASSERT_EQ(::stat(generated.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    std::map<std::string, std::string> passwords;
+    std::istringstream lines(ReadFileText(generated));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "account,password\r");
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t comma = line.find(',');
+        passwords[line.substr(0, comma)] = line.substr(comma + 1);
+    }
+    ASSERT_EQ(passwords.size(), 2u);
+    for (const auto& [account, password] : passwords) {
+        EXPECT_GE(password.size(), 20u);
+        EXPECT_TRUE(refserver::PasswordMatches(password, StoredHash(account))) << account;
+        EXPECT_EQ(run.out.find(password), std::string::npos);
+        EXPECT_EQ(run.err.find(password), std::string::npos);
+        EXPECT_EQ(ReadFileText(result).find(password), std::string::npos);
+    }
+    EXPECT_EQ(passwords.count("g2"), 0u);
+
+    // A new run never writes over the file.
+    ChildResult again = Bulk("import", AccountFile("g4,\n"), {"--generated-passwords", generated});
+    EXPECT_EQ(again.exitCode, 64);
+    EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+    EXPECT_EQ(Logged("AUSR", "g4"), 0);
+}
+
+TEST_F(BulkTest, AKilledImportResumesWithoutSendingAnyRowTwice) {
+    const std::string result = PathIn("result.csv");
+    const std::string generated = PathIn("generated.csv");
+    std::string rows;
+    for (int i = 1; i <= 8; ++i) rows += "k" + std::to_string(i) + (i % 2 ? ",\n" : ",pw-" + std::to_string(i) + "\n");
+    const std::string file = AccountFile(rows);
+    std::vector<std::string> arguments = Connection();
+    for (const char* word : {"--password-file"}) arguments.push_back(word);
+    arguments.push_back(AdminPasswordFile());
+    for (const std::string& word :
+         {std::string("--rate"), std::string("4"), std::string("import"), file,
+          std::string("--result"), result, std::string("--generated-passwords"), generated}) {
+        arguments.push_back(word);
+    }
+    {
+        LiveChild child(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(child.ReadUntil([](const std::string& out) { return Count(out, "added") >= 3; }));
+        child.Signal(SIGKILL);
+        EXPECT_EQ(child.Wait(), kKilledBySignal + SIGKILL);
+        transcript += child.Out() + child.Err();
+    }
+    const int addsBefore = LoggedAdds();
+    EXPECT_GE(addsBefore, 3);
+    EXPECT_LT(addsBefore, 8);
+
+    std::vector<std::string> rest(arguments.begin() + 4, arguments.end());
+    rest[3] = "1000";
+    ChildResult resumed = Admin(rest);
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_NE(resumed.out.find("line 2 (k1): done in an earlier run"), std::string::npos)
+        << resumed.out;
+    for (int i = 1; i <= 8; ++i) {
+        EXPECT_EQ(Logged("AUSR", "k" + std::to_string(i)), 1) << i;
+    }
+    // The generated passwords of the first run are the ones the server has.
+    const std::string text = ReadFileText(generated);
+    EXPECT_EQ(Count(text, "\nk1,"), 1) << text;
+    EXPECT_EQ(Count(text, "\nk7,"), 1) << text;
+}
+
+TEST_F(BulkTest, UsageErrorsOfTheBulkOptions) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"list", "--skip-refused"}, "--skip-refused applies to import and reset-passwords only"},
+        {{"import", "f.csv", "--rate", "0"}, "--rate must be"},
+        {{"import", "f.csv", "--rate", "1001"}, "--rate must be"},
+        {{"import", "f.csv", "--min-length", "65"}, "--min-length must be"},
+        {{"import", "f.csv", "--require", "lower,"}, "--require takes"},
+        {{"import"}, "import needs exactly one argument, FILE"},
+        {{"import", PathIn("missing.csv")}, "cannot read the account file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--password-file", AdminPasswordFile()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ChildResult run = Admin(arguments);
+        EXPECT_EQ(run.exitCode, 64) << c.error;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+    ChildResult json = Admin({"--json", "import", "f.csv", "--rate", "x"});
+    EXPECT_EQ(json.exitCode, 64);
+    EXPECT_NE(json.out.find("\"usage\":true"), std::string::npos) << json.out;
+}
+
+}  // namespace
+}  // namespace pelorin::testing
