@@ -249,7 +249,8 @@ private:
         std::string reason;
         // Only a resumed run adds to the file its first run made; the passwords already in it
         // are used again, so every account keeps one password however often the run resumes.
-        const bool resuming = !results.entries.empty() && FileExists(path);
+        // The result file is made at the start of the first run, before any row goes out.
+        const bool resuming = resultFileHasText && FileExists(path);
         if (resuming) {
             std::string bytes;
             if (ReadWholeFile(path, kMaxAccountFileBytes, bytes, reason) != FileRead::kRead) {
@@ -372,7 +373,9 @@ private:
                 Error(RowText(row, problem));
                 return Stop(kExitRefused, problem);
             }
-            if (!setup.interrupts.Sleep(pacer.WaitBeforeNext())) return kExitInterrupted;
+            if (!setup.interrupts.Sleep(pacer.WaitBeforeNext())) {
+                return Stop(kExitInterrupted, texts(Text::kInterrupted));
+            }
             if (!Record(row, RowOutcome::kSending, {})) return kExitRefused;
             DialogueRequest request = setup.request;
             request.firstArg = row.account;
@@ -410,7 +413,7 @@ private:
                                                                          : reason;
         if (!Record(row, outcome, serverLine)) return kExitRefused;
         Tell(row, shown);
-        if (result.interrupted) return kExitInterrupted;
+        if (result.interrupted) return Stop(kExitInterrupted, texts(Text::kInterrupted));
         if (outcome == RowOutcome::kUncertain || outcome == RowOutcome::kNotSent) {
             // Whatever kept this row from the server keeps the next ones from it too.
             return Stop(result.reached ? kExitRefused : kExitUnreachable, reason);

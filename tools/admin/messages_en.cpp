@@ -23,6 +23,9 @@ Commands:
   restart             restart the mail server (RSTA)
   probe               one liveness check (TEST) with a monitoring-plugin status line
   watch               probe every --interval seconds until Ctrl+C
+  import FILE         add every account of FILE (one AUSR a row)
+  reset-passwords FILE
+                      give every account of FILE its new password (one EUSR a row)
 
 Connection:
   -s, -H, --server HOST   the mail server (required unless PELORIN_SERVER is set)
@@ -84,13 +87,40 @@ Monitoring (probe, watch):
   watch prints one line per probe, rings the terminal bell (only on a terminal) when
   the server cannot be reached, and ends with exit status 0 on Ctrl+C.
 
+Accounts from a file (import, reset-passwords):
+  FILE is UTF-8 CSV (a byte order mark allowed) with the header "account,password"
+  and one account a row; an empty password cell has a password generated. The file
+  is checked whole first (names, code page 950, duplicates, the server's list from
+  one QUSR, the policy); every refused row is listed with its line number and
+  nothing is sent unless --skip-refused. Then one command a row, each row's outcome
+  on standard output (line, account, outcome; never a password).
+  --skip-refused          send the rows that pass and skip the refused ones (exit 1)
+  --result FILE           append each row's outcome to FILE (CSV: row, account,
+                          outcome, server_line; never a password), written as it
+                          happens; the same command with the same FILE resumes a run
+                          cut short and sends no row that is done, refused or, for
+                          import, already on the server's list
+  --generated-passwords FILE
+                          generate the empty password cells and write account and
+                          password to FILE (CSV as the input, so reset-passwords can
+                          read it), created new and readable by you alone; an
+                          existing FILE is only added to by a resumed run
+  --rate N                commands per second, 1-1000 (default 10)
+  --min-length N          password policy: at least N characters (1-64)
+  --require lower,upper,digit,symbol
+                          password policy: the classes each password must hold
+  --no-name-in-password   password policy: the account name may not appear in it
+                          (the policy is off unless one of these is given; generated
+                          passwords follow it and have at least 16 characters)
+
 Other:
   -h, --help              this text
   -V, --version           the program's version
 
 Exit status:
   0   the dialogue completed ("{1}")
-  1   the server answered otherwise (refused password, refused command)
+  1   the server answered otherwise (refused password, refused command); import
+      and reset-passwords: a row refused by the checks or the server, or skipped
   2   the server could not be reached
   64  wrong usage (unknown option or command, missing argument, unusable password)
   130 interrupted by Ctrl+C

@@ -22,6 +22,9 @@ constexpr TextEntry kTexts[] = {
   restart             重新啟動郵件伺服器 (RSTA)
   probe               一次存活檢查 (TEST)，輸出監控外掛程式格式的狀態行
   watch               每隔 --interval 秒檢查一次，直到按下 Ctrl+C
+  import FILE         新增 FILE 中的每個帳號（每一列一個 AUSR）
+  reset-passwords FILE
+                      為 FILE 中的每個帳號設定新密碼（每一列一個 EUSR）
 
 連線：
   -s, -H, --server HOST   郵件伺服器（未設定 PELORIN_SERVER 時必須指定）
@@ -76,13 +79,37 @@ constexpr TextEntry kTexts[] = {
   watch 每次檢查輸出一行；無法連上伺服器時響鈴（僅限終端機）；按 Ctrl+C 以結束
   狀態 0 結束。
 
+從檔案處理帳號（import、reset-passwords）：
+  FILE 是 UTF-8 的 CSV（可有位元組順序記號），標題列為「account,password」，每列
+  一個帳號；密碼欄空白的帳號會自動產生密碼。程式先檢查整個檔案（帳號名稱、Big5
+  字碼頁 950、重複的帳號、以一次 QUSR 取得的伺服器帳號清單、密碼原則），列出每一
+  個被拒的列及其行號；除非指定 --skip-refused，否則不傳送任何指令。之後每列傳送
+  一個指令，並在標準輸出列出每列的結果（行號、帳號、結果；絕不顯示密碼）。
+  --skip-refused          傳送通過檢查的列，略過被拒的列（結束狀態 1）
+  --result FILE           把每列的結果隨時附加到 FILE（CSV：row、account、outcome、
+                          server_line；絕不含密碼）；以相同的 FILE 再執行同一指令，
+                          即可接續中斷的執行，已完成、已被拒或（import）已在伺服器
+                          清單中的列都不會再傳送
+  --generated-passwords FILE
+                          為空白的密碼欄產生密碼，並把帳號與密碼寫入 FILE（與輸入
+                          相同的 CSV，可直接交給 reset-passwords），FILE 為新建且只有
+                          您能讀取；既有的 FILE 只有接續的執行才會附加
+  --rate N                每秒傳送的指令數，1-1000（預設 10）
+  --min-length N          密碼原則：至少 N 個字元（1-64）
+  --require lower,upper,digit,symbol
+                          密碼原則：每個密碼必須包含的字元類別
+  --no-name-in-password   密碼原則：密碼中不得含有帳號名稱
+                          （未指定以上任一選項時不檢查密碼原則；產生的密碼遵循原則，
+                          且至少 16 個字元）
+
 其他：
   -h, --help              本說明
   -V, --version           程式版本
 
 結束狀態：
   0   對話完成（「{1}」）
-  1   伺服器給了其他回應（拒絕密碼、拒絕指令）
+  1   伺服器給了其他回應（拒絕密碼、拒絕指令）；import 與 reset-passwords：
+      有列未通過檢查、被伺服器拒絕或被略過
   2   無法連上伺服器
   64  用法錯誤（未知的選項或指令、缺少參數、無法使用的密碼）
   130 被 Ctrl+C 中斷
