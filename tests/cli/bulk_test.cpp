@@ -99,6 +99,13 @@ TEST_F(BulkTest, ImportAddsEachRowOnceAndWritesTheResultFile) {
                              {"--result", result});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(LoggedAdds(), 3);
+
+    // Another account file with the same result file is another run.
+    ChildResult other = Bulk("import", AccountFile("zed," + kRowPassword + "\n"),
+                             {"--result", result});
+    EXPECT_EQ(other.exitCode, 64);
+    EXPECT_NE(other.err.find("belongs to another account file"), std::string::npos) << other.err;
+    EXPECT_EQ(LoggedAdds(), 3);
 }
 
 TEST_F(BulkTest, RefusedRowsAreListedByLineAndNothingIsSent) {
@@ -225,45 +232,62 @@ TEST_F(BulkTest, GeneratedPasswordsGoToAPrivateFileOnlyAndWork) {
     EXPECT_EQ(Logged("AUSR", "g4"), 0);
 }
 
-TEST_F(BulkTest, AKilledImportResumesWithoutSendingAnyRowTwice) {
-    const std::string result = PathIn("result.csv");
-    const std::string generated = PathIn("generated.csv");
-    std::string rows;
-    for (int i = 1; i <= 8; ++i) rows += "k" + std::to_string(i) + (i % 2 ? ",\n" : ",pw-" + std::to_string(i) + "\n");
-    const std::string file = AccountFile(rows);
-    std::vector<std::string> arguments = Connection();
-    for (const char* word : {"--password-file"}) arguments.push_back(word);
-    arguments.push_back(AdminPasswordFile());
-    for (const std::string& word :
-         {std::string("--rate"), std::string("4"), std::string("import"), file,
-          std::string("--result"), result, std::string("--generated-passwords"), generated}) {
-        arguments.push_back(word);
-    }
-    {
-        LiveChild child(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
-        ASSERT_TRUE(child.Started());
-        ASSERT_TRUE(child.ReadUntil([](const std::string& out) { return Count(out, "added") >= 3; }));
-        child.Signal(SIGKILL);
-        EXPECT_EQ(child.Wait(), kKilledBySignal + SIGKILL);
-        transcript += child.Out() + child.Err();
-    }
-    const int addsBefore = LoggedAdds();
-    EXPECT_GE(addsBefore, 3);
-    EXPECT_LT(addsBefore, 8);
+// Killed outright, or stopped by a termination request that ends the run cleanly (exit 130).
+TEST_F(BulkTest, AStoppedImportResumesWithoutSendingAnyRowTwice) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        const std::string prefix = signal == SIGKILL ? "k" : "t";
+        const std::string result = PathIn(prefix + "-result.csv");
+        const std::string generated = PathIn(prefix + "-generated.csv");
+        std::string rows;
+        for (int i = 1; i <= 8; ++i) {
+            rows += prefix + std::to_string(i) + (i % 2 ? ",\n" : ",pw-" + std::to_string(i) + "\n");
+        }
+        const std::string file = AccountFile(rows);
+        std::vector<std::string> arguments = {"--password-file", AdminPasswordFile(), "--rate", "4",
+                                              "import", file, "--result", result,
+                                              "--generated-passwords", generated};
+        std::vector<std::string> slow = Connection();
+        slow.insert(slow.end(), arguments.begin(), arguments.end());
+        {
+            LiveChild child(LiveChild::Wiring::kPipes, ADMIN_PATH, slow, CleanEnvironment());
+            ASSERT_TRUE(child.Started());
+            ASSERT_TRUE(
+                child.ReadUntil([](const std::string& out) { return Count(out, "added") >= 3; }));
+            child.Signal(signal);
+            EXPECT_EQ(child.Wait(), signal == SIGKILL ? kKilledBySignal + SIGKILL : 130);
+            if (signal == SIGTERM) {
+                EXPECT_NE(child.Err().find("the same command with the same --result resumes it"),
+                          std::string::npos)
+                    << child.Err();
+            }
+            transcript += child.Out() + child.Err();
+        }
+        const std::string log = server.Log();
+        const int addsBefore = Count(log, "AUSR account=" + prefix);
+        EXPECT_GE(addsBefore, 3);
+        EXPECT_LT(addsBefore, 8);
 
-    std::vector<std::string> rest(arguments.begin() + 4, arguments.end());
-    rest[3] = "1000";
-    ChildResult resumed = Admin(rest);
-    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
-    EXPECT_NE(resumed.out.find("line 2 (k1): done in an earlier run"), std::string::npos)
-        << resumed.out;
-    for (int i = 1; i <= 8; ++i) {
-        EXPECT_EQ(Logged("AUSR", "k" + std::to_string(i)), 1) << i;
+        arguments[3] = "1000";
+        ChildResult resumed = Admin(arguments);
+        EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+        EXPECT_NE(resumed.out.find("line 2 (" + prefix + "1): done in an earlier run"),
+                  std::string::npos)
+            << resumed.out;
+        for (int i = 1; i <= 8; ++i) {
+            EXPECT_EQ(Logged("AUSR", prefix + std::to_string(i)), 1) << prefix << i;
+        }
+        // One password for each generated account, and it is the one the server keeps.
+        const std::string text = ReadFileText(generated);
+        for (int i = 1; i <= 8; i += 2) {
+            const std::string account = prefix + std::to_string(i);
+            const std::size_t at = text.find("\n" + account + ",");
+            ASSERT_NE(at, std::string::npos) << text;
+            EXPECT_EQ(text.find("\n" + account + ",", at + 1), std::string::npos) << text;
+            const std::size_t from = at + account.size() + 2;
+            const std::string password = text.substr(from, text.find('\r', from) - from);
+            EXPECT_TRUE(refserver::PasswordMatches(password, StoredHash(account))) << account;
+        }
     }
-    // The generated passwords of the first run are the ones the server has.
-    const std::string text = ReadFileText(generated);
-    EXPECT_EQ(Count(text, "\nk1,"), 1) << text;
-    EXPECT_EQ(Count(text, "\nk7,"), 1) << text;
 }
 
 TEST_F(BulkTest, UsageErrorsOfTheBulkOptions) {
