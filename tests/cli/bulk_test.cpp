@@ -27,8 +27,8 @@ protected:
 
     ChildResult Bulk(const std::string& command, const std::string& file,
                      std::vector<std::string> extra = {}) {
-        std::vector<std::string> arguments = {"--password-file", AdminPasswordFile(),
-                                              "--rate", "1000", command, file};
+        std::vector<std::string> arguments = {
+            "--password-file", AdminPasswordFile(), "--rate", "1000", command, file};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         ChildResult result = Admin(arguments);
         EXPECT_EQ(result.out.find(kRowPassword), std::string::npos) << result.out;
@@ -93,16 +93,16 @@ TEST_F(BulkTest, ImportAddsEachRowOnceAndWritesTheResultFile) {
     EXPECT_EQ(text.find(kRowPassword), std::string::npos);
 
     // The same file again: the result file says all is done, and nothing is sent.
-    ChildResult again = Bulk("import", AccountFile("ann," + kRowPassword + "\nben," +
-                                                   kRowPassword + "\n\"c,d\"," + kRowPassword +
-                                                   "\n"),
+    ChildResult again = Bulk("import",
+                             AccountFile("ann," + kRowPassword + "\nben," + kRowPassword +
+                                         "\n\"c,d\"," + kRowPassword + "\n"),
                              {"--result", result});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(LoggedAdds(), 3);
 
     // Another account file with the same result file is another run.
-    ChildResult other = Bulk("import", AccountFile("zed," + kRowPassword + "\n"),
-                             {"--result", result});
+    ChildResult other =
+        Bulk("import", AccountFile("zed," + kRowPassword + "\n"), {"--result", result});
     EXPECT_EQ(other.exitCode, 64);
     EXPECT_NE(other.err.find("belongs to another account file"), std::string::npos) << other.err;
     EXPECT_EQ(LoggedAdds(), 3);
@@ -126,8 +126,10 @@ TEST_F(BulkTest, RefusedRowsAreListedByLineAndNothingIsSent) {
          {"line 2 (new1): the password does not meet the password policy: shorter than 10",
           "line 3 (new2): the password does not meet the password policy: it holds the account "
           "name"}},
-        {"new1,caf\xC3\xA9\xF0\x9F\x98\x80\n", {}, {"line 2 (new1): the password has characters "
-                                                    "outside code page 950"}},
+        {"new1,caf\xC3\xA9\xF0\x9F\x98\x80\n",
+         {},
+         {"line 2 (new1): the password has characters "
+          "outside code page 950"}},
     };
     for (const Case& c : cases) {
         ChildResult run = Bulk("import", AccountFile(c.rows), c.extra);
@@ -142,7 +144,8 @@ TEST_F(BulkTest, RefusedRowsAreListedByLineAndNothingIsSent) {
     }
     EXPECT_EQ(LoggedAdds(), 1);
     // A damaged file is refused as a whole, line by line.
-    ChildResult damaged = Bulk("import", files.WriteFile("bad.csv", "account,password\na,b,c\n\"d,e\n"));
+    ChildResult damaged =
+        Bulk("import", files.WriteFile("bad.csv", "account,password\na,b,c\n\"d,e\n"));
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_NE(damaged.err.find("line 2: a row needs exactly two fields"), std::string::npos)
         << damaged.err;
@@ -175,8 +178,7 @@ TEST_F(BulkTest, ResetPasswordsChangesExistingAccountsAndRefusesAMissingOne) {
                                          "\nu2," + kRowPassword + "\n");
     ChildResult refused = Bulk("reset-passwords", file);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find("line 3 (ghost): the server has no such account"),
-              std::string::npos)
+    EXPECT_NE(refused.err.find("line 3 (ghost): the server has no such account"), std::string::npos)
         << refused.err;
     EXPECT_EQ(Count(server.Log(), "EUSR"), 0);
 
@@ -198,8 +200,8 @@ TEST_F(BulkTest, GeneratedPasswordsGoToAPrivateFileOnlyAndWork) {
     const std::string generated = PathIn("generated.csv");
     const std::string result = PathIn("result.csv");
     ChildResult run = Bulk("import", AccountFile("g1,\ng2,Given-Pass-0123456789!\ng3,\n"),
-                           {"--generated-passwords", generated, "--result", result,
-                            "--min-length", "20", "--require", "lower,upper,digit,symbol"});
+                           {"--generated-passwords", generated, "--result", result, "--min-length",
+                            "20", "--require", "lower,upper,digit,symbol"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     struct stat status {};
     ASSERT_EQ(::stat(generated.c_str(), &status), 0);
@@ -240,12 +242,20 @@ TEST_F(BulkTest, AStoppedImportResumesWithoutSendingAnyRowTwice) {
         const std::string generated = PathIn(prefix + "-generated.csv");
         std::string rows;
         for (int i = 1; i <= 8; ++i) {
-            rows += prefix + std::to_string(i) + (i % 2 ? ",\n" : ",pw-" + std::to_string(i) + "\n");
+            rows +=
+                prefix + std::to_string(i) + (i % 2 ? ",\n" : ",pw-" + std::to_string(i) + "\n");
         }
         const std::string file = AccountFile(rows);
-        std::vector<std::string> arguments = {"--password-file", AdminPasswordFile(), "--rate", "4",
-                                              "import", file, "--result", result,
-                                              "--generated-passwords", generated};
+        std::vector<std::string> arguments = {"--password-file",
+                                              AdminPasswordFile(),
+                                              "--rate",
+                                              "4",
+                                              "import",
+                                              file,
+                                              "--result",
+                                              result,
+                                              "--generated-passwords",
+                                              generated};
         std::vector<std::string> slow = Connection();
         slow.insert(slow.end(), arguments.begin(), arguments.end());
         {

@@ -205,9 +205,8 @@ private:
     }
 
     int Bulk() {
-        BulkSetup setup{options, texts, interrupts, request, WriteOut, WriteErr,
-                        [this](const std::string& message) { return Refuse(message); }};
-        return RunBulk(setup);
+        auto refuse = [this](const std::string& message) { return Refuse(message); };
+        return RunBulk({options, texts, interrupts, request, WriteOut, WriteErr, refuse});
     }
 
     int Probe() {

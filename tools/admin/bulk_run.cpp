@@ -39,13 +39,20 @@ std::string SinglePercent(std::string_view kept) {
 
 Text FileProblemText(AccountFileProblem problem) {
     switch (problem) {
-        case AccountFileProblem::kTooLarge: return Text::kAccountFileTooLarge;
-        case AccountFileProblem::kNotUtf8: return Text::kFileNotUtf8;
-        case AccountFileProblem::kBadHeader: return Text::kFileBadHeader;
-        case AccountFileProblem::kUnclosedQuote: return Text::kFileUnclosedQuote;
-        case AccountFileProblem::kWrongFieldCount: return Text::kFileWrongFieldCount;
-        case AccountFileProblem::kFieldTooLong: return Text::kFileFieldTooLong;
-        case AccountFileProblem::kTooManyRows: break;
+        case AccountFileProblem::kTooLarge:
+            return Text::kAccountFileTooLarge;
+        case AccountFileProblem::kNotUtf8:
+            return Text::kFileNotUtf8;
+        case AccountFileProblem::kBadHeader:
+            return Text::kFileBadHeader;
+        case AccountFileProblem::kUnclosedQuote:
+            return Text::kFileUnclosedQuote;
+        case AccountFileProblem::kWrongFieldCount:
+            return Text::kFileWrongFieldCount;
+        case AccountFileProblem::kFieldTooLong:
+            return Text::kFileFieldTooLong;
+        case AccountFileProblem::kTooManyRows:
+            break;
     }
     return Text::kFileTooManyRows;
 }
@@ -67,9 +74,9 @@ public:
         };
         plan = PlanResume(rows, results, change, listed);
         if (!plan.foreignLines.empty()) {
-            return setup.refuse(texts(Text::kResultFileForeign,
-                                      {options.resultFile,
-                                       std::to_string(plan.foreignLines.front())}));
+            return setup.refuse(
+                texts(Text::kResultFileForeign,
+                      {options.resultFile, std::to_string(plan.foreignLines.front())}));
         }
         if (std::optional<int> exit = CheckAll(listed)) return *exit;
         if (std::optional<int> exit = OpenGeneratedFile()) return *exit;
@@ -82,7 +89,8 @@ private:
         setup.err(std::string(kProgramName) + ": " + text + "\n");
     }
     std::string RowText(const AccountRow& row, const std::string& text) const {
-        return texts(Text::kRowLine, {std::to_string(row.line), VisibleControls(row.account), text});
+        return texts(Text::kRowLine,
+                     {std::to_string(row.line), VisibleControls(row.account), text});
     }
 
     std::optional<int> ReadRows() {
@@ -110,8 +118,8 @@ private:
                                 {line, std::to_string(kMaxAccountFieldBytes)}));
                     break;
                 case AccountFileProblem::kTooManyRows:
-                    Error(texts(Text::kFileTooManyRows,
-                                {line, std::to_string(kMaxAccountFileRows)}));
+                    Error(
+                        texts(Text::kFileTooManyRows, {line, std::to_string(kMaxAccountFileRows)}));
                     break;
                 case AccountFileProblem::kTooLarge:
                     Error(texts(Text::kAccountFileTooLarge,
@@ -138,12 +146,13 @@ private:
             case FileRead::kRead:
                 break;
             case FileRead::kTooLarge:
-                return setup.refuse(texts(
-                    Text::kResultFileUnreadable,
-                    {options.resultFile, "larger than " + std::to_string(kMaxResultFileBytes) +
-                                             " bytes"}));
+                return setup.refuse(
+                    texts(Text::kResultFileUnreadable,
+                          {options.resultFile,
+                           "larger than " + std::to_string(kMaxResultFileBytes) + " bytes"}));
             case FileRead::kFailed:
-                return setup.refuse(texts(Text::kResultFileUnreadable, {options.resultFile, reason}));
+                return setup.refuse(
+                    texts(Text::kResultFileUnreadable, {options.resultFile, reason}));
         }
         resultFileHasText = !bytes.empty();
         resultEndsOpen = !bytes.empty() && bytes.back() != '\n';
@@ -186,27 +195,44 @@ private:
 
     std::string RefusalText(const RowProblem& problem) const {
         switch (problem.refusal) {
-            case RowRefusal::kEmptyAccount: return texts(Text::kRefuseEmptyAccount);
-            case RowRefusal::kAccountNotCp950: return texts(Text::kRefuseAccountNotCp950);
-            case RowRefusal::kPasswordNotCp950: return texts(Text::kRefusePasswordNotCp950);
-            case RowRefusal::kEmptyPassword: return texts(Text::kRefuseEmptyPassword);
+            case RowRefusal::kEmptyAccount:
+                return texts(Text::kRefuseEmptyAccount);
+            case RowRefusal::kAccountNotCp950:
+                return texts(Text::kRefuseAccountNotCp950);
+            case RowRefusal::kPasswordNotCp950:
+                return texts(Text::kRefusePasswordNotCp950);
+            case RowRefusal::kEmptyPassword:
+                return texts(Text::kRefuseEmptyPassword);
             case RowRefusal::kDuplicate:
                 return texts(Text::kRefuseDuplicate, {std::to_string(problem.firstLine)});
-            case RowRefusal::kAlreadyPresent: return texts(Text::kRefuseAlreadyPresent);
-            case RowRefusal::kMissing: return texts(Text::kRefuseMissing);
-            case RowRefusal::kPolicy: break;
+            case RowRefusal::kAlreadyPresent:
+                return texts(Text::kRefuseAlreadyPresent);
+            case RowRefusal::kMissing:
+                return texts(Text::kRefuseMissing);
+            case RowRefusal::kPolicy:
+                break;
         }
         std::string rule;
         switch (problem.rule) {
             case PolicyRule::kTooShort:
                 rule = texts(Text::kRuleTooShort, {std::to_string(options.policy.minLength)});
                 break;
-            case PolicyRule::kNoLower: rule = texts(Text::kRuleNoLower); break;
-            case PolicyRule::kNoUpper: rule = texts(Text::kRuleNoUpper); break;
-            case PolicyRule::kNoDigit: rule = texts(Text::kRuleNoDigit); break;
-            case PolicyRule::kNoSymbol: rule = texts(Text::kRuleNoSymbol); break;
+            case PolicyRule::kNoLower:
+                rule = texts(Text::kRuleNoLower);
+                break;
+            case PolicyRule::kNoUpper:
+                rule = texts(Text::kRuleNoUpper);
+                break;
+            case PolicyRule::kNoDigit:
+                rule = texts(Text::kRuleNoDigit);
+                break;
+            case PolicyRule::kNoSymbol:
+                rule = texts(Text::kRuleNoSymbol);
+                break;
             case PolicyRule::kHoldsAccountName:
-            case PolicyRule::kNone: rule = texts(Text::kRuleHoldsName); break;
+            case PolicyRule::kNone:
+                rule = texts(Text::kRuleHoldsName);
+                break;
         }
         return texts(Text::kRefusePolicy, {rule});
     }
@@ -224,7 +250,8 @@ private:
         for (const RowProblem& problem : CheckRows(rows, input)) {
             const std::size_t index = indexOfLine[problem.line];
             // A row done before is on the server by now: its own run checked it.
-            if (plan.steps[index] != ResumeStep::kSend && plan.steps[index] != ResumeStep::kUncertain) {
+            if (plan.steps[index] != ResumeStep::kSend &&
+                plan.steps[index] != ResumeStep::kUncertain) {
                 continue;
             }
             const std::string text = RefusalText(problem);
@@ -263,9 +290,11 @@ private:
             return setup.refuse(texts(Text::kGeneratedFileExists, {path}));
         }
         generatedFile = PrivateFile::Open(
-            path, resuming ? PrivateFile::Opening::kAppendExisting : PrivateFile::Opening::kCreateNew,
+            path,
+            resuming ? PrivateFile::Opening::kAppendExisting : PrivateFile::Opening::kCreateNew,
             reason);
-        if (!generatedFile) return setup.refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
+        if (!generatedFile)
+            return setup.refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
         if (!resuming && !generatedFile->Append(CsvLine({"account", "password"}), reason)) {
             return setup.refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
         }
@@ -357,7 +386,8 @@ private:
                     continue;
                 case ResumeStep::kUncertain:
                     // Only a new password is left uncertain: the list cannot show it.
-                    if (skipReason.count(i) == 0) Error(RowText(row, texts(Text::kResendingChange)));
+                    if (skipReason.count(i) == 0)
+                        Error(RowText(row, texts(Text::kResendingChange)));
                     break;
                 case ResumeStep::kSend:
                     break;
@@ -395,7 +425,8 @@ private:
         if (result.commandReplyCode == 250) {
             // Accepted: a farewell that went wrong afterwards changes nothing.
             outcome = RowOutcome::kDone;
-            shown = texts(change == BulkChange::kAdd ? Text::kOutcomeAdded : Text::kOutcomePasswordSet);
+            shown =
+                texts(change == BulkChange::kAdd ? Text::kOutcomeAdded : Text::kOutcomePasswordSet);
         } else if (result.commandReplyCode ||
                    (result.lastReplyCode != 0 && !result.commandSent && ValueStage(result))) {
             // The server answered the command, or one of its values, with a refusal.
@@ -408,7 +439,7 @@ private:
         } else {
             shown = texts(Text::kOutcomeNotSent, {reason});
         }
-        const std::string serverLine = result.commandReplyCode ? result.commandReply
+        const std::string serverLine = result.commandReplyCode           ? result.commandReply
                                        : outcome == RowOutcome::kRefused ? result.lastReply
                                                                          : reason;
         if (!Record(row, outcome, serverLine)) return kExitRefused;

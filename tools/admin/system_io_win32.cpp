@@ -276,8 +276,7 @@ public:
         DWORD size = 0;
         ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
         userBuffer.resize(size);
-        if (size == 0 ||
-            !::GetTokenInformation(token, TokenUser, userBuffer.data(), size, &size)) {
+        if (size == 0 || !::GetTokenInformation(token, TokenUser, userBuffer.data(), size, &size)) {
             reason = LastErrorText();
             return false;
         }
