@@ -49,22 +49,24 @@ constexpr controls::LayoutEntry kLayoutTable[] = {
 
 struct Column {
     unsigned title;
-    int width;  // dialog units
+    int width;  // dialog units; the short columns grow to their titles
     int format;
 };
 
 constexpr Column kColumns[] = {
-    {IDS_SERVER_COLUMN_NAME, 52, LVCFMT_LEFT},       {IDS_SERVER_COLUMN_ADDRESS, 66, LVCFMT_LEFT},
+    {IDS_SERVER_COLUMN_NAME, 46, LVCFMT_LEFT},       {IDS_SERVER_COLUMN_ADDRESS, 66, LVCFMT_LEFT},
     {IDS_SERVER_COLUMN_PORT, 28, LVCFMT_RIGHT},      {IDS_SERVER_COLUMN_INTERVAL, 32, LVCFMT_RIGHT},
     {IDS_SERVER_COLUMN_MONITORING, 30, LVCFMT_LEFT},
 };
 
+// Dialog units added to a short column beyond its measured width.
+constexpr int kColumnMargin = 6;
+
 std::vector<std::string> RowTexts(const ServerEntry& server) {
-    const std::string& shown = DisplayName(server);
-    return {shown.empty()         ? ResourceText(IDS_PANE_NO_SERVER)
-            : server.name.empty() ? ""
-                                  : server.name,
-            server.address, std::to_string(server.port), FormatInterval(server.interval),
+    // The console's own server has neither name nor address before its first setting.
+    const bool unset = server.name.empty() && server.address.empty();
+    return {unset ? ResourceText(IDS_PANE_NO_SERVER) : server.name, server.address,
+            std::to_string(server.port), FormatInterval(server.interval),
             ResourceText(server.monitoring ? IDS_SERVER_MONITORING_ON : IDS_SERVER_MONITORING_OFF)};
 }
 
@@ -218,6 +220,18 @@ void ServerListDialog::ShowList(std::optional<std::size_t> select) {
         state.state = LVIS_SELECTED | LVIS_FOCUSED;
         ::SendMessageW(list, LVM_SETITEMSTATE, *select, reinterpret_cast<LPARAM>(&state));
         ::SendMessageW(list, LVM_ENSUREVISIBLE, *select, FALSE);
+    }
+    // The short columns as wide as their titles or their widest value, whichever the font makes
+    // wider, with room for the header's margins, which the list's own measure leaves short; the
+    // last one fills what is left.
+    RECT margin{0, 0, kColumnMargin, 0};
+    ::MapDialogRect(Handle(), &margin);
+    const int last = static_cast<int>(std::size(kColumns)) - 1;
+    for (int column = 2; column <= last; ++column) {
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, column, LVSCW_AUTOSIZE_USEHEADER);
+        if (column == last) break;
+        const auto width = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, column, width + margin.right);
     }
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(list, nullptr, TRUE);

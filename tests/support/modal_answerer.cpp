@@ -114,6 +114,10 @@ void MessageBoxWatcher::Look() {
     for (HWND window : ThreadWindows()) {
         if (!IsVisibleDialog(window)) continue;
         if (std::find(known.begin(), known.end(), window) != known.end()) continue;
+        if (std::find(knownCaptions.begin(), knownCaptions.end(), win::WideWindowText(window)) !=
+            knownCaptions.end()) {
+            continue;
+        }
         if (std::find(answered.begin(), answered.end(), window) != answered.end()) continue;
         seen.push_back(Describe(window));
         answered.push_back(window);
