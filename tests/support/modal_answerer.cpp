@@ -27,8 +27,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
 
 std::vector<HWND> ThreadWindows() {
     std::vector<HWND> windows;
-    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectWindow,
-                        reinterpret_cast<LPARAM>(&windows));
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectWindow, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 
