@@ -16,6 +16,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace pelorin::dialogs {
@@ -172,6 +173,7 @@ const controls::LayoutEntry* ServerListDialog::GetLayoutTable() const {
 bool ServerListDialog::OnInitDialog() {
     InitLayout(true, WS_THICKFRAME);
     CentreOverOwner(Handle());
+    openedAtDpi = Dpi();
     listView.Attach(Handle(), IDC_SERVER_LIST_VIEW);
     for (std::size_t i = 0; i < kButtonIds.size(); ++i) buttons[i].Attach(Handle(), kButtonIds[i]);
     ::SendMessageW(listView.Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
@@ -226,6 +228,7 @@ void ServerListDialog::ShowList(std::optional<std::size_t> select) {
     // last one fills what is left.
     RECT margin{0, 0, kColumnMargin, 0};
     ::MapDialogRect(Handle(), &margin);
+    margin.right = controls::ScaleBetweenDpis(margin.right, openedAtDpi, Dpi());
     const int last = static_cast<int>(std::size(kColumns)) - 1;
     for (int column = 2; column <= last; ++column) {
         ::SendMessageW(list, LVM_SETCOLUMNWIDTH, column, LVSCW_AUTOSIZE_USEHEADER);
@@ -236,6 +239,15 @@ void ServerListDialog::ShowList(std::optional<std::size_t> select) {
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(list, nullptr, TRUE);
     UpdateButtons();
+}
+
+void ServerListDialog::OnDpiChanged(int oldDpi, int newDpi) {
+    const HWND list = listView.Handle();
+    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
+        const auto width = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, column,
+                       controls::ScaleBetweenDpis(width, oldDpi, newDpi));
+    }
 }
 
 std::optional<std::size_t> ServerListDialog::Selected() const {

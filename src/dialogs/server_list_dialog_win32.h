@@ -43,6 +43,8 @@ protected:
     bool OnCommand(int id, int notifyCode, HWND control) override;
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     const controls::LayoutEntry* GetLayoutTable() const override;
+    // The columns keep their share of the list at the new scale.
+    void OnDpiChanged(int oldDpi, int newDpi) override;
 
 private:
     void AddColumns();
@@ -59,6 +61,8 @@ private:
 
     ServerListView listView;
     std::array<controls::IconButton, 9> buttons;
+    // The scale the dialog units were measured at when the window opened.
+    int openedAtDpi = controls::kBaseDpi;
 };
 
 // The standard save or open dialog for a server list file.

@@ -8,6 +8,7 @@
 #include "dialogs/server_list_dialog_win32.h"
 #include "resource_ids.h"
 #include "servers/server_list_file.h"
+#include "support/child_rect.h"
 #include "win/text.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,7 @@ protected:
         ::SendMessageW(List(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
         testing::PumpMessages(D());
     }
+    RECT Child(int id) const { return testing::ChildRect(::GetDlgItem(D(), id)); }
     bool Enabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(D(), id)) != FALSE; }
 
     // Clicks `button` of the list and lets `answer` act on the entry dialog it opens.
@@ -131,7 +133,7 @@ protected:
     std::wstring chosenFile;
 };
 
-TEST_F(ServerListDialogTest, ShowsTheListWithTheFocusInItAndLooksLikeTheOtherDialogs) {
+TEST_F(ServerListDialogTest, ShowsTheListWithTheFocusInGrowsWithTheWindowAndLooksLikeTheOthers) {
     Open({Server(1, "", "mail.example.com"), Server(2, "備援", "127.0.0.1", 2525, 0, false)});
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(Cell(0, 0), "");
@@ -148,6 +150,26 @@ TEST_F(ServerListDialogTest, ShowsTheListWithTheFocusInItAndLooksLikeTheOtherDia
     EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(D(), IDC_SERVER_ADD), GWL_STYLE) & BS_OWNERDRAW);
     EXPECT_FALSE(
         testing::SaveWindowScreenshot(D(), testing::kScreenshotFolder, "server_list").empty());
+
+    // A larger window: the list takes the room, the buttons keep to the right edge and 確定 to
+    // the corner; it cannot be made smaller than it opened.
+    const RECT list = Child(IDC_SERVER_LIST_VIEW);
+    const RECT add = Child(IDC_SERVER_ADD);
+    const RECT ok = Child(IDOK);
+    RECT window{};
+    ::GetWindowRect(D(), &window);
+    ::SetWindowPos(D(), nullptr, 0, 0, window.right - window.left + 80,
+                   window.bottom - window.top + 60, SWP_NOMOVE | SWP_NOZORDER);
+    testing::PumpMessages(D());
+    EXPECT_EQ(Child(IDC_SERVER_LIST_VIEW).right, list.right + 80);
+    EXPECT_EQ(Child(IDC_SERVER_LIST_VIEW).bottom, list.bottom + 60);
+    EXPECT_EQ(Child(IDC_SERVER_ADD).left, add.left + 80);
+    EXPECT_EQ(Child(IDC_SERVER_ADD).top, add.top);
+    EXPECT_EQ(Child(IDOK).top, ok.top + 60);
+    ::SetWindowPos(D(), nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+    RECT smallest{};
+    ::GetWindowRect(D(), &smallest);
+    EXPECT_EQ(smallest.right - smallest.left, window.right - window.left);
 
     // Esc: the list goes back as it came.
     testing::PressKey(D(), VK_ESCAPE);
@@ -339,7 +361,15 @@ TEST_F(ServerListDialogTest, AnImportWithRefusedLinesChangesNothingAndNamesEachL
         EXPECT_EQ(dialog.servers, servers);
         EXPECT_EQ(Rows(), 1);
     }
+    // A file that cannot be read says why, and changes nothing either.
     std::filesystem::remove(file);
+    watcher.Forget();
+    Click(D(), IDC_SERVER_IMPORT);
+    testing::PumpUntil([&] { return !watcher.Seen().empty(); });
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text.rfind("無法讀取檔案，清單沒有變更：\n", 0), 0u)
+        << watcher.Seen()[0].text;
+    EXPECT_EQ(dialog.servers, servers);
 }
 
 TEST_F(ServerListDialogTest, TheWarningShowsWhileTheAddressLeavesTheLocalNetwork) {
