@@ -265,6 +265,17 @@ TEST_F(ServerListDialogTest, ARefusedEntryKeepsItsDialogOpenWithTheFocusOnTheFie
     }));
     EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen().front().text;
     EXPECT_EQ(Names(dialog.servers), (std::vector<std::string>{"", "BACKUP"}));
+
+    // The first entry takes the name of a later one: refused as this entry's fault.
+    EXPECT_TRUE(WithEntryDialog(IDC_SERVER_EDIT, [&](HWND entry) {
+        SetItemText(entry, IDC_SERVER_NAME, "backup");
+        Click(entry, IDOK);
+        testing::PumpUntil([&] { return !watcher.Seen().empty(); });
+        ASSERT_EQ(watcher.Seen().size(), 1u);
+        EXPECT_EQ(watcher.Seen()[0].text, "清單中已經有同名的伺服器（不分大小寫）。");
+        Click(entry, IDCANCEL);
+    }));
+    EXPECT_EQ(Names(dialog.servers), (std::vector<std::string>{"", "BACKUP"}));
 }
 
 TEST_F(ServerListDialogTest, AltArrowsAndTheButtonsReorderAndDeleteRemovesButNeverTheLast) {
