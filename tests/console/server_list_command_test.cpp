@@ -2,6 +2,7 @@
 // under the settings key, and that its first server and the settings dialog are one.
 
 #include "console/console_dialog_win32.h"
+#include "console/server_list_store_win32.h"
 #include "console_test_support.h"
 #include "resources/resource_ids.h"
 #include "win/text.h"
@@ -200,6 +201,23 @@ TEST_F(ServerListCommandTest, TheFirstServerIsTheOneTheSettingsDialogEdits) {
                       [&] { ::SendMessageW(W(), WM_SYSCOMMAND, IDM_SERVER_LIST, 0); });
     ASSERT_EQ(listed, 1u);
     EXPECT_EQ(listedAddress, "other.example");
+}
+
+// What is filed under a removed server's id (its history, its password) must not pass to a
+// server added later.
+TEST_F(ServerListCommandTest, ANewServerNeverTakesTheIdOfAStoredOne) {
+    std::vector<ServerEntry> servers = ReadStoredServerList(store);
+    servers.push_back(ServerEntry{0, "b", "10.0.0.2"});
+    StoreServerList(store, servers);
+    const std::uint32_t removedId = servers[1].id;
+    EXPECT_NE(removedId, servers[0].id);
+
+    servers.pop_back();
+    servers.push_back(ServerEntry{0, "c", "10.0.0.3"});
+    StoreServerList(store, servers);
+    EXPECT_GT(servers[1].id, removedId);
+    EXPECT_EQ(ReadStoredServerList(store), servers);
+    EXPECT_EQ(StoredSubkeys().size(), 2u);
 }
 
 }  // namespace
