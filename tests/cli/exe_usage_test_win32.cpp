@@ -113,7 +113,8 @@ TEST(WindowsProgram, TheMetricsFileIsReplacedWhole) {
         while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
             content.append(buffer, got);
         }
-        if (content.find(" 2\n# EOF\n") == std::string::npos) content.clear();
+        // The counter comes last: a file that has its fail count of 2 is the second.
+        if (content.find("result=\"fail\"} 2\n") == std::string::npos) content.clear();
     }
     ::TerminateProcess(processHandle.Get(), 0);
     ::WaitForSingleObject(processHandle.Get(), 10000);

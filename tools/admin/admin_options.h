@@ -44,7 +44,7 @@ struct AdminOptions {
     // Monitoring thresholds on the round trip, in seconds, in the plugins' range syntax.
     ProbeThresholds thresholds;
     unsigned intervalSeconds = 120;
-    // watch: the OpenMetrics file rewritten after each probe; empty for none.
+    // watch: the metrics file (Prometheus text) rewritten after each probe; empty for none.
     std::string metricsFile;
 
     const CommandInfo* command = nullptr;

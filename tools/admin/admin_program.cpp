@@ -1,5 +1,6 @@
 #include "admin_program.h"
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -191,17 +192,17 @@ private:
             if (!result.reached && bell) WriteOut("\a");
             printer.PrintProbe(verdict, result.seconds, result.lastReplyCode);
             if (!options.metricsFile.empty()) {
-                metrics.success = result.completed;
-                metrics.seconds = result.seconds;
-                metrics.lastReplyCode = result.lastReplyCode;
-                metrics.consecutiveFailures = result.completed ? 0 : metrics.consecutiveFailures + 1;
+                metrics.Record(result.completed, result.seconds, result.lastReplyCode,
+                               std::chrono::duration<double>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count());
                 std::string reason;
                 if (!IsRegularFileOrAbsent(options.metricsFile)) {
                     WriteErr(std::string(kProgramName) + ": " +
                              texts(Text::kMetricsUnwritable,
                                    {options.metricsFile, texts(Text::kMetricsNotRegular)}) +
                              "\n");
-                } else if (!ReplaceFileContent(options.metricsFile, OpenMetricsText(metrics),
+                } else if (!ReplaceFileContent(options.metricsFile, PrometheusText({metrics}),
                                                reason)) {
                     WriteErr(std::string(kProgramName) + ": " +
                              texts(Text::kMetricsUnwritable, {options.metricsFile, reason}) + "\n");

@@ -69,8 +69,9 @@ Monitoring (probe, watch):
                           from the critical range; -w alone keeps critical 5 where that
                           fits, else nothing is critical
   -i, --interval SECONDS  watch: pause between probes, 1-86400 (default 120)
-  --metrics-file PATH     watch: write the OpenMetrics text of each probe to PATH,
-                          replaced whole (for node_exporter's textfile collector)
+  --metrics-file PATH     watch: write the metrics of each probe to PATH in the
+                          Prometheus text format, replaced whole (for node_exporter's
+                          textfile collector)
   probe prints one line such as
     SMTP OK - 220 greeting, 0.012 s | time=0.012345s;1;5;0 connect=0.000210s;;;0 ...
   watch prints one line per probe, rings the terminal bell (only on a terminal) when

@@ -64,8 +64,8 @@ constexpr TextEntry kTexts[] = {
                           WARNING 的預設 1 不相容就改用 CRITICAL 的範圍；
                           只給 -w 時，CRITICAL 的預設 5 不相容就不設 CRITICAL
   -i, --interval SECONDS  watch：兩次檢查之間的間隔，1-86400（預設 120）
-  --metrics-file PATH     watch：每次檢查後把 OpenMetrics 文字寫入 PATH，整份替換
-                          （供 node_exporter 的 textfile collector 讀取）
+  --metrics-file PATH     watch：每次檢查後把指標以 Prometheus 文字格式寫入 PATH，
+                          整份替換（供 node_exporter 的 textfile collector 讀取）
   probe 輸出一行，例如
     SMTP OK - 220 問候訊息，0.012 秒 | time=0.012345s;1;5;0 connect=0.000210s;;;0 ...
   watch 每次檢查輸出一行；無法連上伺服器時響鈴（僅限終端機）；按 Ctrl+C 以結束
