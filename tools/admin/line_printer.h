@@ -53,8 +53,10 @@ public:
     void PrintLine(LineKind kind, Entry entry, std::string_view text,
                    std::optional<int> code = std::nullopt);
     // One monitoring result: the stamp and the summary, coloured by its state; in JSON a
-    // result object with the state.
-    void PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode);
+    // result object with the state. A server name, when given, comes before the summary
+    // ("name: SMTP OK - ...") and into the JSON object.
+    void PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode,
+                    std::string_view server = {});
     // The closing object of a run; JSON only.
     void PrintResult(std::string_view text, const ResultFields& fields);
 
