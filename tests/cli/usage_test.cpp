@@ -50,6 +50,7 @@ TEST(Usage, HelpNamesEveryCommandOptionAndExitCode) {
                              "-H",
                              "--lang zh-TW|en",
                              "--metrics-file PATH",
+                             "--servers FILE",
                              "--interval SECONDS",
                              "--help",
                              "--version",

@@ -22,10 +22,16 @@ Commands:
                       gets "@" and the server appended
   restart             restart the mail server (RSTA)
   probe               one liveness check (TEST) with a monitoring-plugin status line
-  watch               probe every --interval seconds until Ctrl+C
+  watch               probe every --interval seconds until Ctrl+C; several -H or
+                      --servers FILE watch many servers at once, each on its own
+                      interval
 
 Connection:
-  -s, -H, --server HOST   the mail server (required unless PELORIN_SERVER is set)
+  -s, -H, --server HOST   the mail server (required unless PELORIN_SERVER is set);
+                          watch takes it several times, up to 1000
+  --servers FILE          watch: the servers of the console's exported server list
+                          (CSV: name,address,port,interval,monitoring) that have
+                          monitoring on, each on its own interval unless -i is given
   -p, --port N            TCP port, 1-65535 (default 25)
   -4, --ipv4              connect over IPv4 only
   -6, --ipv6              connect over IPv6 only (default: IPv4, or IPv6 when that is
@@ -68,14 +74,16 @@ Monitoring (probe, watch):
                           Given alone, -c keeps warning 1 where that fits, else warns
                           from the critical range; -w alone keeps critical 5 where that
                           fits, else nothing is critical
-  -i, --interval SECONDS  watch: pause between probes, 1-86400 (default 120)
+  -i, --interval SECONDS  watch: time from one probe's start to the next, 1-86400
+                          (default 120)
   --metrics-file PATH     watch: write the metrics of each probe to PATH in the
                           Prometheus text format, replaced whole (for node_exporter's
                           textfile collector)
   probe prints one line such as
     SMTP OK - 220 greeting, 0.012 s | time=0.012345s;1;5;0 connect=0.000210s;;;0 ...
-  watch prints one line per probe, rings the terminal bell (only on a terminal) when
-  the server cannot be reached, and ends with exit status 0 on Ctrl+C.
+  watch prints one line per probe (with several servers, "NAME: " before it), rings the
+  terminal bell (only on a terminal) when a server cannot be reached, and ends with exit
+  status 0 on Ctrl+C.
 
 Other:
   -h, --help              this text

@@ -21,10 +21,15 @@ constexpr TextEntry kTexts[] = {
                       會補上「@」與伺服器名稱
   restart             重新啟動郵件伺服器 (RSTA)
   probe               一次存活檢查 (TEST)，輸出監控外掛程式格式的狀態行
-  watch               每隔 --interval 秒檢查一次，直到按下 Ctrl+C
+  watch               每隔 --interval 秒檢查一次，直到按下 Ctrl+C；多個 -H 或
+                      --servers FILE 可同時監看多部伺服器，各依自己的間隔
 
 連線：
-  -s, -H, --server HOST   郵件伺服器（未設定 PELORIN_SERVER 時必須指定）
+  -s, -H, --server HOST   郵件伺服器（未設定 PELORIN_SERVER 時必須指定）；
+                          watch 可指定多次，最多 1000 部
+  --servers FILE          watch：監看主控台匯出的伺服器清單（CSV：
+                          name,address,port,interval,monitoring）中開啟監控的伺服器，
+                          各依自己的間隔，除非指定了 -i
   -p, --port N            TCP 連接埠，1-65535（預設 25）
   -4, --ipv4              只以 IPv4 連線
   -6, --ipv6              只以 IPv6 連線（預設：IPv4，伺服器只有 IPv6 位址時用 IPv6）
@@ -63,13 +68,13 @@ constexpr TextEntry kTexts[] = {
                           凡是 CRITICAL 的值也必須是 WARNING。只給 -c 時，
                           WARNING 的預設 1 不相容就改用 CRITICAL 的範圍；
                           只給 -w 時，CRITICAL 的預設 5 不相容就不設 CRITICAL
-  -i, --interval SECONDS  watch：兩次檢查之間的間隔，1-86400（預設 120）
+  -i, --interval SECONDS  watch：從一次檢查開始到下一次開始的間隔，1-86400（預設 120）
   --metrics-file PATH     watch：每次檢查後把指標以 Prometheus 文字格式寫入 PATH，
                           整份替換（供 node_exporter 的 textfile collector 讀取）
   probe 輸出一行，例如
     SMTP OK - 220 問候訊息，0.012 秒 | time=0.012345s;1;5;0 connect=0.000210s;;;0 ...
-  watch 每次檢查輸出一行；無法連上伺服器時響鈴（僅限終端機）；按 Ctrl+C 以結束
-  狀態 0 結束。
+  watch 每次檢查輸出一行（多部伺服器時行首加上「名稱: 」）；無法連上伺服器時響鈴
+  （僅限終端機）；按 Ctrl+C 以結束狀態 0 結束。
 
 其他：
   -h, --help              本說明
