@@ -43,6 +43,9 @@ struct Settings {
 constexpr int kMaxServers = 254;
 // A probe that connects more than this after its slot counts as late.
 constexpr double kLateSeconds = 1.0;
+// How far before its slot a connect may fall and still be that slot's, for the origin's
+// own lateness; far more than it ever is.
+constexpr double kEarlySeconds = 0.5;
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "watch_bench: %s\n", what.c_str());
@@ -267,7 +270,10 @@ int main(int argc, char** argv) {
         const auto& times = fleet.Connects()[i];
         for (const auto& time : times) {
             const double since = std::chrono::duration<double>(time - origin).count();
-            const double lateness = since - std::floor(since / interval) * interval;
+            double lateness = since - std::floor(since / interval) * interval;
+            // The origin is itself a connect, a hair after the true start: a connect just
+            // before a slot of it is on time, not a whole interval late.
+            if (lateness > interval - kEarlySeconds) lateness = 0;
             ++probes;
             late += lateness > kLateSeconds;
             worst = std::max(worst, lateness);
