@@ -76,7 +76,8 @@ Settings ParseArguments(int argc, char** argv) {
         Fail("--servers must be 1 to " + std::to_string(kMaxServers));
     }
     if (settings.holes < 0 || settings.holes > settings.servers) Fail("--holes out of range");
-    if (settings.interval < 1 || settings.seconds < 1) Fail("--interval and --seconds must be positive");
+    if (settings.interval < 1 || settings.seconds < 1)
+        Fail("--interval and --seconds must be positive");
     return settings;
 }
 
@@ -206,13 +207,14 @@ int main(int argc, char** argv) {
     std::thread server([&] { fleet.Serve(stop); });
 
     std::vector<std::string> arguments = {settings.admin};
-    for (int i = 0; i < settings.servers; ++i) arguments.insert(arguments.end(), {"-H", AddressOf(i)});
+    for (int i = 0; i < settings.servers; ++i)
+        arguments.insert(arguments.end(), {"-H", AddressOf(i)});
     char metricsPath[] = "/tmp/watch-bench-XXXXXX";
     if (!::mkdtemp(metricsPath)) Fail("cannot make a temporary folder");
     const std::string metrics = std::string(metricsPath) + "/fleet.prom";
-    arguments.insert(arguments.end(), {"-p", std::to_string(fleet.Port()), "-i",
-                                       std::to_string(settings.interval), "--metrics-file",
-                                       metrics, "watch"});
+    arguments.insert(arguments.end(),
+                     {"-p", std::to_string(fleet.Port()), "-i", std::to_string(settings.interval),
+                      "--metrics-file", metrics, "watch"});
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0) Fail("pipe");
     const auto started = Clock::now();
@@ -291,15 +293,17 @@ int main(int argc, char** argv) {
     std::printf("servers %d (holes %d), interval %d s, ran %.1f s\n", settings.servers,
                 settings.holes, settings.interval,
                 std::chrono::duration<double>(interrupted - started).count());
-    std::printf("probes seen by the servers %ld, late by more than %.0f s: %ld, worst lateness "
-                "%.3f s, good servers' probes missing: %ld\n",
-                probes, kLateSeconds, late, worst, missed);
+    std::printf(
+        "probes seen by the servers %ld, late by more than %.0f s: %ld, worst lateness "
+        "%.3f s, good servers' probes missing: %ld\n",
+        probes, kLateSeconds, late, worst, missed);
     std::printf("status lines: %ld OK, %ld not OK\n", okLines.load(), otherLines.load());
-    std::printf("watch: CPU %.2f s (user %.2f, system %.2f), peak RSS %ld KiB, exit %d, "
-                "ended %.3f s after SIGINT\n",
-                cpu, usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6,
-                usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6, usage.ru_maxrss,
-                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), endSeconds);
+    std::printf(
+        "watch: CPU %.2f s (user %.2f, system %.2f), peak RSS %ld KiB, exit %d, "
+        "ended %.3f s after SIGINT\n",
+        cpu, usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6,
+        usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6, usage.ru_maxrss,
+        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), endSeconds);
     std::printf("load average at the end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     // The metrics file holds every server that finished a probe.
     long metricServers = 0;

@@ -187,12 +187,12 @@ TEST(ProbeMetricsTest, TheTextCheckerRefusesBrokenFiles) {
     EXPECT_EQ(ParsePrometheusText(good).error, "");
     for (const std::string& bad : {
              good.substr(0, good.size() - 1),                       // torn: no last line feed
-             good + "# EOF\n",                                       // not a sample
-             good + "m_seconds{server=\"a\\\"b\"} 2\n",           // the same series twice
+             good + "# EOF\n",                                      // not a sample
+             good + "m_seconds{server=\"a\\\"b\"} 2\n",             // the same series twice
              good + "other{server=\"a\"} 1\n",                      // no TYPE of its own
-             good + "# TYPE m_seconds gauge\n",                      // a second TYPE
-             std::string("# TYPE m gauge\nm{server=\"a} 1\n"),       // unclosed label value
-             std::string("# TYPE m gauge\nm{server=\"a\"} one\n"),   // not a number
+             good + "# TYPE m_seconds gauge\n",                     // a second TYPE
+             std::string("# TYPE m gauge\nm{server=\"a} 1\n"),      // unclosed label value
+             std::string("# TYPE m gauge\nm{server=\"a\"} one\n"),  // not a number
          }) {
         EXPECT_NE(ParsePrometheusText(bad).error, "") << bad;
     }

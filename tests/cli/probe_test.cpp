@@ -287,9 +287,8 @@ TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
     EXPECT_EQ(after["pelorin_probes_total/ok"], "0");
     EXPECT_EQ(after["pelorin_probes_total/fail"], after["pelorin_probe_consecutive_failures"]);
     const double ended = std::stod(after["pelorin_probe_last_run_timestamp_seconds"]);
-    const double now = std::chrono::duration<double>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_GT(ended, now - 60);
     EXPECT_LE(ended, now + 1);
     EXPECT_EQ(after["pelorin_probe_last_reply_code"], "0");

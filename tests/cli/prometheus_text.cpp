@@ -10,15 +10,15 @@ namespace pelorin::testing {
 namespace {
 
 bool NameStart(char c, bool colonAllowed) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (colonAllowed && c == ':');
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           (colonAllowed && c == ':');
 }
 
 // A metric name (colons allowed) or a label name at the front of text, taken off it.
 std::string TakeName(std::string_view& text, bool colonAllowed) {
     std::size_t length = 0;
-    while (length < text.size() &&
-           (NameStart(text[length], colonAllowed) ||
-            (length > 0 && text[length] >= '0' && text[length] <= '9'))) {
+    while (length < text.size() && (NameStart(text[length], colonAllowed) ||
+                                    (length > 0 && text[length] >= '0' && text[length] <= '9'))) {
         ++length;
     }
     std::string name(text.substr(0, length));
@@ -39,7 +39,8 @@ bool TakeLabels(std::string_view& text) {
             text.remove_prefix(1);
             if (c == '"') break;
             if (c == '\\') {
-                if (text.empty() || (text.front() != '\\' && text.front() != '"' && text.front() != 'n'))
+                if (text.empty() ||
+                    (text.front() != '\\' && text.front() != '"' && text.front() != 'n'))
                     return false;
                 text.remove_prefix(1);
             }

@@ -16,6 +16,7 @@
 
 #include "cli/cli_fixture.h"
 #include "cli/prometheus_text.h"
+#include "servers/server_list_file.h"
 #include "support/refserver_process.h"
 #include "support/script_server.h"
 
@@ -72,7 +73,8 @@ private:
 
 std::size_t LinesOf(const std::string& out, const std::string& name) {
     std::size_t count = 0;
-    for (const std::string& line : Lines(out)) count += line.find("] " + name + ": ") != std::string::npos;
+    for (const std::string& line : Lines(out))
+        count += line.find("] " + name + ": ") != std::string::npos;
     return count;
 }
 
@@ -102,8 +104,10 @@ TEST(WatchSeveral, AHangingServerHoldsUpNoOtherAndAllShareOneMetricsFile) {
     EXPECT_GE(LinesOf(watch.Out(), "127.0.0.3"), 5u) << watch.Out();
     EXPECT_EQ(LinesOf(watch.Out(), "127.0.0.4"), 1u) << watch.Out();
     for (const std::string& line : Lines(watch.Out())) {
-        EXPECT_THAT(line, MatchesRegex(R"(\[[0-9:]{8}\] 127\.0\.0\.[23]: SMTP OK - 220 greeting, .*|)"
-                                       R"(\[[0-9:]{8}\] 127\.0\.0\.4: SMTP CRITICAL - no reply within 10 s, .*)"));
+        EXPECT_THAT(line,
+                    MatchesRegex(
+                        R"(\[[0-9:]{8}\] 127\.0\.0\.[23]: SMTP OK - 220 greeting, .*|)"
+                        R"(\[[0-9:]{8}\] 127\.0\.0\.4: SMTP CRITICAL - no reply within 10 s, .*)"));
     }
 
     // Written at most a second after the probe: then it holds all three.
@@ -144,15 +148,25 @@ class WatchServerList : public CliServerTest {};
 
 TEST_F(WatchServerList, TheExportedListIsWatchedByNameAndOwnIntervals) {
     const std::string port = std::to_string(server.Port());
-    // The console's export: CR LF, quoted where a field needs it; off and a zero interval
-    // are not probed.
+    auto entry = [](std::string name, std::string address, unsigned port, int interval,
+                    bool monitoring) {
+        ServerEntry server;
+        server.name = std::move(name);
+        server.address = std::move(address);
+        server.port = static_cast<std::int32_t>(port);
+        server.interval = interval;
+        server.monitoring = monitoring;
+        return server;
+    };
+    // Written as the console exports it; off and a zero interval are not probed.
     const std::string list = files.WriteFile(
-        "servers.csv", "name,address,port,interval,monitoring\r\n"
-                       "\"Main, north\"," + server.Host() + "," + port + ",1,on\r\n"
-                       "spare,127.0.0.1,1,1,off\r\n"
-                       "paused,127.0.0.1,1,0,on\r\n"
-                       "backup,127.0.0.1," + std::to_string(UnusedLoopbackPort()) + ",2,on\r\n"
-                       "second," + server.Host() + "," + port + ",1,on\r\n");
+        "servers.csv",
+        WriteServerListFile({entry("Main, north", server.Host(), server.Port(), 1, true),
+                             entry("spare", "127.0.0.1", 1, 1, false),
+                             entry("paused", "127.0.0.1", 1, 0, true),
+                             entry("backup", "127.0.0.1", UnusedLoopbackPort(), 2, true),
+                             entry("second", server.Host(), server.Port(), 1, true)}));
+    ASSERT_NE(ReadFileText(list).find("\"Main, north\""), std::string::npos);
     const std::filesystem::path metrics = files.Path() / "list.prom";
     LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH,
                     {"--servers", list, "--metrics-file", metrics.string(), "watch"},
@@ -163,11 +177,14 @@ TEST_F(WatchServerList, TheExportedListIsWatchedByNameAndOwnIntervals) {
     })) << watch.Out();
     // The metrics file follows within its gap.
     std::string text;
-    ASSERT_TRUE(watch.ReadUntil([&](const std::string&) {
-        text = ReadFileText(metrics);
-        return text.find("server=\"backup\"") != std::string::npos &&
-               text.find("server=\"second\"") != std::string::npos;
-    }, std::chrono::seconds(5))) << text;
+    ASSERT_TRUE(watch.ReadUntil(
+        [&](const std::string&) {
+            text = ReadFileText(metrics);
+            return text.find("server=\"backup\"") != std::string::npos &&
+                   text.find("server=\"second\"") != std::string::npos;
+        },
+        std::chrono::seconds(5)))
+        << text;
     watch.Signal(SIGTERM);
     EXPECT_EQ(watch.Wait(), 0);
     EXPECT_EQ(LinesOf(watch.Out(), "spare"), 0u);
@@ -175,21 +192,24 @@ TEST_F(WatchServerList, TheExportedListIsWatchedByNameAndOwnIntervals) {
     EXPECT_THAT(watch.Out(), HasSubstr("] backup: SMTP CRITICAL - connection refused"));
     const PrometheusSamples samples = ParsePrometheusText(text);
     ASSERT_EQ(samples.error, "") << text;
-    EXPECT_EQ(samples.values.at("pelorin_probe_success{server=\"Main, north\",port=\"" + port +
-                                "\"}"),
-              "1");
+    EXPECT_EQ(
+        samples.values.at("pelorin_probe_success{server=\"Main, north\",port=\"" + port + "\"}"),
+        "1");
     EXPECT_EQ(text.find("spare"), std::string::npos);
     EXPECT_EQ(text.find("paused"), std::string::npos);
 
     // -i overrides the list's intervals: the 2 s server probes every second too.
     LiveChild overridden(LiveChild::Wiring::kPipes, ADMIN_PATH,
                          {"--servers", list, "-i", "1", "--json", "watch"}, CleanEnvironment());
-    ASSERT_TRUE(overridden.ReadUntil([](const std::string& out) {
-        std::size_t backup = 0;
-        for (const std::string& line : Lines(out))
-            backup += line.find("\"server\":\"backup\"") != std::string::npos;
-        return backup >= 3;
-    }, std::chrono::seconds(10))) << overridden.Out();
+    ASSERT_TRUE(overridden.ReadUntil(
+        [](const std::string& out) {
+            std::size_t backup = 0;
+            for (const std::string& line : Lines(out))
+                backup += line.find("\"server\":\"backup\"") != std::string::npos;
+            return backup >= 3;
+        },
+        std::chrono::seconds(10)))
+        << overridden.Out();
     overridden.Signal(SIGTERM);
     EXPECT_EQ(overridden.Wait(), 0);
 }

@@ -305,8 +305,9 @@ private:
             return result;
         }
         if (serverOptions.size() > kMaxWatchedServers) {
-            result.error = {Text::kTooManyServers, {std::to_string(kMaxWatchedServers),
-                                                    std::to_string(serverOptions.size())}};
+            result.error = {
+                Text::kTooManyServers,
+                {std::to_string(kMaxWatchedServers), std::to_string(serverOptions.size())}};
             return result;
         }
         if (serverOptions.empty()) {

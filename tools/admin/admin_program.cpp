@@ -154,7 +154,8 @@ private:
         LinePrinter printer(Style(), WriteOut);
         DialogueResult result = RunDialogue(request, &printer, interrupts);
         if (result.interrupted) return kExitInterrupted;
-        std::string reason = result.completed ? texts(Text::kRunCompleted) : Reason(result, request);
+        std::string reason =
+            result.completed ? texts(Text::kRunCompleted) : Reason(result, request);
         if (!result.completed) printer.PrintLine(LineKind::Error, Entry::kError, reason);
         int exitCode = result.completed  ? kExitCompleted
                        : result.reached ? kExitRefused

@@ -117,12 +117,12 @@ void LinePrinter::PrintProbe(const ProbeVerdict& verdict, double seconds, int la
     std::string extra;
     if (!server.empty()) extra = ",\"server\":" + JsonString(server);
     extra += ",\"state\":" + JsonString(StateName(verdict.state)) +
-                        ",\"exit\":" + std::to_string(static_cast<int>(verdict.state));
+             ",\"exit\":" + std::to_string(static_cast<int>(verdict.state));
     if (!verdict.performance.empty()) extra += ",\"seconds\":" + FormatSeconds(seconds);
     if (lastReplyCode != 0) extra += ",\"code\":" + std::to_string(lastReplyCode);
-    const std::string text =
-        server.empty() || style.json ? verdict.summary
-                                     : std::string(server) + ": " + verdict.summary;
+    const std::string text = server.empty() || style.json
+                                 ? verdict.summary
+                                 : std::string(server) + ": " + verdict.summary;
     Emit(KindOfState(verdict.state), text, Entry::kResult, extra);
 }
 

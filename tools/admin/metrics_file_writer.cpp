@@ -25,8 +25,8 @@ MetricsFileWriter::~MetricsFileWriter() {
     writer.join();
 }
 
-void MetricsFileWriter::Record(std::size_t index, bool succeeded, double seconds,
-                               int lastReplyCode, double endedUnixSeconds) {
+void MetricsFileWriter::Record(std::size_t index, bool succeeded, double seconds, int lastReplyCode,
+                               double endedUnixSeconds) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         servers[index].Record(succeeded, seconds, lastReplyCode, endedUnixSeconds);

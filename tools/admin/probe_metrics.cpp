@@ -28,8 +28,8 @@ std::string LabelValue(const std::string& text) {
 }
 
 std::string Labels(const ProbeMetrics& server, const std::string& extra = {}) {
-    return "{server=\"" + LabelValue(server.server) + "\",port=\"" +
-           std::to_string(server.port) + "\"" + extra + "}";
+    return "{server=\"" + LabelValue(server.server) + "\",port=\"" + std::to_string(server.port) +
+           "\"" + extra + "}";
 }
 
 std::string Decimal(double value, int places) {
@@ -78,10 +78,9 @@ std::string PrometheusText(const std::vector<ProbeMetrics>& servers) {
               Sample("pelorin_probe_duration_seconds",
                      [](const ProbeMetrics& m) { return Decimal(m.seconds, 6); }));
     AddMetric(text, "pelorin_probe_last_reply_code", "gauge",
-              "The code of the server's last reply in the last probe, 0 when none came.",
-              servers, Sample("pelorin_probe_last_reply_code", [](const ProbeMetrics& m) {
-                  return std::to_string(m.lastReplyCode);
-              }));
+              "The code of the server's last reply in the last probe, 0 when none came.", servers,
+              Sample("pelorin_probe_last_reply_code",
+                     [](const ProbeMetrics& m) { return std::to_string(m.lastReplyCode); }));
     AddMetric(text, "pelorin_probe_consecutive_failures", "gauge",
               "Probes in a row that did not succeed.", servers,
               Sample("pelorin_probe_consecutive_failures",

@@ -123,10 +123,9 @@ int RunWatch(const WatchSetup& setup, LinePrinter& printer, InterruptWatch& inte
              const Messages& texts) {
     Watcher watcher(setup, printer, texts);
     if (!watcher.Start()) {
-        setup.writeErr("pelorin-admin: " +
-                       texts(Text::kWatchThreadsUnavailable,
-                             {std::to_string(setup.targets.size())}) +
-                       "\n");
+        setup.writeErr(
+            "pelorin-admin: " +
+            texts(Text::kWatchThreadsUnavailable, {std::to_string(setup.targets.size())}) + "\n");
         return 1;
     }
     while (interrupts.Sleep(kInterruptPollMs)) {

@@ -79,13 +79,15 @@ TargetList TargetsOfServerList(std::string_view bytes, const std::string& path,
         return list;
     };
     const ServerListFile file = ReadServerListFile(bytes);
-    if (!file.issues.empty()) return refuse(file.issues.front().line, ProblemText(file.issues.front()));
+    if (!file.issues.empty())
+        return refuse(file.issues.front().line, ProblemText(file.issues.front()));
     // With no issue every record after the header is a server, in order: their lines.
     const CsvText records = ReadCsv(bytes);
     for (std::size_t i = 0; i < file.servers.size(); ++i) {
         const ServerEntry& server = file.servers[i];
         const std::size_t line = records.records[i + 1].line;
-        if (server.interval > kMaxIntervalSeconds) return refuse(line, {Text::kListBadInterval, {}});
+        if (server.interval > kMaxIntervalSeconds)
+            return refuse(line, {Text::kListBadInterval, {}});
         // The console does not probe these either.
         if (!server.monitoring || server.interval <= 0) continue;
         CheckedHost host = CheckServerHost(server.address, families);
