@@ -244,6 +244,13 @@ TEST_F(WatchServerList, AListThatCannotBeUsedNamesItsLine) {
     ChildResult missing = AdminRaw({"--servers", (files.Path() / "none.csv").string(), "watch"});
     EXPECT_EQ(missing.exitCode, 64);
     EXPECT_THAT(missing.err, HasSubstr("cannot read the server list"));
+    // In JSON as every refused command line is.
+    ChildResult json =
+        AdminRaw({"--json", "--servers", (files.Path() / "none.csv").string(), "watch"});
+    EXPECT_EQ(json.exitCode, 64);
+    EXPECT_THAT(json.out, MatchesRegex(R"(\{"time":"[-0-9T:.]+Z","kind":"result","usage":true,)"
+                                       R"("exit":64,"text":"cannot read the server list .*"\})"
+                                       "\n"));
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ private:
             if (options.intervalGiven) interval = options.intervalSeconds;
             TargetList list =
                 ReadServerListTargets(options.serversFile, interval, options.families, texts);
-            if (!list.error.empty()) return UsageError(texts, list.error);
+            if (!list.error.empty()) return RefuseList(list.error);
             setup.targets = std::move(list.targets);
         }
         setup.metricsFile = options.metricsFile;
@@ -205,6 +205,17 @@ private:
         setup.writeErr = WriteErr;
         LinePrinter printer(Style(), WriteOut);
         return RunWatch(setup, printer, interrupts, texts);
+    }
+
+    // A server list that cannot be used is wrong usage, told as a refused command line is.
+    int RefuseList(const std::string& message) const {
+        if (!options.json) return UsageError(texts, message);
+        PrintStyle style;
+        style.json = true;
+        ResultFields fields;
+        fields.json = "\"usage\":true,\"exit\":" + std::to_string(kExitUsage);
+        LinePrinter(style, WriteOut).PrintResult(message, fields);
+        return kExitUsage;
     }
 
     ProbeVerdict Judge(const DialogueResult& result, const DialogueRequest& run) const {
