@@ -164,7 +164,7 @@ TEST_F(WatchServerList, TheExportedListIsWatchedByNameAndOwnIntervals) {
         WriteServerListFile({entry("Main, north", server.Host(), server.Port(), 1, true),
                              entry("spare", "127.0.0.1", 1, 1, false),
                              entry("paused", "127.0.0.1", 1, 0, true),
-                             entry("backup", "127.0.0.1", UnusedLoopbackPort(), 2, true),
+                             entry("backup", "127.0.0.1", UnusedLoopbackPort(), 60, true),
                              entry("second", server.Host(), server.Port(), 1, true)}));
     ASSERT_NE(ReadFileText(list).find("\"Main, north\""), std::string::npos);
     const std::filesystem::path metrics = files.Path() / "list.prom";
@@ -187,6 +187,8 @@ TEST_F(WatchServerList, TheExportedListIsWatchedByNameAndOwnIntervals) {
         << text;
     watch.Signal(SIGTERM);
     EXPECT_EQ(watch.Wait(), 0);
+    // Each on its own interval: the 60 s server once while the 1 s ones went on.
+    EXPECT_EQ(LinesOf(watch.Out(), "backup"), 1u) << watch.Out();
     EXPECT_EQ(LinesOf(watch.Out(), "spare"), 0u);
     EXPECT_EQ(LinesOf(watch.Out(), "paused"), 0u);
     EXPECT_THAT(watch.Out(), HasSubstr("] backup: SMTP CRITICAL - connection refused"));
@@ -198,7 +200,7 @@ TEST_F(WatchServerList, TheExportedListIsWatchedByNameAndOwnIntervals) {
     EXPECT_EQ(text.find("spare"), std::string::npos);
     EXPECT_EQ(text.find("paused"), std::string::npos);
 
-    // -i overrides the list's intervals: the 2 s server probes every second too.
+    // -i overrides the list's intervals: the 60 s server probes every second too.
     LiveChild overridden(LiveChild::Wiring::kPipes, ADMIN_PATH,
                          {"--servers", list, "-i", "1", "--json", "watch"}, CleanEnvironment());
     ASSERT_TRUE(overridden.ReadUntil(
