@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test run from a clean clone: installs what is missing, configures and builds the
 # linux and windows presets, makes the release packages of both Windows builds (x86_64 and
-# i686, scripts/package.sh), then runs the native tests, the Windows tests under Wine and the
-# package tests (the x86_64 installer under Wine, the listings of all four packages).
+# i686, scripts/package.sh), then runs the native tests (with the monitoring engines, label
+# engines), the Windows tests under Wine and the package tests (the x86_64 installer under
+# Wine, the listings of all four packages).
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 
+#include "account_listing.h"
 #include "admin_options.h"
 #include "json_text.h"
 #include "line_printer.h"
@@ -219,17 +220,60 @@ TEST(LinePrinterTest, QuietKeepsErrorsAndWarningsOnly) {
     std::string out;
     PrintStyle style;
     style.quiet = true;
-    LinePrinter printer(
-        style, [&](std::string_view text) { out += text; },
-        [] {
-            return TimeOfDay{9, 5, 7};
-        });
+    auto sink = [&](std::string_view text) { out += text; };
+    LinePrinter printer(style, sink, sink, [] { return TimeOfDay{9, 5, 7}; });
     printer.PrintLine(LineKind::Reply, Entry::kReply, "250 Hello");
     printer.PrintLine(LineKind::Error, Entry::kError, "Error");
     printer.PrintLine(LineKind::AltReply, Entry::kReply, "AltReply");
     printer.PrintLine(LineKind::Warning, Entry::kWarning, "Warning");
     printer.PrintLine(LineKind::Plain, Entry::kSent, "QUIT");
     EXPECT_EQ(out, "[09:05:07] Error\n[09:05:07] Warning\n");
+}
+
+// Plain errors and warnings are diagnostics, each stream in its own colour; JSON keeps one
+// stream; a watch status line is data whatever its state.
+TEST(LinePrinterTest, ErrorsAndWarningsGoToTheDiagnosticsUnlessJson) {
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "plain");
+        std::string out;
+        std::string err;
+        PrintStyle style;
+        style.json = json;
+        style.diagnosticColour = json ? ColourDepth::kNone : ColourDepth::kTrue;
+        LinePrinter printer(
+            style, [&](std::string_view text) { out += text; },
+            [&](std::string_view text) { err += text; },
+            [] {
+                return TimeOfDay{9, 5, 7};
+            });
+        printer.PrintLine(LineKind::Plain, Entry::kSent, "QUIT");
+        printer.PrintLine(LineKind::Reply, Entry::kReply, "250 Hello", 250);
+        printer.PrintLine(LineKind::Reply, Entry::kLocal, "connected");
+        printer.PrintLine(LineKind::Error, Entry::kError, "Error");
+        printer.PrintLine(LineKind::Warning, Entry::kWarning, "Warning");
+        ProbeVerdict critical;
+        critical.state = ProbeState::kCritical;
+        critical.summary = "SMTP CRITICAL - connection refused";
+        printer.PrintProbe(critical, 0, 0);
+        printer.PrintResult("why", {"\"exit\":1", nullptr});
+        if (json) {
+            EXPECT_EQ(err, "");
+            std::vector<std::string> kinds;
+            for (std::size_t at = out.find("\"kind\":\""); at != std::string::npos;
+                 at = out.find("\"kind\":\"", at + 1)) {
+                kinds.push_back(out.substr(at + 8, out.find('"', at + 8) - at - 8));
+            }
+            EXPECT_THAT(kinds, ::testing::ElementsAre("sent", "reply", "local", "error", "warning",
+                                                      "result", "result"));
+        } else {
+            EXPECT_EQ(out,
+                      "[09:05:07] QUIT\n[09:05:07] 250 Hello\n[09:05:07] connected\n"
+                      "[09:05:07] SMTP CRITICAL - connection refused\n");
+            EXPECT_EQ(err,
+                      "\x1b[38;2;255;0;0m[09:05:07] Error\x1b[0m\n"
+                      "\x1b[38;2;255;128;0m[09:05:07] Warning\x1b[0m\n");
+        }
+    }
 }
 
 TEST(CommandLine, OptionsMayFollowTheCommandAndTakeInlineValues) {
@@ -265,6 +309,100 @@ TEST(CommandLine, OptionsMayFollowTheCommandAndTakeInlineValues) {
     EXPECT_EQ(options.accountPassword.kind, SecretOrigin::Kind::kEnvironment);
     EXPECT_EQ(options.accountPassword.source, "ACC");
     EXPECT_EQ(options.adminPassword.kind, SecretOrigin::Kind::kPrompt);
+}
+
+TEST(CommandLine, FormatIsForListAndAsksForOneOutputForm) {
+    auto noEnvironment = [](const std::string&) { return std::optional<std::string>(); };
+    struct Case {
+        std::vector<std::string> arguments;
+        Text error;  // kCount: accepted
+        ListFormat format;
+        bool json;
+    };
+    const Text kAccepted = Text::kCount;
+    for (const Case& c : std::vector<Case>{
+             {{"--format", "names", "list"}, kAccepted, ListFormat::kNames, false},
+             {{"list", "--format=csv"}, kAccepted, ListFormat::kCsv, false},
+             {{"--format", "json", "list"}, kAccepted, ListFormat::kPane, true},
+             {{"--json", "--format", "json", "list"}, kAccepted, ListFormat::kPane, true},
+             {{"--format", "csv", "--format", "names", "list"},
+              kAccepted,
+              ListFormat::kNames,
+              false},
+             {{"--format", "xml", "list"}, Text::kFormatChoice, ListFormat::kPane, false},
+             {{"--format", "NAMES", "list"}, Text::kFormatChoice, ListFormat::kPane, false},
+             {{"--format", "names", "login"}, Text::kFormatOnlyForList, ListFormat::kNames, false},
+             // Refused, but in the form asked for: probe's UNKNOWN result in JSON.
+             {{"--format", "json", "probe"}, Text::kFormatOnlyForList, ListFormat::kPane, true},
+             {{"--format", "json", "--bogus", "list"},
+              Text::kUnknownOption,
+              ListFormat::kPane,
+              true},
+             {{"--format", "names", "--json", "list"},
+              Text::kFormatNotWithJson,
+              ListFormat::kNames,
+              true},
+         }) {
+        std::vector<std::string> arguments = {"-s", "h"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ParsedCommandLine parsed = ParseCommandLine(arguments, noEnvironment);
+        const std::string context = ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(parsed.action, c.error == kAccepted ? ParsedCommandLine::Action::kRun
+                                                      : ParsedCommandLine::Action::kUsageError)
+            << context << ": " << kEnglish(parsed.error);
+        EXPECT_EQ(parsed.error.id, c.error) << context;
+        EXPECT_EQ(parsed.options.listFormat, c.format) << context;
+        EXPECT_EQ(parsed.options.json, c.json) << context;
+    }
+    EXPECT_EQ(
+        kEnglish(ParseCommandLine({"-s", "h", "--format", "csv", "watch"}, noEnvironment).error),
+        "--format csv applies to list only, not to watch");
+}
+
+TEST(AccountListing, CsvQuotesOnlyWhereRfc4180NeedsIt) {
+    for (const auto& [field, written] : std::vector<std::pair<std::string, std::string>>{
+             {"alice", "alice"},
+             {"", ""},
+             {" spaced ", " spaced "},
+             {"陳小明", "陳小明"},
+             {"a,b", "\"a,b\""},
+             {"say \"hi\"", "\"say \"\"hi\"\"\""},
+             {"\"", "\"\"\"\""},
+             {"line\nbreak", "\"line\nbreak\""},
+             {"cr\rhere", "\"cr\rhere\""},
+         }) {
+        EXPECT_EQ(CsvField(field), written) << field;
+    }
+}
+
+TEST(AccountListing, NamesAndCsvShowTheAccountsAsThePaneDoes) {
+    // As the run keeps them: "%" doubled, a CR raw; shown with one "%" and the CR escaped.
+    const std::vector<std::string> accounts = {"alice", "50%%off", "a,b", "cr\rx"};
+    auto written = [](const std::vector<std::string>& list, ListFormat format) {
+        std::string out;
+        WriteAccountList(list, format, [&](std::string_view piece) { out += piece; });
+        return out;
+    };
+    EXPECT_EQ(written(accounts, ListFormat::kNames), "alice\n50%off\na,b\ncr\\x0Dx\n");
+    EXPECT_EQ(written(accounts, ListFormat::kCsv),
+              "account\r\nalice\r\n50%off\r\n\"a,b\"\r\ncr\\x0Dx\r\n");
+    EXPECT_EQ(written({}, ListFormat::kNames), "");
+    EXPECT_EQ(written({}, ListFormat::kCsv), "account\r\n");
+    EXPECT_EQ(written(accounts, ListFormat::kPane), "");
+
+    // A long listing goes out in pieces, not as one string the size of the listing.
+    const std::vector<std::string> many(50000, "account-name");
+    std::size_t pieces = 0;
+    std::size_t largest = 0;
+    std::string out;
+    WriteAccountList(many, ListFormat::kNames, [&](std::string_view piece) {
+        ++pieces;
+        largest = std::max(largest, piece.size());
+        out += piece;
+    });
+    EXPECT_EQ(out.size(), many.size() * std::string("account-name\n").size());
+    EXPECT_GT(pieces, 1u);
+    EXPECT_LT(largest, out.size() / 4);
 }
 
 TEST(Languages, EachTableHasEveryTextWithTheSamePlaceholders) {

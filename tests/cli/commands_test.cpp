@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "cli/cli_fixture.h"
 #include "support/script_server.h"
@@ -100,7 +101,7 @@ TEST_F(CommandsTest, PasswdChangesTheAdminPasswordForLaterCommands) {
     EXPECT_EQ(Admin(WithAdmin({"login"}, kNewAdminPassword)).exitCode, 0);
     ChildResult old = Admin(WithAdmin({"login"}, kAdminPassword));
     EXPECT_EQ(old.exitCode, 1);
-    EXPECT_THAT(old.out, HasSubstr(kWrongPasswordError));
+    EXPECT_THAT(old.err, HasSubstr(kWrongPasswordError));
 }
 
 TEST_F(CommandsTest, AWrongAdminPasswordIsRefusedWithExitOneForEveryCommand) {
@@ -121,7 +122,7 @@ TEST_F(CommandsTest, AWrongAdminPasswordIsRefusedWithExitOneForEveryCommand) {
         arguments.insert(arguments.end(), command.begin(), command.end());
         ChildResult run = Admin(arguments);
         EXPECT_EQ(run.exitCode, 1) << command[0] << "\n" << run.out;
-        EXPECT_THAT(run.out, HasSubstr(kWrongPasswordError)) << command[0];
+        EXPECT_THAT(run.err, HasSubstr(kWrongPasswordError)) << command[0];
         EXPECT_THAT(run.out, Not(HasSubstr("完成！"))) << command[0];
     }
 }
@@ -188,21 +189,102 @@ TEST_F(CommandsTest, QuietPrintsOnlyErrorsAndWarnings) {
     ChildResult good = Admin(WithAdmin({"-q", "login"}));
     EXPECT_EQ(good.exitCode, 0);
     EXPECT_EQ(good.out, "");
+    EXPECT_EQ(good.err, "");
 
     ChildResult refused = Admin(WithAdmin({"--quiet", "login"}, "wrong"));
     EXPECT_EQ(refused.exitCode, 1);
-    // The pane's error line, then the reason with the server's own reply.
-    std::vector<std::string> lines = Lines(refused.out);
+    EXPECT_EQ(refused.out, "");
+    // The pane's error line, then the reason with the server's own reply, on standard error.
+    std::vector<std::string> lines = Lines(refused.err);
     ASSERT_EQ(lines.size(), 2u) << refused.out;
     EXPECT_THAT(lines[0], EndsWith(kWrongPasswordError));
     EXPECT_THAT(lines[1], ::testing::MatchesRegex(R"(\[[0-9:]{8}\] the server replied: 5[0-9]{2} .+)"));
 
     ChildResult warned = Admin(WithAdmin({"-q", "delete", "nobody"}));
     EXPECT_EQ(warned.exitCode, 1);
-    lines = Lines(warned.out);
-    ASSERT_EQ(lines.size(), 2u) << warned.out;
+    EXPECT_EQ(warned.out, "");
+    lines = Lines(warned.err);
+    ASSERT_EQ(lines.size(), 2u) << warned.err;
     EXPECT_THAT(lines[0], HasSubstr("無效的回應,期望的回應為250"));
     EXPECT_THAT(lines[1], HasSubstr("the server replied: 5"));
+}
+
+// Standard output carries the data, standard error the errors, warnings and reasons: each
+// text is on its stream and not on the other; no text listed for a stream means it is empty.
+TEST_F(CommandsTest, ErrorsAndWarningsGoToStandardErrorAndJsonStaysOnOneStream) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::vector<std::string> onOut;
+        std::vector<std::string> onErr;
+    };
+    const std::string wrong = AdminPasswordFile("wrong");
+    for (const Case& c : std::vector<Case>{
+             {{"--password-file", wrong, "login"},
+              1,
+              {"] 220 ", "] ADMN"},
+              {kWrongPasswordError, "] the server replied: 5"}},
+             {{"-q", "--password-file", wrong, "list"}, 1, {}, {kWrongPasswordError, "replied"}},
+             {WithAdmin({"delete", "nobody"}),
+              1,
+              {"] RFVTUg==", "] 550"},
+              {"無效的回應,期望的回應為250", "] the server replied: 550"}},
+             {WithAdmin({"list"}), 0, {"完成！"}, {}},
+             {{"--json", "--password-file", wrong, "login"},
+              1,
+              {"\"kind\":\"error\"", "\"kind\":\"result\"", "the server replied: 5"},
+              {}},
+             {{"probe"}, 0, {"SMTP OK - "}, {}},
+             {{"-w", "5", "-c", "1", "probe"}, 3, {"SMTP UNKNOWN - "}, {}},
+         }) {
+        ChildResult run = Admin(c.arguments);
+        const std::string context =
+            ::testing::PrintToString(c.arguments) + "\nstdout:\n" + run.out + "stderr:\n" + run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << context;
+        for (const auto& [texts, here, there] :
+             {std::tuple(c.onOut, run.out, run.err), std::tuple(c.onErr, run.err, run.out)}) {
+            if (texts.empty()) {
+                EXPECT_EQ(here, "") << context;
+            }
+            for (const std::string& text : texts) {
+                EXPECT_THAT(here, HasSubstr(text)) << context;
+                EXPECT_THAT(there, Not(HasSubstr(text))) << context;
+            }
+        }
+    }
+}
+
+// list --format names and csv: the accounts alone on standard output, ready for other
+// programs; a refused run leaves standard output empty and says why on standard error.
+TEST_F(CommandsTest, ListFormatsGiveTheAccountsAloneOnStandardOutput) {
+    EXPECT_EQ(Admin(WithAdmin({"--format", "names", "list"})).out, "") << "no accounts yet";
+    EXPECT_EQ(Admin(WithAdmin({"--format", "csv", "list"})).out, "account\r\n");
+    for (const std::string account : {"alice", "b,\"o\"b", "陳小明", "50%off"}) {
+        ASSERT_EQ(Admin(WithAccount({"add", account})).exitCode, 0) << account;
+    }
+    // The server lists them in its own (byte) order.
+    ChildResult names = Admin(WithAdmin({"--format", "names", "list"}));
+    EXPECT_EQ(names.exitCode, 0) << names.err;
+    EXPECT_EQ(names.out, "50%off\nalice\nb,\"o\"b\n陳小明\n");
+    EXPECT_EQ(names.err, "");
+    ChildResult csv = Admin(WithAdmin({"--format=csv", "-q", "list"}));
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out, "account\r\n50%off\r\nalice\r\n\"b,\"\"o\"\"b\"\r\n陳小明\r\n");
+    EXPECT_EQ(csv.err, "");
+    // json is --json itself.
+    ChildResult json = Admin(WithAdmin({"--format", "json", "list"}));
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_THAT(json.out,
+                HasSubstr("\"accounts\":[\"50%off\",\"alice\",\"b,\\\"o\\\"b\",\"陳小明\"]"));
+    EXPECT_EQ(Lines(json.out).size(), Lines(Admin(WithAdmin({"--json", "list"})).out).size());
+
+    for (const char* format : {"names", "csv"}) {
+        ChildResult refused = Admin(WithAdmin({"--format", format, "list"}, "wrong"));
+        EXPECT_EQ(refused.exitCode, 1) << format;
+        EXPECT_EQ(refused.out, "") << format;
+        EXPECT_THAT(refused.err, HasSubstr(kWrongPasswordError)) << format;
+        EXPECT_THAT(refused.err, HasSubstr("] the server replied: 5")) << format;
+    }
 }
 
 TEST_F(CommandsTest, PelorinServerStandsInForTheServerOption) {
@@ -221,15 +303,15 @@ TEST(UnreachableServer, CommandsExitTwoAndProbeIsCritical) {
     };
     ChildResult command = run({"--password-env", "PW", "list"});
     EXPECT_EQ(command.exitCode, 2);
-    EXPECT_THAT(command.out, HasSubstr("無法連線到遠端伺服器"));
-    EXPECT_THAT(command.out, HasSubstr("] connection refused (127.0.0.1:" + port + ")\n"));
+    EXPECT_THAT(command.err, HasSubstr("無法連線到遠端伺服器"));
+    EXPECT_THAT(command.err, HasSubstr("] connection refused (127.0.0.1:" + port + ")\n"));
 
     ChildResult probe = run({"probe"});
     EXPECT_EQ(probe.exitCode, 2);
     EXPECT_EQ(probe.out, "SMTP CRITICAL - connection refused (127.0.0.1:" + port + ")\n");
     // -q keeps the reason.
     ChildResult quiet = run({"-q", "--password-env", "PW", "--lang", "zh-TW", "list"});
-    EXPECT_THAT(quiet.out, HasSubstr("] 連線被拒（127.0.0.1:" + port + "）\n"));
+    EXPECT_THAT(quiet.err, HasSubstr("] 連線被拒（127.0.0.1:" + port + "）\n"));
 }
 
 TEST(UnreachableServer, ANameThatDoesNotResolveAndAConnectThatHangsAreToldApart) {

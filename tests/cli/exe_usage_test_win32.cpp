@@ -1,4 +1,5 @@
-// The Windows program itself, under Wine: help, a usage error and an unreachable server.
+// The Windows program itself, under Wine: help, a usage error, an unreachable server and what
+// each standard stream carries.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 using ExeResult = pelorin::testing::ChildOutput;
@@ -60,6 +62,44 @@ TEST(WindowsProgram, AnUnreachableServerIsCriticalWithItsReason) {
     ExeResult chinese =
         RunAdmin(L"-H 127.0.0.1 -p " + std::to_wstring(port) + L" --lang zh-TW probe");
     EXPECT_EQ(chinese.output, "SMTP CRITICAL - 連線被拒（127.0.0.1:" + std::to_string(port) + "）\n");
+}
+
+// Standard output alone: the conversation and list's names or CSV, byte for byte as written
+// (no CR added to a pipe); the errors and the reason go to standard error.
+TEST(WindowsProgram, StandardOutputCarriesTheDataAndStandardErrorTheErrors) {
+    using pelorin::testing::ChildErrors;
+    const std::wstring admin = L"\"" + pelorin::testing::BuildMachinePath(ADMIN_PATH) + L"\" ";
+    ::SetEnvironmentVariableW(L"PELORIN_TEST_PW", L"pw");
+
+    pelorin::testing::ScriptServer refusing;
+    refusing.SendLine("421 closing").Close().ForEveryClient().Start();
+    ASSERT_TRUE(refusing.IsListening());
+    const std::wstring login = admin + L"-H 127.0.0.1 -p " + std::to_wstring(refusing.Port()) +
+                               L" --lang en --password-env PELORIN_TEST_PW login";
+    ExeResult both = pelorin::testing::RunCapturingOutput(login, 30000);
+    EXPECT_EQ(both.exitCode, 1u) << both.output;
+    EXPECT_THAT(both.output, HasSubstr("] the server replied: 421 closing"));
+    ExeResult dataOnly =
+        pelorin::testing::RunCapturingOutput(login, 30000, ChildErrors::kDiscarded);
+    EXPECT_EQ(dataOnly.exitCode, 1u);
+    EXPECT_THAT(dataOnly.output, HasSubstr("] 421 closing\n"));
+    EXPECT_THAT(dataOnly.output, Not(HasSubstr("the server replied")));
+
+    pelorin::testing::ScriptServer listing;
+    listing.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
+    listing.SendLine("334 go").ExpectAnyLine().SendLine("334 go").ExpectAnyLine();
+    listing.Send("250-alice\r\n250-b,o\r\n250 2 accounts\r\n").Expect("QUIT");
+    listing.SendLine("221 bye").Close().ForEveryClient().Start();
+    ASSERT_TRUE(listing.IsListening());
+    const std::wstring list = admin + L"-H 127.0.0.1 -p " + std::to_wstring(listing.Port()) +
+                              L" --password-env PELORIN_TEST_PW list --format ";
+    ExeResult names = pelorin::testing::RunCapturingOutput(list + L"names", 30000);
+    EXPECT_EQ(names.exitCode, 0u) << names.output;
+    EXPECT_EQ(names.output, "alice\nb,o\n");
+    ExeResult csv = pelorin::testing::RunCapturingOutput(list + L"csv", 30000);
+    EXPECT_EQ(csv.exitCode, 0u) << csv.output;
+    EXPECT_EQ(csv.output, "account\r\nalice\r\n\"b,o\"\r\n");
+    ::SetEnvironmentVariableW(L"PELORIN_TEST_PW", nullptr);
 }
 
 TEST(WindowsProgram, TheTimeoutOptionLimitsTheWholeRun) {

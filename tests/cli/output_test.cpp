@@ -140,6 +140,48 @@ TEST_F(OutputTest, JsonLinesParseBackWithTheTextsThePaneWouldShow) {
     EXPECT_EQ((*unknown)["exit"], "3");
 }
 
+// With --json a command line that cannot be used is one result object on standard output,
+// whether the parser refused it or the values it names turned out unusable afterwards; nothing
+// is connected and nothing goes to standard error.
+TEST_F(OutputTest, EveryUsageErrorIsOneJsonResultWithJson) {
+    struct Case {
+        std::vector<std::string> arguments;
+        EnvironmentChanges environment;
+        std::string reason;
+    };
+    const std::string notBig5 = files.WriteFile("not-big5", "\xE2\x82\xAC\xF0\x9F\x98\x80");
+    const std::string withNul = files.WriteFile("with-nul", std::string("pw\0x", 4));
+    for (const Case& c : std::vector<Case>{
+             {{"--json", "list"}, {}, "no terminal"},
+             {{"list", "--json", "--password-env", "PELORIN_TEST_UNSET"}, {}, "is not set"},
+             {{"--json", "--password-file", notBig5, "login"}, {}, "code page 950"},
+             {{"--json", "--password-file", AdminPasswordFile(), "--account-password-file",
+               AccountPasswordFile(), "add", "emoji\xF0\x9F\x98\x80"},
+              {},
+              "code page 950"},
+             {{"--json", "--password-file", withNul, "login"}, {}, "NUL"},
+             {{"--json", "--password-file", AdminPasswordFile(), "passwd"}, {}, "no terminal"},
+             {{"--json", "--port", "0", "list"}, {}, "--port"},
+             {{"--format", "names", "--json", "list"}, {}, "--format names and --json"},
+             {{"--format", "json", "login"}, {}, "applies to list only"},
+         }) {
+        std::vector<std::string> arguments = Connection();
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ChildResult run = AdminRaw(arguments, c.environment);
+        const std::string context = ::testing::PrintToString(c.arguments) + "\n" + run.out;
+        EXPECT_EQ(run.exitCode, 64) << context;
+        EXPECT_EQ(run.err, "") << context;
+        std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 1u) << context;
+        auto object = ParseFlatJsonObject(lines[0]);
+        ASSERT_TRUE(object) << context;
+        EXPECT_EQ((*object)["kind"], "result") << context;
+        EXPECT_EQ((*object)["usage"], "true") << context;
+        EXPECT_EQ((*object)["exit"], "64") << context;
+        EXPECT_THAT((*object)["text"], HasSubstr(c.reason)) << context;
+    }
+}
+
 TEST_F(OutputTest, ColoursFollowTheKindOnATerminalOnly) {
     std::vector<std::string> login = WithPasswords({"login"});
     // Received lines in the pane's blue, sent lines in its grey.
@@ -226,9 +268,9 @@ TEST(ServerText, ControlCharactersReachNeitherTheTerminalNorJsonRaw) {
             "list"};
         if (json) arguments.insert(arguments.begin(), "--json");
         ChildResult run = RunToEnd(ADMIN_PATH, arguments, CleanEnvironment({{"PW", "x"}}));
-        SCOPED_TRACE(run.out);
+        SCOPED_TRACE(run.out + run.err);
         EXPECT_EQ(run.exitCode, 1);
-        for (const char c : run.out) {
+        for (const char c : run.out + run.err) {
             const auto byte = static_cast<unsigned char>(c);
             EXPECT_TRUE(byte >= 0x20 || c == '\n') << "raw control byte " << int(byte);
         }

@@ -220,6 +220,10 @@ TEST(WatchUnreachable, RingsTheBellOnATerminalOnly) {
         bool terminal = wiring == LiveChild::Wiring::kTerminal;
         EXPECT_EQ(watch.Out().find('\a') != std::string::npos, terminal) << watch.Out();
         EXPECT_THAT(watch.Out(), HasSubstr("SMTP CRITICAL - "));
+        // A CRITICAL line is data, not an error: nothing of it on standard error.
+        if (!terminal) {
+            EXPECT_EQ(watch.Err(), "");
+        }
     }
 }
 
@@ -362,8 +366,8 @@ TEST(Interrupt, CtrlCEndsARunningCommandWithExit130) {
     ASSERT_TRUE(login.ReadUntilContains("] HELO ")) << login.Out();
     login.Signal(SIGINT);
     EXPECT_EQ(login.Wait(std::chrono::seconds(10)), 130);
-    // The session unwound with its own report of the reply that never came.
-    EXPECT_THAT(login.Out(), HasSubstr("無效的回應(無法與伺服器建立連線),期望的回應為220"));
+    // The session unwound with its own report of the reply that never came, an error.
+    EXPECT_THAT(login.Err(), HasSubstr("無效的回應(無法與伺服器建立連線),期望的回應為220"));
 }
 
 }  // namespace

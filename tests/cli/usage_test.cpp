@@ -44,6 +44,7 @@ TEST(Usage, HelpNamesEveryCommandOptionAndExitCode) {
                              "--account-password-env VAR",
                              "--quiet",
                              "--json",
+                             "--format names|csv|json",
                              "--warning RANGE",
                              "--critical RANGE",
                              "@10:20",
@@ -100,6 +101,8 @@ TEST(Usage, WrongUsageExits64WithAReason) {
              {{"-s", "[mail.example]", "list"}, "only an IPv6 address goes in brackets"},
              {{"-s", "h", "-w", "3:1", "watch"}, "-w must be"},
              {{"-s", "h", "--password-file", "", "list"}, "non-empty"},
+             {{"-s", "h", "--format", "xml", "list"}, "--format must be names, csv or json"},
+             {{"-s", "h", "--format", "names", "login"}, "applies to list only, not to login"},
              {{"-s", "h", "--password-file", "a", "--password-env", "B", "list"},
               "already has a source"},
              // Several servers are for watch alone, each once, and within its bound.

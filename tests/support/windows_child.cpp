@@ -25,7 +25,8 @@ std::wstring BuildMachinePath(std::string_view path) {
     return win::Widen(windowsPath);
 }
 
-ChildOutput RunCapturingOutput(const std::wstring& commandLine, DWORD timeoutMs) {
+ChildOutput RunCapturingOutput(const std::wstring& commandLine, DWORD timeoutMs,
+                               ChildErrors errors) {
     ChildOutput result;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -34,13 +35,22 @@ ChildOutput RunCapturingOutput(const std::wstring& commandLine, DWORD timeoutMs)
     KernelHandle reader(readEnd);
     KernelHandle writer(writeEnd);
     ::SetHandleInformation(reader.Get(), HANDLE_FLAG_INHERIT, 0);
+    KernelHandle discard;
+    if (errors == ChildErrors::kDiscarded) {
+        discard.Reset(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherit, OPEN_EXISTING, 0, nullptr));
+        if (discard.Get() == INVALID_HANDLE_VALUE) {
+            discard.Release();
+            return result;
+        }
+    }
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullptr;
     startup.hStdOutput = writer.Get();
-    startup.hStdError = writer.Get();
+    startup.hStdError = errors == ChildErrors::kDiscarded ? discard.Get() : writer.Get();
     std::wstring line = commandLine;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
@@ -50,6 +60,7 @@ ChildOutput RunCapturingOutput(const std::wstring& commandLine, DWORD timeoutMs)
     KernelHandle processHandle(process.hProcess);
     KernelHandle threadHandle(process.hThread);
     writer.Reset();
+    discard.Reset();
     // Peaks are read while the program runs: Wine keeps no counters for one that has ended.
     auto notePeak = [&] {
         PROCESS_MEMORY_COUNTERS counters{};

@@ -19,8 +19,13 @@ struct ChildOutput {
     SIZE_T peakBytes = 0;
 };
 
-// Runs the command line with stdout and stderr in one pipe, reads until the program closes
-// it, then waits up to timeoutMs for the program to end.
-ChildOutput RunCapturingOutput(const std::wstring& commandLine, DWORD timeoutMs);
+// Where the child's stderr goes: into the same pipe as stdout, or to the NUL device, for a
+// test of what stdout alone carries.
+enum class ChildErrors { kWithOutput, kDiscarded };
+
+// Runs the command line with stdout and stderr in one pipe (or stderr discarded), reads until
+// the program closes it, then waits up to timeoutMs for the program to end.
+ChildOutput RunCapturingOutput(const std::wstring& commandLine, DWORD timeoutMs,
+                               ChildErrors errors = ChildErrors::kWithOutput);
 
 }  // namespace pelorin::testing

@@ -148,6 +148,20 @@ private:
             if (!options.language) return Error({Text::kLanguageChoice, {}});
             return true;
         }
+        if (name == "--format") {
+            if (!Value(name, inlineValue, value)) return false;
+            if (value == "names") {
+                options.listFormat = ListFormat::kNames;
+            } else if (value == "csv") {
+                options.listFormat = ListFormat::kCsv;
+            } else if (value == "json") {
+                options.listFormat = ListFormat::kPane;
+            } else {
+                return Error({Text::kFormatChoice, {}});
+            }
+            formatText = value;
+            return true;
+        }
         if (name == "--metrics-file") {
             if (!Value(name, inlineValue, value)) return false;
             if (value.empty()) return Error({Text::kMetricsNeedsPath, {}});
@@ -239,7 +253,10 @@ private:
         for (std::size_t i = index + 1; i < arguments.size(); ++i) {
             const std::string& word = arguments[i];
             if (word == "--") break;
-            if (word == "--json") result.options.json = true;
+            if (word == "--json" || word == "--format=json" ||
+                (word == "--format" && i + 1 < arguments.size() && arguments[i + 1] == "json")) {
+                result.options.json = true;
+            }
             std::optional<Language> language;
             if (word.rfind("--lang=", 0) == 0) language = LanguageOfOption(word.substr(7));
             if (word == "--lang" && i + 1 < arguments.size()) {
@@ -247,12 +264,19 @@ private:
             }
             if (language && !result.options.language) result.options.language = language;
         }
+        TakeJsonFormat();
         result.action = ParsedCommandLine::Action::kUsageError;
         return result;
     }
 
+    // --format json is --json: whatever is refused after it is told in JSON too.
+    void TakeJsonFormat() {
+        if (formatText == "json") result.options.json = true;
+    }
+
     ParsedCommandLine Finish(const std::vector<std::string>& positional) {
         AdminOptions& options = result.options;
+        TakeJsonFormat();
         result.action = ParsedCommandLine::Action::kUsageError;
         if (positional.empty()) {
             result.error = {Text::kNoCommand, {}};
@@ -263,6 +287,17 @@ private:
         if (!options.command) {
             result.error = {Text::kUnknownCommand, {positional.front()}};
             return result;
+        }
+        if (formatText) {
+            if (options.command->name != "list") {
+                result.error = {Text::kFormatOnlyForList,
+                                {*formatText, std::string(options.command->name)}};
+                return result;
+            }
+            if (*formatText != "json" && options.json) {
+                result.error = {Text::kFormatNotWithJson, {*formatText}};
+                return result;
+            }
         }
         std::size_t wanted = options.command->ArgumentName().empty() ? 0 : 1;
         if (positional.size() - 1 != wanted) {
@@ -342,6 +377,8 @@ private:
     const EnvironmentLookup& environment;
     std::size_t index = 0;
     std::vector<std::string> serverOptions;
+    // --format's value, the last one given.
+    std::optional<std::string> formatText;
     bool warningGiven = false;
     bool criticalGiven = false;
     ParsedCommandLine result;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "account_listing.h"
 #include "command_table.h"
 #include "messages.h"
 #include "probe_verdict.h"
@@ -43,7 +44,10 @@ struct AdminOptions {
     SecretOrigin newAdminPassword;
     SecretOrigin accountPassword;
     bool quiet = false;
+    // --json, or list's --format json.
     bool json = false;
+    // list's --format names or csv: the accounts alone on standard output.
+    ListFormat listFormat = ListFormat::kPane;
     // --lang; without it the locale decides.
     std::optional<Language> language;
     // Monitoring thresholds on the round trip, in seconds, in the plugins' range syntax.

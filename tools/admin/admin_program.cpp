@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "account_listing.h"
 #include "admin_options.h"
 #include "core/cp950.h"
 #include "dialogue_runner.h"
@@ -34,20 +35,47 @@ void WriteErr(std::string_view text) {
     Write(Stream::kErr, text);
 }
 
-int UsageError(const Messages& texts, const std::string& message) {
-    WriteErr(std::string(kProgramName) + ": " + message + "\n" + texts(Text::kTryHelp) + "\n");
-    return kExitUsage;
-}
-
 bool IsPlugin(const CommandInfo* command) {
     return command && command->name == "probe";
 }
 
-ColourDepth ChooseColour(const AdminOptions& options) {
-    if (options.json || !IsTerminal(Stream::kOut)) return ColourDepth::kNone;
+// Every command line that cannot be used, whether refused by the parser or found out later (a
+// password that cannot be had, a value the wire cannot carry), ends here and is told in the
+// form asked for: probe's UNKNOWN verdict, as monitoring engines read it; with --json one
+// result object on standard output, for callers that read only JSON; otherwise the reason and
+// the hint to --help on standard error.
+int UsageError(const std::string& message, bool json, const CommandInfo* command,
+               const Messages& texts) {
+    if (IsPlugin(command)) {
+        ProbeVerdict verdict = UnknownVerdict(message);
+        if (json) {
+            PrintStyle style;
+            style.json = true;
+            LinePrinter(style, WriteOut, WriteErr).PrintProbe(verdict, 0, 0);
+        } else {
+            WriteOut(verdict.StatusLine() + "\n");
+        }
+        return static_cast<int>(verdict.state);
+    }
+    if (json) {
+        PrintStyle style;
+        style.json = true;
+        ResultFields fields;
+        fields.json = "\"usage\":true,\"exit\":" + std::to_string(kExitUsage);
+        LinePrinter(style, WriteOut, WriteErr).PrintResult(message, fields);
+        return kExitUsage;
+    }
+    WriteErr(std::string(kProgramName) + ": " + message + "\n" + texts(Text::kTryHelp) + "\n");
+    return kExitUsage;
+}
+
+// Each stream is coloured only when it is itself a terminal: errors may go to one while the
+// conversation goes to a file.
+ColourDepth ChooseColour(const AdminOptions& options, Stream stream) {
+    if (options.json || !IsTerminal(stream)) return ColourDepth::kNone;
     std::optional<std::string> noColour = EnvironmentVariable("NO_COLOR");
     if (noColour && !noColour->empty()) return ColourDepth::kNone;
-    if (!EnableAnsiColour(Stream::kOut)) return ColourDepth::kNone;
+    if (!EnableAnsiColour(stream)) return ColourDepth::kNone;
     return TerminalHasTrueColour() ? ColourDepth::kTrue : ColourDepth::k256;
 }
 
@@ -82,7 +110,8 @@ public:
         request.families = options.families;
         request.runLimitMs = options.runLimitMs.value_or(command.isMonitor ? kMonitorLimitMs : 0);
         request.keyword = std::string(command.keyword);
-        request.keepAccounts = options.json && command.name == "list";
+        request.keepAccounts =
+            command.name == "list" && (options.json || options.listFormat != ListFormat::kPane);
         if (command.isMonitor) {
             return command.name == "probe" ? Probe() : Watch();
         }
@@ -91,6 +120,10 @@ public:
     }
 
 private:
+    int Refuse(const std::string& message) const {
+        return UsageError(message, options.json, options.command, texts);
+    }
+
     // Passwords and arguments into the request; an exit code when they cannot be had.
     std::optional<int> GatherValues(const CommandInfo& command) {
         SecretChannels channels = TerminalChannels(interrupts);
@@ -99,12 +132,11 @@ private:
             std::string label = texts(labelId);
             SecretResult secret = ObtainSecret({origin, label, confirm}, channels, texts);
             if (!secret.value) {
-                failure =
-                    interrupts.Requested() ? kExitInterrupted : UsageError(texts, secret.error);
+                failure = interrupts.Requested() ? kExitInterrupted : Refuse(secret.error);
                 return std::nullopt;
             }
             if (auto problem = CheckWireValue(*secret.value, label, texts)) {
-                failure = UsageError(texts, *problem);
+                failure = Refuse(*problem);
                 return std::nullopt;
             }
             return secret.value;
@@ -121,9 +153,7 @@ private:
             const std::string label = texts(role == ArgumentRole::kRecipient
                                                 ? Text::kLabelRecipient
                                                 : Text::kLabelAccount);
-            if (auto problem = CheckWireValue(arguments[i], label, texts)) {
-                return UsageError(texts, *problem);
-            }
+            if (auto problem = CheckWireValue(arguments[i], label, texts)) return Refuse(*problem);
         }
         std::optional<std::string> admin =
             obtain(options.adminPassword, Text::kLabelAdminPassword, false);
@@ -151,7 +181,7 @@ private:
     }
 
     int Administer() {
-        LinePrinter printer(Style(), WriteOut);
+        LinePrinter printer(Style(), WriteOut, WriteErr);
         DialogueResult result = RunDialogue(request, &printer, interrupts);
         if (result.interrupted) return kExitInterrupted;
         std::string reason =
@@ -161,6 +191,7 @@ private:
                        : result.reached ? kExitRefused
                                         : kExitUnreachable;
         printer.PrintResult(reason, ResultOf(result, exitCode));
+        if (result.completed) WriteAccountList(result.accounts, options.listFormat, WriteOut);
         return exitCode;
     }
 
@@ -170,7 +201,8 @@ private:
         if (options.json) {
             PrintStyle style;
             style.json = true;
-            LinePrinter(style, WriteOut).PrintProbe(verdict, result.seconds, result.lastReplyCode);
+            LinePrinter(style, WriteOut, WriteErr)
+                .PrintProbe(verdict, result.seconds, result.lastReplyCode);
         } else {
             WriteOut(verdict.StatusLine() + "\n");
         }
@@ -186,7 +218,8 @@ private:
             if (options.intervalGiven) interval = options.intervalSeconds;
             TargetList list =
                 ReadServerListTargets(options.serversFile, interval, options.families, texts);
-            if (!list.error.empty()) return RefuseList(list.error);
+            // Wrong usage, told as a refused command line is.
+            if (!list.error.empty()) return Refuse(list.error);
             setup.targets = std::move(list.targets);
         }
         setup.metricsFile = options.metricsFile;
@@ -203,19 +236,8 @@ private:
         };
         setup.writeOut = WriteOut;
         setup.writeErr = WriteErr;
-        LinePrinter printer(Style(), WriteOut);
+        LinePrinter printer(Style(), WriteOut, WriteErr);
         return RunWatch(setup, printer, interrupts, texts);
-    }
-
-    // A server list that cannot be used is wrong usage, told as a refused command line is.
-    int RefuseList(const std::string& message) const {
-        if (!options.json) return UsageError(texts, message);
-        PrintStyle style;
-        style.json = true;
-        ResultFields fields;
-        fields.json = "\"usage\":true,\"exit\":" + std::to_string(kExitUsage);
-        LinePrinter(style, WriteOut).PrintResult(message, fields);
-        return kExitUsage;
     }
 
     ProbeVerdict Judge(const DialogueResult& result, const DialogueRequest& run) const {
@@ -315,8 +337,11 @@ private:
     PrintStyle Style() const {
         PrintStyle style;
         style.json = options.json;
-        style.quiet = options.quiet;
-        style.colour = ChooseColour(options);
+        // The accounts alone on standard output: of the pane's lines only the errors and
+        // warnings are left, and they go to standard error.
+        style.quiet = options.quiet || options.listFormat != ListFormat::kPane;
+        style.colour = ChooseColour(options, Stream::kOut);
+        style.diagnosticColour = ChooseColour(options, Stream::kErr);
         return style;
     }
 
@@ -326,24 +351,6 @@ private:
     DialogueRequest request;
     int failure = kExitUsage;
 };
-
-// A refused command line as one JSON object on standard output, for callers that read only
-// JSON: a result with the exit code (probe: the UNKNOWN state).
-int JsonUsageError(const ParsedCommandLine& parsed, const Messages& texts) {
-    PrintStyle style;
-    style.json = true;
-    LinePrinter printer(style, WriteOut);
-    std::string message = texts(parsed.error);
-    if (IsPlugin(parsed.namedCommand)) {
-        ProbeVerdict verdict = UnknownVerdict(message);
-        printer.PrintProbe(verdict, 0, 0);
-        return static_cast<int>(verdict.state);
-    }
-    ResultFields fields;
-    fields.json = "\"usage\":true,\"exit\":" + std::to_string(kExitUsage);
-    printer.PrintResult(message, fields);
-    return kExitUsage;
-}
 
 }  // namespace
 
@@ -358,12 +365,7 @@ int RunAdminProgram(const std::vector<std::string>& arguments) {
             WriteOut(std::string(kProgramName) + " " + PELORIN_VERSION_TEXT + "\n");
             return 0;
         case ParsedCommandLine::Action::kUsageError:
-            if (parsed.options.json) return JsonUsageError(parsed, texts);
-            if (IsPlugin(parsed.namedCommand)) {
-                WriteOut(UnknownVerdict(texts(parsed.error)).StatusLine() + "\n");
-                return static_cast<int>(ProbeState::kUnknown);
-            }
-            return UsageError(texts, texts(parsed.error));
+            return UsageError(texts(parsed.error), parsed.options.json, parsed.namedCommand, texts);
         case ParsedCommandLine::Action::kRun:
             break;
     }

@@ -96,10 +96,11 @@ std::string_view EntryName(Entry entry) {
     return "result";
 }
 
-LinePrinter::LinePrinter(PrintStyle style, Writer writer, TimeOfDayClock paneClock,
-                         WallClock wallClock)
+LinePrinter::LinePrinter(PrintStyle style, Writer writer, Writer diagnostics,
+                         TimeOfDayClock paneClock, WallClock wallClock)
     : style(style),
       writer(std::move(writer)),
+      diagnostics(std::move(diagnostics)),
       paneClock(std::move(paneClock)),
       wallClock(std::move(wallClock)) {}
 
@@ -147,13 +148,15 @@ void LinePrinter::Emit(LineKind kind, std::string_view text, Entry entry,
                "}\n");
         return;
     }
+    const bool diagnostic = entry == Entry::kError || entry == Entry::kWarning;
+    const ColourDepth colour = diagnostic ? style.diagnosticColour : style.colour;
     TimeOfDay now = paneClock();
     std::string line = FormatStamp(now.hour, now.minute, now.second);
     line += text;
-    if (style.colour != ColourDepth::kNone) {
-        line = AnsiForeground(ColourOf(kind), style.colour) + line + std::string(kResetColour);
+    if (colour != ColourDepth::kNone) {
+        line = AnsiForeground(ColourOf(kind), colour) + line + std::string(kResetColour);
     }
-    writer(line + "\n");
+    (diagnostic ? diagnostics : writer)(line + "\n");
 }
 
 }  // namespace pelorin::admin

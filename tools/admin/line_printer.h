@@ -18,7 +18,9 @@ struct PrintStyle {
     bool json = false;
     // Only errors and warnings: what a script needs to see when a command fails.
     bool quiet = false;
+    // Of standard output, and of standard error where the plain errors and warnings go.
     ColourDepth colour = ColourDepth::kNone;
+    ColourDepth diagnosticColour = ColourDepth::kNone;
 };
 
 // The ANSI sequence that selects a pane colour (0x00BBGGRR) as the text colour.
@@ -38,14 +40,17 @@ struct ResultFields {
     std::function<void(const std::function<void(std::string_view)>& write)> streamedField;
 };
 
-// Writes the pane's lines to a stream: "[HH:MM:SS] text" in the kind's colour, or one JSON
-// object a line for machines.
+// Writes the pane's lines: "[HH:MM:SS] text" in the kind's colour, or one JSON object a line
+// for machines. Plain error and warning lines go to the diagnostics writer (standard error),
+// so that what a script captures from standard output is the conversation alone; in JSON every
+// object goes to the one writer, as JSON readers read a single stream.
 class LinePrinter {
 public:
     using Writer = std::function<void(std::string_view)>;
     using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
-    LinePrinter(PrintStyle style, Writer writer, TimeOfDayClock paneClock = LocalTimeOfDay,
+    LinePrinter(PrintStyle style, Writer writer, Writer diagnostics,
+                TimeOfDayClock paneClock = LocalTimeOfDay,
                 WallClock wallClock = std::chrono::system_clock::now);
 
     // text is in display form already; a reply's code, when it has one, goes into its JSON
@@ -53,8 +58,9 @@ public:
     void PrintLine(LineKind kind, Entry entry, std::string_view text,
                    std::optional<int> code = std::nullopt);
     // One monitoring result: the stamp and the summary, coloured by its state; in JSON a
-    // result object with the state. A server name, when given, comes before the summary
-    // ("name: SMTP OK - ...") and into the JSON object.
+    // result object with the state. Always on the data writer: it is what watch reports. A
+    // server name, when given, comes before the summary ("name: SMTP OK - ...") and into the
+    // JSON object.
     void PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode,
                     std::string_view server = {});
     // The closing object of a run; JSON only.
@@ -65,6 +71,7 @@ private:
 
     PrintStyle style;
     Writer writer;
+    Writer diagnostics;
     TimeOfDayClock paneClock;
     WallClock wallClock;
 };

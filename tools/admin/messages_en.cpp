@@ -53,17 +53,25 @@ terminal without echo, new passwords twice):
   A file's content is used whole, except one trailing newline (LF or CR LF).
 
 Output:
-  -q, --quiet             print only error and warning lines (watch: only probes
+  -q, --quiet             print only error and warning lines, which go to standard
+                          error: a completed run prints nothing (watch: only probes
                           that are not OK; probe always prints its status line)
   --json                  one JSON object a line: {"time":..,"kind":..,"text":..}
                           (time in UTC, ISO 8601; kind sent, reply (with "code"),
                           local, error, warning, and last result with "exit",
-                          "code", list's "accounts", probe's "state"); usage
-                          errors as a result with "usage":true
+                          "code", list's "accounts", probe's "state"), all of them
+                          on standard output, errors included; every usage error
+                          as a result with "usage":true
+  --format names|csv|json
+                          list: only the accounts on standard output, one name a
+                          line (names) or CSV with the header "account" (csv);
+                          json is --json
   --lang zh-TW|en         the language of the program's own texts (default: the
                           locale; LC_ALL, LC_MESSAGES, LANG; the UI language on Windows)
   Lines are those of the console's message pane: "[HH:MM:SS] " and the text, secrets
-  masked, coloured by kind when standard output is a terminal and NO_COLOR is unset.
+  masked. Sent, received and local lines go to standard output; error and warning
+  lines, the reason a run failed and the program's own messages go to standard error.
+  Each stream is coloured by kind when it is a terminal and NO_COLOR is unset.
 
 Monitoring (probe, watch):
   -w, --warning RANGE     round trip in seconds that is WARNING (default 1)
@@ -127,6 +135,9 @@ Environment:
      "the thresholds -w {1} and -c {2} do not fit together: a round trip that is critical must "
      "also be a warning"},
     {Text::kMetricsNeedsPath, "--metrics-file needs a path"},
+    {Text::kFormatChoice, "--format must be names, csv or json"},
+    {Text::kFormatOnlyForList, "--format {1} applies to list only, not to {2}"},
+    {Text::kFormatNotWithJson, "--format {1} and --json ask for different output; give one"},
     {Text::kLanguageChoice, "--lang must be zh-TW or en"},
     {Text::kPasswordOnCommandLine,
      "{1} is not accepted: a password on the command line can be read by other users; use "

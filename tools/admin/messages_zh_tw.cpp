@@ -48,17 +48,22 @@ constexpr TextEntry kTexts[] = {
   檔案內容整份使用，只去掉結尾的一個換行（LF 或 CR LF）。
 
 輸出：
-  -q, --quiet             只輸出錯誤與警告行（watch：只輸出不是 OK 的檢查；
-                          probe 一律輸出狀態行）
+  -q, --quiet             只輸出錯誤與警告行，這些行寫到標準錯誤：順利完成時
+                          什麼都不輸出（watch：只輸出不是 OK 的檢查；probe 一律
+                          輸出狀態行）
   --json                  每行一個 JSON 物件：{"time":..,"kind":..,"text":..}
                           （time 為 UTC、ISO 8601；kind 為 sent、reply（帶 "code"）、
                           local、error、warning，最後是 result，帶 "exit"、"code"、
-                          list 的 "accounts"、probe 的 "state"）；用法錯誤也是
-                          帶 "usage":true 的 result
+                          list 的 "accounts"、probe 的 "state"），連同錯誤全部寫到
+                          標準輸出；任何用法錯誤都是帶 "usage":true 的 result
+  --format names|csv|json
+                          list：標準輸出只列出帳號，每行一個名稱（names），
+                          或是以 "account" 為標題列的 CSV（csv）；json 即 --json
   --lang zh-TW|en         本程式自身文字的語言（預設依地區設定：LC_ALL、
                           LC_MESSAGES、LANG；Windows 上依使用者介面語言）
-  各行與主控台訊息窗格相同："[HH:MM:SS] " 加上文字，密碼以遮罩顯示；標準輸出為
-  終端機且未設定 NO_COLOR 時依種類上色。
+  各行與主控台訊息窗格相同："[HH:MM:SS] " 加上文字，密碼以遮罩顯示。送出、收到與
+  本機的行寫到標準輸出；錯誤與警告行、執行失敗的原因以及本程式自身的訊息寫到標準
+  錯誤。各串流是終端機且未設定 NO_COLOR 時，依種類上色。
 
 監控（probe、watch）：
   -w, --warning RANGE     來回時間（秒）落在此範圍為 WARNING（預設 1）
@@ -116,6 +121,9 @@ constexpr TextEntry kTexts[] = {
     {Text::kThresholdsInconsistent,
      "門檻 -w {1} 與 -c {2} 不一致：CRITICAL 的來回時間也必須是 WARNING"},
     {Text::kMetricsNeedsPath, "--metrics-file 需要路徑"},
+    {Text::kFormatChoice, "--format 必須是 names、csv 或 json"},
+    {Text::kFormatOnlyForList, "--format {1} 只適用於 list，不適用於 {2}"},
+    {Text::kFormatNotWithJson, "--format {1} 與 --json 要求的輸出格式不同，請只指定其中一個"},
     {Text::kLanguageChoice, "--lang 必須是 zh-TW 或 en"},
     {Text::kPasswordOnCommandLine,
      "不接受 {1}：命令列上的密碼其他使用者看得到；請改用 {1}-file 或 {1}-env"},
