@@ -70,6 +70,13 @@ bool ConsoleDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             result = TRUE;
             return true;
         }
+        case WM_SYSCOMMAND:
+            if ((static_cast<UINT>(wParam) & 0xFFF0) == IDM_SERVER_LIST) {
+                OnServerList();
+                result = 0;
+                return true;
+            }
+            return ConsoleWindow::HandleMessage(message, wParam, lParam, result);
         case WM_TIMER:
             // A tick gets the platform's default processing afterwards, except while no
             // server is set.
@@ -89,6 +96,13 @@ bool ConsoleDialog::OnCommand(int id, int notifyCode, HWND control) {
         case ID_HELP:
             OnHelpRequest(Handle());
             return true;
+        case IDM_SERVER_LIST:
+            // From the tray menu; a control's notification never carries this id.
+            if (control == nullptr) {
+                OnServerList();
+                return true;
+            }
+            break;
         default:
             break;
     }

@@ -52,6 +52,9 @@ protected:
     void OnHelpRequest(HWND window);
     // Button 1005: the settings dialog (settings_command_win32.cpp).
     void OnSettings();
+    // The system menu's and the tray menu's "伺服器清單": the server list dialog
+    // (server_list_command_win32.cpp).
+    void OnServerList();
 
 private:
     void EndProgram();

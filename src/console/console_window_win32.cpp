@@ -108,6 +108,10 @@ void ConsoleWindow::AddAboutItem() {
     const std::wstring item = win::LoadResourceText(IDS_ABOUT_MENU);
     if (item.empty()) return;
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+    // The server list is reached from here and from the tray menu; the window's buttons stay
+    // as they are.
+    const std::wstring serverList = win::LoadResourceText(IDS_SERVER_LIST_MENU);
+    if (!serverList.empty()) ::AppendMenuW(systemMenu, MF_STRING, IDM_SERVER_LIST, serverList.c_str());
     ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, item.c_str());
 }
 

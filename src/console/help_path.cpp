@@ -21,6 +21,8 @@ constexpr DialogHelpPage kDialogHelpPages[] = {
     {IDD_ACCOUNT_PASSWORD, "edit-account.html"},
     {IDD_DELETE_ACCOUNT, "delete-account.html"},
     {IDD_SEND_LOG, "send-log.html"},
+    {IDD_SERVER_LIST, "servers.html"},
+    {IDD_SERVER_ENTRY, "servers.html"},
 };
 
 }  // namespace

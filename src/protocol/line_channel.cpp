@@ -119,7 +119,10 @@ LineChannel::LineResult LineChannel::ReadRawLine(std::string& raw, std::string& 
             if (reportsInnerCr) std::erase(raw, '\r');
             const std::optional<int> code = LeadingReplyCode(text);
             if (cut) {
-                tell(SessionLine::Kind::kReceived, text + std::string(kCutLineMark), code);
+                // Appended in place: GCC 12 at -O3 sees a false overlap in string + string.
+                std::string shown = text;
+                shown += kCutLineMark;
+                tell(SessionLine::Kind::kReceived, shown, code);
                 return HitLimit(SessionBound::kLineBytes,
                                 LineBytesLimitReport(limits.maxLineBytes));
             }

@@ -14,6 +14,7 @@
 #include "failure_reason.h"
 #include "messages.h"
 #include "probe_metrics.h"
+#include "cli/prometheus_text.h"
 #include "probe_verdict.h"
 #include "secret_source.h"
 #include "core/utf8.h"
@@ -26,6 +27,8 @@ const Messages kEnglish(Language::kEnglish);
 
 using std::chrono::milliseconds;
 using std::chrono::system_clock;
+using testing::ParsePrometheusText;
+using testing::PrometheusSamples;
 
 TEST(JsonText, UtcTimesAcrossCalendarEdges) {
     struct Case {
@@ -131,12 +134,69 @@ TEST(ProbeMetricsTest, LabelValuesAreEscapedAndValidUtf8) {
     ProbeMetrics metrics;
     metrics.server = "a\"b\\c\nd\re\xff";
     metrics.port = 25;
-    const std::string text = OpenMetricsText(metrics);
+    const std::string text = PrometheusText({metrics});
     EXPECT_NE(text.find("{server=\"a\\\"b\\\\c\\\\x0Ad\\\\x0De\xEF\xBF\xBD\",port=\"25\"}"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find('\r'), std::string::npos);
     EXPECT_EQ(ValidUtf8(text), text);
+}
+
+// Several servers: each metric once, its samples together, every one a valid line.
+TEST(ProbeMetricsTest, EachMetricHoldsEveryServersSampleAndCountsBothResults) {
+    ProbeMetrics first;
+    first.server = "mail1.example";
+    first.Record(false, 10.0, 0, 1700000000.25);
+    first.Record(true, 0.012345, 221, 1700000005.5);
+    ProbeMetrics second;
+    second.server = "127.0.0.2";
+    second.port = 2525;
+    second.Record(false, 0.5, 0, 1700000001);
+    second.Record(false, 0.5, 554, 1700000002);
+    const std::string text = PrometheusText({first, second});
+    const PrometheusSamples parsed = ParsePrometheusText(text);
+    ASSERT_EQ(parsed.error, "") << text;
+    EXPECT_EQ(text.find("# EOF"), std::string::npos);
+    const std::string a = "{server=\"mail1.example\",port=\"25\"";
+    const std::string b = "{server=\"127.0.0.2\",port=\"2525\"";
+    const std::map<std::string, std::string> expected = {
+        {"pelorin_probe_success" + a + "}", "1"},
+        {"pelorin_probe_success" + b + "}", "0"},
+        {"pelorin_probe_duration_seconds" + a + "}", "0.012345"},
+        {"pelorin_probe_duration_seconds" + b + "}", "0.500000"},
+        {"pelorin_probe_last_reply_code" + a + "}", "221"},
+        {"pelorin_probe_last_reply_code" + b + "}", "554"},
+        {"pelorin_probe_consecutive_failures" + a + "}", "0"},
+        {"pelorin_probe_consecutive_failures" + b + "}", "2"},
+        {"pelorin_probe_last_run_timestamp_seconds" + a + "}", "1700000005.500"},
+        {"pelorin_probe_last_run_timestamp_seconds" + b + "}", "1700000002.000"},
+        {"pelorin_probes_total" + a + ",result=\"ok\"}", "1"},
+        {"pelorin_probes_total" + a + ",result=\"fail\"}", "1"},
+        {"pelorin_probes_total" + b + ",result=\"ok\"}", "0"},
+        {"pelorin_probes_total" + b + ",result=\"fail\"}", "2"},
+    };
+    EXPECT_EQ(parsed.values, expected) << text;
+    EXPECT_NE(text.find("# TYPE pelorin_probes_total counter\n"), std::string::npos);
+    EXPECT_NE(text.find("# TYPE pelorin_probe_last_run_timestamp_seconds gauge\n"),
+              std::string::npos);
+}
+
+// The checker the watch tests rely on refuses what the collector would refuse.
+TEST(ProbeMetricsTest, TheTextCheckerRefusesBrokenFiles) {
+    const std::string good =
+        "# HELP m_seconds Help.\n# TYPE m_seconds gauge\nm_seconds{server=\"a\\\"b\"} 1.5\n";
+    EXPECT_EQ(ParsePrometheusText(good).error, "");
+    for (const std::string& bad : {
+             good.substr(0, good.size() - 1),                       // torn: no last line feed
+             good + "# EOF\n",                                      // not a sample
+             good + "m_seconds{server=\"a\\\"b\"} 2\n",             // the same series twice
+             good + "other{server=\"a\"} 1\n",                      // no TYPE of its own
+             good + "# TYPE m_seconds gauge\n",                     // a second TYPE
+             std::string("# TYPE m gauge\nm{server=\"a} 1\n"),      // unclosed label value
+             std::string("# TYPE m gauge\nm{server=\"a\"} one\n"),  // not a number
+         }) {
+        EXPECT_NE(ParsePrometheusText(bad).error, "") << bad;
+    }
 }
 
 TEST(Palette, PaneColoursMapToTheirNearestTerminalColours) {

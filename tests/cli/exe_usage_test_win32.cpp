@@ -119,6 +119,29 @@ TEST(WindowsProgram, TheTimeoutOptionLimitsTheWholeRun) {
     EXPECT_LT(elapsed, 2000u) << "the run outlived its limit";
 }
 
+// The server list is found by its UTF-8 name and read to the line that is wrong.
+TEST(WindowsProgram, AServerListWithANonAsciiNameIsReadToItsWrongLine) {
+    wchar_t folder[MAX_PATH];
+    ASSERT_GT(::GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring path = std::wstring(folder) + L"pelorin-\x6E05\x55AE-" +
+                              std::to_wstring(::GetCurrentProcessId()) + L".csv";
+    const std::string content =
+        "name,address,port,interval,monitoring\r\na,127.0.0.1,1,1,on\r\nb,127.0.0.1,x,1,on\r\n";
+    {
+        KernelHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()),
+                                &written, nullptr));
+    }
+    ExeResult run = RunAdmin(L"--lang en --servers \"" + path + L"\" watch");
+    ::DeleteFileW(path.c_str());
+    EXPECT_EQ(run.exitCode, 64u) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("pelorin-\xE6\xB8\x85\xE5\x96\xAE-"));
+    EXPECT_THAT(run.output, HasSubstr(".csv, line 3: the port must be a whole number"));
+}
+
 TEST(WindowsProgram, TheMetricsFileIsReplacedWhole) {
     wchar_t folder[MAX_PATH];
     ASSERT_GT(::GetTempPathW(MAX_PATH, folder), 0u);
@@ -153,7 +176,8 @@ TEST(WindowsProgram, TheMetricsFileIsReplacedWhole) {
         while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
             content.append(buffer, got);
         }
-        if (content.find(" 2\n# EOF\n") == std::string::npos) content.clear();
+        // The counter comes last: a file that has its fail count of 2 is the second.
+        if (content.find("result=\"fail\"} 2\n") == std::string::npos) content.clear();
     }
     ::TerminateProcess(processHandle.Get(), 0);
     ::WaitForSingleObject(processHandle.Get(), 10000);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli/cli_fixture.h"
+#include "cli/prometheus_text.h"
 #include "protocol/session_limits.h"
 #include "support/script_server.h"
 
@@ -226,22 +227,25 @@ TEST(WatchUnreachable, RingsTheBellOnATerminalOnly) {
     }
 }
 
-// The samples of an OpenMetrics text by metric name; empty when the text does not end with
-// "# EOF" or a sample line is not "name{labels} value".
+// The samples of a metrics file that are labelled for one server, by metric name (the probe
+// counter's by "pelorin_probes_total/ok" and "/fail"); empty when the text is not valid
+// Prometheus text.
 std::map<std::string, std::string> MetricSamples(const std::string& text,
                                                  const std::string& labels) {
+    PrometheusSamples parsed = ParsePrometheusText(text);
+    if (!parsed.error.empty()) return {};
+    const std::string labelsOpen = labels.substr(0, labels.size() - 1);
     std::map<std::string, std::string> samples;
-    std::vector<std::string> lines = Lines(text);
-    if (lines.empty() || lines.back() != "# EOF" || text.back() != '\n') return {};
-    for (const std::string& line : lines) {
-        if (line.rfind("# ", 0) == 0) continue;
-        std::size_t brace = line.find('{');
-        std::size_t blank = line.rfind(' ');
-        if (brace == std::string::npos || blank < brace ||
-            line.substr(brace, blank - brace) != labels) {
-            return {};
+    for (const auto& [key, value] : parsed.values) {
+        const std::size_t brace = key.find('{');
+        const std::string name = key.substr(0, brace);
+        const std::string keyLabels = brace == std::string::npos ? "" : key.substr(brace);
+        if (keyLabels == labels) samples[name] = value;
+        for (const char* result : {"ok", "fail"}) {
+            if (keyLabels == labelsOpen + ",result=\"" + result + "\"}") {
+                samples[name + "/" + result] = value;
+            }
         }
-        samples[line.substr(0, brace)] = line.substr(blank + 1);
     }
     return samples;
 }
@@ -277,13 +281,20 @@ TEST(WatchMetrics, TheFileIsReplacedWholeAfterEachProbe) {
     EXPECT_EQ(watch.Wait(), 0);
 
     std::map<std::string, std::string> before = MetricSamples(firstText.str(), labels);
-    EXPECT_EQ(before.size(), 4u);
+    EXPECT_EQ(before.size(), 7u);
     EXPECT_GE(failuresIn(firstText.str()), 1);
     EXPECT_LE(failuresIn(firstText.str()), opened);
     std::map<std::string, std::string> after =
         MetricSamples(testing::ReadFileText(metrics), labels);
-    EXPECT_EQ(after.size(), 4u);
+    EXPECT_EQ(after.size(), 7u);
     EXPECT_EQ(after["pelorin_probe_success"], "0");
+    EXPECT_EQ(after["pelorin_probes_total/ok"], "0");
+    EXPECT_EQ(after["pelorin_probes_total/fail"], after["pelorin_probe_consecutive_failures"]);
+    const double ended = std::stod(after["pelorin_probe_last_run_timestamp_seconds"]);
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_GT(ended, now - 60);
+    EXPECT_LE(ended, now + 1);
     EXPECT_EQ(after["pelorin_probe_last_reply_code"], "0");
     EXPECT_THAT(after["pelorin_probe_duration_seconds"], MatchesRegex(R"([0-9]+\.[0-9]{6})"));
     // No temporary file is left beside it.
@@ -328,6 +339,8 @@ TEST_F(ProbeTest, MetricsOfASucceedingServerAndAnUnwritableFile) {
     EXPECT_EQ(samples["pelorin_probe_success"], "1");
     EXPECT_EQ(samples["pelorin_probe_last_reply_code"], "221");
     EXPECT_EQ(samples["pelorin_probe_consecutive_failures"], "0");
+    EXPECT_NE(samples["pelorin_probes_total/ok"], "0");
+    EXPECT_EQ(samples["pelorin_probes_total/fail"], "0");
 
     // A folder that does not exist: each probe says so, and watch goes on.
     arguments = Connection();

@@ -60,6 +60,7 @@ TEST(Usage, HelpNamesEveryCommandOptionAndExitCode) {
                              "-H",
                              "--lang zh-TW|en",
                              "--metrics-file PATH",
+                             "--servers FILE",
                              "--interval SECONDS",
                              "--help",
                              "--version",
@@ -113,6 +114,25 @@ TEST(Usage, WrongUsageExits64WithAReason) {
              {{"-s", "h", "--format", "names", "login"}, "applies to list only, not to login"},
              {{"-s", "h", "--password-file", "a", "--password-env", "B", "list"},
               "already has a source"},
+             // Several servers are for watch alone, each once, and within its bound.
+             {{"-H", "a", "-H", "b", "list"}, "only watch takes several servers; list takes one"},
+             {{"-H", "a", "-H", "b", "-H", "a", "watch"}, "the server a is given twice"},
+             {{"-H", "[::1]", "-H", "::1", "watch"}, "the server ::1 is given twice"},
+             {{"-H", "a", "-H", "[b", "watch"}, "[b: an address in brackets must end"},
+             {[] {
+                  std::vector<std::string> many;
+                  for (int i = 0; i <= 1000; ++i) {
+                      many.insert(many.end(), {"-H", "127.0." + std::to_string(i / 256) + "." +
+                                                         std::to_string(i % 256)});
+                  }
+                  many.push_back("watch");
+                  return many;
+              }(),
+              "watch takes at most 1000 servers at once (1001 given)"},
+             {{"--servers", "list.csv", "list"}, "--servers is for watch only"},
+             {{"--servers", "list.csv", "-H", "a", "watch"},
+              "--servers and --server/-H cannot be given together"},
+             {{"--servers=", "watch"}, "--servers needs a path"},
          }) {
         ChildResult run = Admin(c.arguments);
         std::string context = ::testing::PrintToString(c.arguments);

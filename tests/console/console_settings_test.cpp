@@ -99,7 +99,8 @@ TEST(HelpPathTest, EachDialogHasItsOwnCompiledPageAndTheConsoleNone) {
     ASSERT_FALSE(compiled.empty()) << "no [FILES] in " PELORIN_HELP_SOURCE_DIR "/pelorin.hhp";
     const int dialogs[] = {
         IDD_ABOUT,          IDD_SETTINGS,    IDD_ADMIN_PASSWORD,   IDD_CHANGE_ADMIN_PASSWORD,
-        IDD_DELETE_ACCOUNT, IDD_ADD_ACCOUNT, IDD_ACCOUNT_PASSWORD, IDD_SEND_LOG};
+        IDD_DELETE_ACCOUNT, IDD_ADD_ACCOUNT, IDD_ACCOUNT_PASSWORD, IDD_SEND_LOG,
+        IDD_SERVER_LIST};
     std::set<std::string> pages;
     for (const int id : dialogs) {
         const std::string page(HelpPageOf(id));
@@ -107,6 +108,8 @@ TEST(HelpPathTest, EachDialogHasItsOwnCompiledPageAndTheConsoleNone) {
         pages.insert(page);
     }
     EXPECT_EQ(pages.size(), std::size(dialogs)) << "two dialogs share a page";
+    // One server of the list is explained on the list's page.
+    EXPECT_EQ(HelpPageOf(IDD_SERVER_ENTRY), HelpPageOf(IDD_SERVER_LIST));
     EXPECT_EQ(HelpPageOf(IDD_CONSOLE), "");
     EXPECT_EQ(HelpPageOf(0), "");
 }

@@ -11,6 +11,8 @@
 #include "dialogs/change_admin_password_dialog_win32.h"
 #include "dialogs/delete_account_dialog_win32.h"
 #include "dialogs/send_log_dialog_win32.h"
+#include "dialogs/server_entry_dialog_win32.h"
+#include "dialogs/server_list_dialog_win32.h"
 #include "dialogs/settings_dialog_win32.h"
 #include "win/text.h"
 
@@ -110,6 +112,15 @@ TEST_F(HelpKeyTest, F1InEachDialogOpensThatDialogsOwnPage) {
         {"delete account", [] { return std::make_unique<dialogs::DeleteAccountDialog>(); },
          "delete-account.html"},
         {"send log", [] { return std::make_unique<dialogs::SendLogDialog>(); }, "send-log.html"},
+        {"server list",
+         [] {
+             auto list = std::make_unique<dialogs::ServerListDialog>();
+             list->servers.resize(1);
+             return list;
+         },
+         "servers.html"},
+        {"server entry", [] { return std::make_unique<dialogs::ServerEntryDialog>(); },
+         "servers.html"},
     };
     for (const Case& c : cases) {
         const auto dialog = c.make();

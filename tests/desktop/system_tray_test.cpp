@@ -181,8 +181,9 @@ std::thread WatchMenu(MenuSeen& out, WPARAM key) {
                 ::GetWindowRect(menuWindow, &rect);
                 out.origin = {rect.left, rect.top};
                 out.seen = true;
+                // Up from no selection wraps to the last item, the exit.
                 if (key == VK_RETURN) {
-                    ::PostMessageW(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+                    ::PostMessageW(menuWindow, WM_KEYDOWN, VK_UP, 0);
                 }
                 ::PostMessageW(menuWindow, WM_KEYDOWN, key, 0);
                 return;
@@ -192,7 +193,7 @@ std::thread WatchMenu(MenuSeen& out, WPARAM key) {
     });
 }
 
-TEST(SystemTrayTest, RightReleaseOpensTheExitMenuAtTheCursor) {
+TEST(SystemTrayTest, RightReleaseOpensTheMenuAtTheCursor) {
     FakeConsole console;
     CSystemTray tray;
     ASSERT_TRUE(tray.Create(kCallback, kTooltip, AppIcon(), IDR_TRAY_MENU));
@@ -211,9 +212,9 @@ TEST(SystemTrayTest, RightReleaseOpensTheExitMenuAtTheCursor) {
     watcher.join();
     EXPECT_EQ(result, 1);
     ASSERT_TRUE(dismissed.seen);
-    EXPECT_EQ(dismissed.itemCount, 1);
-    EXPECT_EQ(dismissed.itemId, static_cast<UINT>(ID_APP_EXIT));
-    EXPECT_EQ(dismissed.itemText, L"結束");
+    EXPECT_EQ(dismissed.itemCount, 3);
+    EXPECT_EQ(dismissed.itemId, static_cast<UINT>(IDM_SERVER_LIST));
+    EXPECT_EQ(dismissed.itemText, L"伺服器清單(&L)...");
     EXPECT_EQ(dismissed.origin.x, 300);
     EXPECT_EQ(dismissed.origin.y, 250);
     // The empty message that lets the next right click through is waiting for the console.

@@ -256,11 +256,11 @@ scenario_tray() {
   shot minimised "The minimise box hid the console into the tray again"
   tray_click 3
   wait_until "$WAIT_LIMIT" "tray menu" menu_window
-  shot tray-menu "A right click on the tray icon opened its menu with 結束"
+  shot tray-menu "A right click on the tray icon opened its menu: 伺服器清單(L)..., a separator, 結束"
   local mx my mw mh
   read -r mx my mw mh < <(x_geometry "$(menu_window)")
-  # The menu's one item, 結束.
-  xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
+  # The menu's last item, 結束: a few pixels above the menu's bottom border.
+  xdotool mousemove $((mx + mw / 2)) $((my + mh - 8)) click 1
   wait_console_exited
   tray_gone() { ! tray_shown; }
   wait_until "$WAIT_LIMIT" "tray icon removed" tray_gone

@@ -55,7 +55,8 @@ phase() {
   ((rewritten >= WATCHES * PHASE_SECONDS / 2)) ||
     fail "the watches replaced the file only $rewritten times in that phase"
 }
-# The watches' probes so far: each probe's line comes after its file was replaced.
+# The watches' probes so far: each probe's line is followed by a replacement of its file
+# (probes that end within a second of the last write share the next one).
 rewrites() { cat "$work"/watch*.log | grep -c '^\['; }
 
 phase up

@@ -24,6 +24,9 @@ EXPECTED_SERIES = [
     ("pelorin_probe_duration_seconds", {}, "> 0", ">= 0"),
     ("pelorin_probe_last_reply_code", {}, "== 221", "== 0"),
     ("pelorin_probe_consecutive_failures", {}, "== 0", ">= 1"),
+    ("pelorin_probe_last_run_timestamp_seconds", {}, "> 0", "> 0"),
+    ("pelorin_probes_total", {"result": "ok"}, ">= 1", ">= 1"),
+    ("pelorin_probes_total", {"result": "fail"}, ">= 0", ">= 1"),
 ]
 
 # A watch at its smallest interval writes again within this, probe included.

@@ -139,7 +139,7 @@ TEST(Banner, FillsTheBannerHeightAndStopsAtTheStatusFrame) {
     EXPECT_GT(shape.bmWidth, statusFrame.left - 8);
 }
 
-TEST(TrayMenu, HasOnePopupWithTheExitItem) {
+TEST(TrayMenu, HasOnePopupWithTheServerListAndTheExitItem) {
     win::Menu menu(::LoadMenuW(Program(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
     ASSERT_TRUE(menu);
     ASSERT_EQ(::GetMenuItemCount(menu.Get()), 1);
@@ -148,9 +148,13 @@ TEST(TrayMenu, HasOnePopupWithTheExitItem) {
     EXPECT_STREQ(text, L"POPUP");
     HMENU popup = ::GetSubMenu(menu.Get(), 0);
     ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(::GetMenuItemCount(popup), 1);
-    EXPECT_EQ(::GetMenuItemID(popup, 0), 57665u);
+    ASSERT_EQ(::GetMenuItemCount(popup), 3);
+    EXPECT_EQ(::GetMenuItemID(popup, 0), static_cast<UINT>(IDM_SERVER_LIST));
     ::GetMenuStringW(popup, 0, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), Widen("伺服器清單(&L)..."));
+    EXPECT_TRUE(::GetMenuState(popup, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(::GetMenuItemID(popup, 2), 57665u);
+    ::GetMenuStringW(popup, 2, text, 64, MF_BYPOSITION);
     EXPECT_EQ(std::wstring(text), Widen("結束"));
 }
 

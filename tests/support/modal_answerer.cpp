@@ -27,8 +27,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
 
 std::vector<HWND> ThreadWindows() {
     std::vector<HWND> windows;
-    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectWindow,
-                        reinterpret_cast<LPARAM>(&windows));
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectWindow, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 
@@ -114,6 +113,10 @@ void MessageBoxWatcher::Look() {
     for (HWND window : ThreadWindows()) {
         if (!IsVisibleDialog(window)) continue;
         if (std::find(known.begin(), known.end(), window) != known.end()) continue;
+        if (std::find(knownCaptions.begin(), knownCaptions.end(), win::WideWindowText(window)) !=
+            knownCaptions.end()) {
+            continue;
+        }
         if (std::find(answered.begin(), answered.end(), window) != answered.end()) continue;
         seen.push_back(Describe(window));
         answered.push_back(window);

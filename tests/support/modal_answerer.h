@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pelorin::testing {
@@ -46,6 +47,8 @@ public:
 
     // Windows of class #32770 that are not message boxes (the dialog under test).
     void Ignore(HWND window) { known.push_back(window); }
+    // Dialogs with this caption, which the test answers itself (a dialog that opens another).
+    void IgnoreCaption(std::wstring caption) { knownCaptions.push_back(std::move(caption)); }
     // Saves a screenshot under this name while the next box is up.
     void ScreenshotNextAs(std::string name) { screenshotName = std::move(name); }
     const std::vector<SeenMessageBox>& Seen() const { return seen; }
@@ -58,6 +61,7 @@ private:
     std::string screenshotFolder;
     UINT_PTR timer = 0;
     std::vector<HWND> known;
+    std::vector<std::wstring> knownCaptions;
     std::vector<HWND> answered;
     std::vector<SeenMessageBox> seen;
     std::string screenshotName;

@@ -1,6 +1,7 @@
 #include "admin_options.h"
 
 #include "server_host.h"
+#include "watch_targets.h"
 
 #include <charconv>
 #include <cmath>
@@ -31,20 +32,6 @@ bool ParseSeconds(std::string_view text, double& value) {
     if (!std::isfinite(parsed) || parsed > kMaxSeconds) return false;
     value = parsed;
     return true;
-}
-
-Text HostProblemText(HostProblem problem) {
-    switch (problem) {
-        case HostProblem::kUnclosedBracket:
-            return Text::kHostUnclosedBracket;
-        case HostProblem::kNotAnIpv6InBrackets:
-            return Text::kHostBracketsNotIpv6;
-        case HostProblem::kIpv6ButIpv4Only:
-            return Text::kHostIpv6ButIpv4Only;
-        case HostProblem::kIpv4ButIpv6Only:
-            break;
-    }
-    return Text::kHostIpv4ButIpv6Only;
 }
 
 class Parser {
@@ -107,7 +94,13 @@ private:
         if (name == "--server" || name == "-s" || name == "-H") {
             if (!Value(name, inlineValue, value)) return false;
             if (value.empty()) return Error({Text::kServerNeedsHost, {}});
-            serverOption = value;
+            serverOptions.push_back(value);
+            return true;
+        }
+        if (name == "--servers") {
+            if (!Value(name, inlineValue, value)) return false;
+            if (value.empty()) return Error({Text::kServersFileNeedsPath, {}});
+            options.serversFile = value;
             return true;
         }
         if (name == "--port" || name == "-p") {
@@ -146,6 +139,7 @@ private:
             if (!ParseUnsigned(value, 1, 86400, options.intervalSeconds)) {
                 return Error({Text::kIntervalRange, {}});
             }
+            options.intervalGiven = true;
             return true;
         }
         if (name == "--lang") {
@@ -340,21 +334,52 @@ private:
                             {options.thresholds.warning.text, options.thresholds.critical.text}};
             return result;
         }
-        if (serverOption) {
-            options.server = *serverOption;
-        } else if (std::optional<std::string> fromEnvironment = environment("PELORIN_SERVER");
-                   fromEnvironment && !fromEnvironment->empty()) {
-            options.server = *fromEnvironment;
-        } else {
-            result.error = {Text::kNoServer, {}};
+        const bool watch = options.command->name == "watch";
+        if (!options.serversFile.empty()) {
+            // The list names the servers, their ports and intervals.
+            if (!watch) {
+                result.error = {Text::kServersFileOnlyWatch, {}};
+            } else if (!serverOptions.empty()) {
+                result.error = {Text::kServersFileAndHost, {}};
+            } else {
+                result.action = ParsedCommandLine::Action::kRun;
+            }
             return result;
         }
-        CheckedHost checked = CheckServerHost(options.server, options.families);
-        if (checked.problem) {
-            result.error = {HostProblemText(*checked.problem), {options.server}};
+        if (serverOptions.size() > 1 && !watch) {
+            result.error = {Text::kSeveralServersOnlyWatch, {std::string(options.command->name)}};
             return result;
         }
-        options.server = std::move(checked.host);
+        if (serverOptions.size() > kMaxWatchedServers) {
+            result.error = {
+                Text::kTooManyServers,
+                {std::to_string(kMaxWatchedServers), std::to_string(serverOptions.size())}};
+            return result;
+        }
+        if (serverOptions.empty()) {
+            std::optional<std::string> fromEnvironment = environment("PELORIN_SERVER");
+            if (!fromEnvironment || fromEnvironment->empty()) {
+                result.error = {Text::kNoServer, {}};
+                return result;
+            }
+            serverOptions.push_back(*fromEnvironment);
+        }
+        for (const std::string& given : serverOptions) {
+            CheckedHost checked = CheckServerHost(given, options.families);
+            if (checked.problem) {
+                result.error = {HostProblemText(*checked.problem), {given}};
+                return result;
+            }
+            for (const std::string& earlier : options.servers) {
+                if (earlier == checked.host) {
+                    // Its lines and its metrics could not be told apart.
+                    result.error = {Text::kServerGivenTwice, {given}};
+                    return result;
+                }
+            }
+            options.servers.push_back(std::move(checked.host));
+        }
+        options.server = options.servers.front();
         result.action = ParsedCommandLine::Action::kRun;
         return result;
     }
@@ -362,7 +387,7 @@ private:
     const std::vector<std::string>& arguments;
     const EnvironmentLookup& environment;
     std::size_t index = 0;
-    std::optional<std::string> serverOption;
+    std::vector<std::string> serverOptions;
     // --format's value, the last one given.
     std::optional<std::string> formatText;
     bool warningGiven = false;

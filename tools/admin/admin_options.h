@@ -25,7 +25,12 @@ struct SecretOrigin {
 };
 
 struct AdminOptions {
+    // The server of a command: the one -H or PELORIN_SERVER names.
     std::string server;
+    // watch: every server -H named, in order (checked as server is); one for the others.
+    std::vector<std::string> servers;
+    // watch --servers: the console's exported server list to watch instead.
+    std::string serversFile;
     unsigned port = 25;
     // -4 or -6: the address families the connect may use; without them an IPv6 address is
     // used when it is all the server has.
@@ -49,7 +54,9 @@ struct AdminOptions {
     // Monitoring thresholds on the round trip, in seconds, in the plugins' range syntax.
     ProbeThresholds thresholds;
     unsigned intervalSeconds = 120;
-    // watch: the OpenMetrics file rewritten after each probe; empty for none.
+    // -i was given: it then overrides the intervals of a server list too.
+    bool intervalGiven = false;
+    // watch: the metrics file (Prometheus text) rewritten after each probe; empty for none.
     std::string metricsFile;
     // import and reset-passwords.
     BulkOptions bulk;

@@ -13,13 +13,13 @@
 #include "json_text.h"
 #include "protocol/peer_address.h"
 #include "line_printer.h"
-#include "probe_metrics.h"
 #include "probe_verdict.h"
 #include "protocol/admin_vocabulary.h"
 #include "protocol/session_limits.h"
 #include "secret_source.h"
 #include "system_io.h"
 #include "version/version.h"
+#include "watch_runner.h"
 
 namespace pelorin::admin {
 
@@ -194,7 +194,8 @@ private:
         LinePrinter printer(Style(), WriteOut, WriteErr);
         DialogueResult result = RunDialogue(request, &printer, interrupts);
         if (result.interrupted) return kExitInterrupted;
-        std::string reason = result.completed ? texts(Text::kRunCompleted) : Reason(result);
+        std::string reason =
+            result.completed ? texts(Text::kRunCompleted) : Reason(result, request);
         if (!result.completed) printer.PrintLine(LineKind::Error, Entry::kError, reason);
         int exitCode = result.completed  ? kExitCompleted
                        : result.reached ? kExitRefused
@@ -211,7 +212,7 @@ private:
 
     int Probe() {
         DialogueResult result = RunDialogue(request, nullptr, interrupts);
-        ProbeVerdict verdict = Judge(result);
+        ProbeVerdict verdict = Judge(result, request);
         if (options.json) {
             PrintStyle style;
             style.json = true;
@@ -224,42 +225,37 @@ private:
     }
 
     int Watch() {
-        LinePrinter printer(Style(), WriteOut, WriteErr);
-        const std::uint32_t pauseMs = options.intervalSeconds * 1000u;
-        // A bell in a pipe or a file is a stray byte for whatever reads it.
-        const bool bell = !options.json && IsTerminal(Stream::kOut);
-        ProbeMetrics metrics;
-        metrics.server = request.host;
-        metrics.port = request.port;
-        for (;;) {
-            DialogueResult result = RunDialogue(request, nullptr, interrupts);
-            if (result.interrupted) break;
-            ProbeVerdict verdict = Judge(result);
-            if (!result.reached && bell) WriteOut("\a");
-            printer.PrintProbe(verdict, result.seconds, result.lastReplyCode);
-            if (!options.metricsFile.empty()) {
-                metrics.success = result.completed;
-                metrics.seconds = result.seconds;
-                metrics.lastReplyCode = result.lastReplyCode;
-                metrics.consecutiveFailures = result.completed ? 0 : metrics.consecutiveFailures + 1;
-                std::string reason;
-                if (!IsRegularFileOrAbsent(options.metricsFile)) {
-                    WriteErr(std::string(kProgramName) + ": " +
-                             texts(Text::kMetricsUnwritable,
-                                   {options.metricsFile, texts(Text::kMetricsNotRegular)}) +
-                             "\n");
-                } else if (!ReplaceFileContent(options.metricsFile, OpenMetricsText(metrics),
-                                               reason)) {
-                    WriteErr(std::string(kProgramName) + ": " +
-                             texts(Text::kMetricsUnwritable, {options.metricsFile, reason}) + "\n");
-                }
-            }
-            if (!interrupts.Sleep(pauseMs)) break;
+        WatchSetup setup;
+        if (options.serversFile.empty()) {
+            setup.targets = TargetsOfHosts(options.servers, options.port, options.intervalSeconds);
+        } else {
+            std::optional<std::uint32_t> interval;
+            if (options.intervalGiven) interval = options.intervalSeconds;
+            TargetList list =
+                ReadServerListTargets(options.serversFile, interval, options.families, texts);
+            // Wrong usage, told as a refused command line is.
+            if (!list.error.empty()) return Refuse(list.error);
+            setup.targets = std::move(list.targets);
         }
-        return kExitCompleted;
+        setup.metricsFile = options.metricsFile;
+        // A bell in a pipe or a file is a stray byte for whatever reads it.
+        setup.bell = !options.json && IsTerminal(Stream::kOut);
+        setup.probe = [this](const WatchTarget& target, ActiveSessions& sessions) {
+            DialogueRequest run = request;
+            run.host = target.host;
+            run.port = target.port;
+            ProbeRun probe;
+            probe.result = RunDialogue(run, nullptr, interrupts, &sessions);
+            probe.verdict = Judge(probe.result, run);
+            return probe;
+        };
+        setup.writeOut = WriteOut;
+        setup.writeErr = WriteErr;
+        LinePrinter printer(Style(), WriteOut, WriteErr);
+        return RunWatch(setup, printer, interrupts, texts);
     }
 
-    ProbeVerdict Judge(const DialogueResult& result) const {
+    ProbeVerdict Judge(const DialogueResult& result, const DialogueRequest& run) const {
         ProbeOutcome outcome;
         outcome.seconds = result.seconds;
         outcome.connectSeconds = result.connectSeconds;
@@ -267,7 +263,7 @@ private:
         outcome.reached = result.reached;
         outcome.limitState = options.limitState;
         using Result = ProbeOutcome::Result;
-        if (!result.completed) outcome.detail = Reason(result);
+        if (!result.completed) outcome.detail = Reason(result, run);
         if (result.interrupted) {
             outcome.result = Result::kInterrupted;
         } else if (result.timedOut) {
@@ -313,7 +309,7 @@ private:
     }
 
     // Why a run did not complete, in plain words.
-    std::string Reason(const DialogueResult& result) const {
+    std::string Reason(const DialogueResult& result, const DialogueRequest& run) const {
         RunFacts facts;
         facts.reached = result.reached;
         facts.failure = result.failure;
@@ -323,9 +319,9 @@ private:
         facts.connectDeadlineSeconds = FormatSeconds(kConnectTimeoutMs / 1000.0);
         facts.sessionLimit = LimitReason(result);
         facts.lastReply = result.lastReply;
-        facts.lineDeadlineSeconds = FormatSeconds(request.timeoutMs / 1000.0);
-        facts.host = request.host;
-        facts.port = request.port;
+        facts.lineDeadlineSeconds = FormatSeconds(run.timeoutMs / 1000.0);
+        facts.host = run.host;
+        facts.port = run.port;
         return FailureReason(facts, texts);
     }
 

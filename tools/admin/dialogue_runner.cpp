@@ -102,18 +102,32 @@ private:
     const bool keepAccounts;
 };
 
-// Clears the interrupt target however the run ends.
+// Clears the interrupt target however the run ends: the handler's own one, or the shared
+// list of a run among others.
 class ActiveSessionScope {
 public:
-    ActiveSessionScope(InterruptWatch& interrupts, AdminSession* session) : interrupts(interrupts) {
-        interrupts.SetActiveSession(session);
+    ActiveSessionScope(InterruptWatch& interrupts, ActiveSessions* shared, AdminSession* session)
+        : interrupts(interrupts), shared(shared), session(session) {
+        if (shared) {
+            shared->Add(session);
+        } else {
+            interrupts.SetActiveSession(session);
+        }
     }
-    ~ActiveSessionScope() { interrupts.SetActiveSession(nullptr); }
+    ~ActiveSessionScope() {
+        if (shared) {
+            shared->Remove(session);
+        } else {
+            interrupts.SetActiveSession(nullptr);
+        }
+    }
     ActiveSessionScope(const ActiveSessionScope&) = delete;
     ActiveSessionScope& operator=(const ActiveSessionScope&) = delete;
 
 private:
     InterruptWatch& interrupts;
+    ActiveSessions* shared;
+    AdminSession* session;
 };
 
 double Seconds(std::chrono::steady_clock::duration duration) {
@@ -123,7 +137,7 @@ double Seconds(std::chrono::steady_clock::duration duration) {
 }  // namespace
 
 DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
-                           InterruptWatch& interrupts) {
+                           InterruptWatch& interrupts, ActiveSessions* shared) {
     DialogueResult result;
     auto started = std::chrono::steady_clock::now();
     RecordCollector collector(result, printer, request.keepAccounts);
@@ -135,7 +149,7 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
     session->SetReportsInnerCr(true);
     session->SetObserver(&collector);
     {
-        ActiveSessionScope scope(interrupts, session.get());
+        ActiveSessionScope scope(interrupts, shared, session.get());
         RunLimit limit(*session, std::chrono::milliseconds(request.runLimitMs));
         result.reached = session->Run(request.host, request.port, request.password, request.keyword,
                                       request.firstArg, request.secondArg);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "active_sessions.h"
 #include "interrupt_watch.h"
 #include "line_printer.h"
 #include "protocol/admin_session.h"
@@ -79,8 +80,10 @@ inline constexpr std::uint32_t kCloseWaitMs = 1000;
 
 // Runs one session. Every line of its record goes to printer as a pane line when printer is
 // not null;
-// after a completed dialogue the printer also sees the server's close.
+// after a completed dialogue the printer also sees the server's close. A session that runs
+// beside others (watch's threads) is kept in shared for the interrupt to cancel, instead of
+// in interrupts.
 DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
-                           InterruptWatch& interrupts);
+                           InterruptWatch& interrupts, ActiveSessions* shared = nullptr);
 
 }  // namespace pelorin::admin

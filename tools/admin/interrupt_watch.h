@@ -20,7 +20,8 @@ public:
 
     bool Requested() const;
     // The session an interrupt cancels; null between sessions. The caller keeps the session
-    // alive until it has set null again.
+    // alive until it has set null again. For a session on the main thread only: sessions run
+    // side by side go in an ActiveSessions instead.
     void SetActiveSession(AdminSession* session);
     // Waits up to milliseconds; false as soon as an interrupt has come.
     bool Sleep(std::uint32_t milliseconds);

@@ -15,8 +15,9 @@ namespace pelorin::admin {
 
 namespace {
 
-// A signal handler reaches only what is global. The program runs on one thread, so the
-// session cannot be destroyed while the handler uses it.
+// A signal handler reaches only what is global. Only a command of one session on the main
+// thread sets it, so the session cannot be destroyed while the handler uses it; watch's
+// sessions on their own threads are in an ActiveSessions that its main thread cancels.
 std::atomic<AdminSession*> activeSession{nullptr};
 volatile sig_atomic_t interruptRequested = 0;
 int wakePipe[2] = {-1, -1};

@@ -112,13 +112,19 @@ void LinePrinter::PrintLine(LineKind kind, Entry entry, std::string_view text,
     Emit(kind, text, entry, extra);
 }
 
-void LinePrinter::PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode) {
+void LinePrinter::PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode,
+                             std::string_view server) {
     if (style.quiet && verdict.state == ProbeState::kOk) return;
-    std::string extra = ",\"state\":" + JsonString(StateName(verdict.state)) +
-                        ",\"exit\":" + std::to_string(static_cast<int>(verdict.state));
+    std::string extra;
+    if (!server.empty()) extra = ",\"server\":" + JsonString(server);
+    extra += ",\"state\":" + JsonString(StateName(verdict.state)) +
+             ",\"exit\":" + std::to_string(static_cast<int>(verdict.state));
     if (!verdict.performance.empty()) extra += ",\"seconds\":" + FormatSeconds(seconds);
     if (lastReplyCode != 0) extra += ",\"code\":" + std::to_string(lastReplyCode);
-    Emit(KindOfState(verdict.state), verdict.summary, Entry::kResult, extra);
+    const std::string text = server.empty() || style.json
+                                 ? verdict.summary
+                                 : std::string(server) + ": " + verdict.summary;
+    Emit(KindOfState(verdict.state), text, Entry::kResult, extra);
 }
 
 void LinePrinter::PrintResult(std::string_view text, const ResultFields& fields) {

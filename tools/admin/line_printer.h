@@ -58,8 +58,11 @@ public:
     void PrintLine(LineKind kind, Entry entry, std::string_view text,
                    std::optional<int> code = std::nullopt);
     // One monitoring result: the stamp and the summary, coloured by its state; in JSON a
-    // result object with the state. Always on the data writer: it is what watch reports.
-    void PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode);
+    // result object with the state. Always on the data writer: it is what watch reports. A
+    // server name, when given, comes before the summary ("name: SMTP OK - ...") and into the
+    // JSON object.
+    void PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode,
+                    std::string_view server = {});
     // The closing object of a run; JSON only.
     void PrintResult(std::string_view text, const ResultFields& fields);
 

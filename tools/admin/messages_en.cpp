@@ -22,13 +22,19 @@ Commands:
                       gets "@" and the server appended
   restart             restart the mail server (RSTA)
   probe               one liveness check (TEST) with a monitoring-plugin status line
-  watch               probe every --interval seconds until Ctrl+C
+  watch               probe every --interval seconds until Ctrl+C; several -H or
+                      --servers FILE watch many servers at once, each on its own
+                      interval
   import FILE         add every account of FILE (one AUSR a row)
   reset-passwords FILE
                       give every account of FILE its new password (one EUSR a row)
 
 Connection:
-  -s, -H, --server HOST   the mail server (required unless PELORIN_SERVER is set)
+  -s, -H, --server HOST   the mail server (required unless PELORIN_SERVER is set);
+                          watch takes it several times, up to 1000
+  --servers FILE          watch: the servers of the console's exported server list
+                          (CSV: name,address,port,interval,monitoring) that have
+                          monitoring on, each on its own interval unless -i is given
   -p, --port N            TCP port, 1-65535 (default 25)
   -4, --ipv4              connect over IPv4 only
   -6, --ipv6              connect over IPv6 only (default: IPv4, or IPv6 when that is
@@ -79,13 +85,16 @@ Monitoring (probe, watch):
                           Given alone, -c keeps warning 1 where that fits, else warns
                           from the critical range; -w alone keeps critical 5 where that
                           fits, else nothing is critical
-  -i, --interval SECONDS  watch: pause between probes, 1-86400 (default 120)
-  --metrics-file PATH     watch: write the OpenMetrics text of each probe to PATH,
-                          replaced whole (for node_exporter's textfile collector)
+  -i, --interval SECONDS  watch: time from one probe's start to the next, 1-86400
+                          (default 120)
+  --metrics-file PATH     watch: write the metrics of each probe to PATH in the
+                          Prometheus text format, replaced whole (for node_exporter's
+                          textfile collector)
   probe prints one line such as
     SMTP OK - 220 greeting, 0.012 s | time=0.012345s;1;5;0 connect=0.000210s;;;0 ...
-  watch prints one line per probe, rings the terminal bell (only on a terminal) when
-  the server cannot be reached, and ends with exit status 0 on Ctrl+C.
+  watch prints one line per probe (with several servers, "NAME: " before it), rings the
+  terminal bell (only on a terminal) when a server cannot be reached, and ends with exit
+  status 0 on Ctrl+C.
 
 Accounts from a file (import, reset-passwords):
   FILE is UTF-8 CSV (a byte order mark allowed) with the header "account,password"
@@ -196,6 +205,32 @@ Environment:
     {Text::kInterrupted, "interrupted"},
     {Text::kMetricsUnwritable, "cannot write the metrics file {1}: {2}"},
     {Text::kMetricsNotRegular, "not a regular file"},
+    {Text::kSeveralServersOnlyWatch, "only watch takes several servers; {1} takes one"},
+    {Text::kServersFileOnlyWatch, "--servers is for watch only"},
+    {Text::kServersFileAndHost, "--servers and --server/-H cannot be given together"},
+    {Text::kServersFileNeedsPath, "--servers needs a path"},
+    {Text::kServerGivenTwice, "the server {1} is given twice"},
+    {Text::kTooManyServers, "watch takes at most {1} servers at once ({2} given)"},
+    {Text::kServersFileUnreadable, "cannot read the server list {1}"},
+    {Text::kServersFileNoneWatched, "the server list {1} has no server with monitoring on"},
+    {Text::kServersFileLine, "the server list {1}, line {2}: {3}"},
+    {Text::kListTooLarge, "the file is larger than {1} bytes"},
+    {Text::kListNotUtf8, "not UTF-8 text"},
+    {Text::kListBadHeader, "the first line must be name,address,port,interval,monitoring"},
+    {Text::kListFieldCount, "a server needs 5 fields"},
+    {Text::kListBadPort, "the port must be a whole number from 1 to 65535"},
+    {Text::kListBadInterval, "the interval must be a whole number of seconds up to 86400"},
+    {Text::kListBadMonitoring, "monitoring must be on or off"},
+    {Text::kListUnclosedQuote, "a quoted field is not closed"},
+    {Text::kListEmptyName, "the name is empty"},
+    {Text::kListNameTooLong, "the name is longer than {1} bytes"},
+    {Text::kListNameHasControl, "the name has a control character or is not UTF-8"},
+    {Text::kListDuplicateName, "the name is already used by an earlier server"},
+    {Text::kListEmptyAddress, "the address is empty"},
+    {Text::kListAddressTooLong, "the address is longer than {1} bytes"},
+    {Text::kListAddressHasBlank, "the address has a blank or a control character"},
+    {Text::kListTooMany, "more than {1} servers"},
+    {Text::kWatchThreadsUnavailable, "cannot start a thread for each of the {1} servers"},
     {Text::kLimitLineBytes, "a line from the server exceeded the bound of {1} bytes"},
     {Text::kLimitReplyBytes, "the server's reply exceeded the bound of {1} bytes"},
     {Text::kLimitReplyLines, "the server's reply exceeded the bound of {1} lines"},

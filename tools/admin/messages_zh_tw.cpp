@@ -21,13 +21,18 @@ constexpr TextEntry kTexts[] = {
                       會補上「@」與伺服器名稱
   restart             重新啟動郵件伺服器 (RSTA)
   probe               一次存活檢查 (TEST)，輸出監控外掛程式格式的狀態行
-  watch               每隔 --interval 秒檢查一次，直到按下 Ctrl+C
+  watch               每隔 --interval 秒檢查一次，直到按下 Ctrl+C；多個 -H 或
+                      --servers FILE 可同時監看多部伺服器，各依自己的間隔
   import FILE         新增 FILE 中的每個帳號（每一列一個 AUSR）
   reset-passwords FILE
                       為 FILE 中的每個帳號設定新密碼（每一列一個 EUSR）
 
 連線：
-  -s, -H, --server HOST   郵件伺服器（未設定 PELORIN_SERVER 時必須指定）
+  -s, -H, --server HOST   郵件伺服器（未設定 PELORIN_SERVER 時必須指定）；
+                          watch 可指定多次，最多 1000 部
+  --servers FILE          watch：監看主控台匯出的伺服器清單（CSV：
+                          name,address,port,interval,monitoring）中開啟監控的伺服器，
+                          各依自己的間隔，除非指定了 -i
   -p, --port N            TCP 連接埠，1-65535（預設 25）
   -4, --ipv4              只以 IPv4 連線
   -6, --ipv6              只以 IPv6 連線（預設：IPv4，伺服器只有 IPv6 位址時用 IPv6）
@@ -71,13 +76,13 @@ constexpr TextEntry kTexts[] = {
                           凡是 CRITICAL 的值也必須是 WARNING。只給 -c 時，
                           WARNING 的預設 1 不相容就改用 CRITICAL 的範圍；
                           只給 -w 時，CRITICAL 的預設 5 不相容就不設 CRITICAL
-  -i, --interval SECONDS  watch：兩次檢查之間的間隔，1-86400（預設 120）
-  --metrics-file PATH     watch：每次檢查後把 OpenMetrics 文字寫入 PATH，整份替換
-                          （供 node_exporter 的 textfile collector 讀取）
+  -i, --interval SECONDS  watch：從一次檢查開始到下一次開始的間隔，1-86400（預設 120）
+  --metrics-file PATH     watch：每次檢查後把指標以 Prometheus 文字格式寫入 PATH，
+                          整份替換（供 node_exporter 的 textfile collector 讀取）
   probe 輸出一行，例如
     SMTP OK - 220 問候訊息，0.012 秒 | time=0.012345s;1;5;0 connect=0.000210s;;;0 ...
-  watch 每次檢查輸出一行；無法連上伺服器時響鈴（僅限終端機）；按 Ctrl+C 以結束
-  狀態 0 結束。
+  watch 每次檢查輸出一行（多部伺服器時行首加上「名稱: 」）；無法連上伺服器時響鈴
+  （僅限終端機）；按 Ctrl+C 以結束狀態 0 結束。
 
 從檔案處理帳號（import、reset-passwords）：
   FILE 是 UTF-8 的 CSV（可有位元組順序記號），標題列為「account,password」，每列
@@ -180,6 +185,32 @@ constexpr TextEntry kTexts[] = {
     {Text::kInterrupted, "已中斷"},
     {Text::kMetricsUnwritable, "無法寫入指標檔案 {1}：{2}"},
     {Text::kMetricsNotRegular, "不是一般檔案"},
+    {Text::kSeveralServersOnlyWatch, "只有 watch 可指定多部伺服器；{1} 只能指定一部"},
+    {Text::kServersFileOnlyWatch, "--servers 只能用於 watch"},
+    {Text::kServersFileAndHost, "--servers 不能與 --server/-H 同時使用"},
+    {Text::kServersFileNeedsPath, "--servers 需要路徑"},
+    {Text::kServerGivenTwice, "伺服器 {1} 重複指定"},
+    {Text::kTooManyServers, "watch 最多同時監看 {1} 部伺服器（指定了 {2} 部）"},
+    {Text::kServersFileUnreadable, "無法讀取伺服器清單 {1}"},
+    {Text::kServersFileNoneWatched, "伺服器清單 {1} 中沒有開啟監控的伺服器"},
+    {Text::kServersFileLine, "伺服器清單 {1} 第 {2} 行：{3}"},
+    {Text::kListTooLarge, "檔案大於 {1} 位元組"},
+    {Text::kListNotUtf8, "不是 UTF-8 文字"},
+    {Text::kListBadHeader, "第一行必須是 name,address,port,interval,monitoring"},
+    {Text::kListFieldCount, "每部伺服器需要 5 個欄位"},
+    {Text::kListBadPort, "連接埠必須是 1 到 65535 的整數"},
+    {Text::kListBadInterval, "間隔必須是不超過 86400 的整數秒數"},
+    {Text::kListBadMonitoring, "monitoring 必須是 on 或 off"},
+    {Text::kListUnclosedQuote, "引號欄位沒有結束"},
+    {Text::kListEmptyName, "名稱是空的"},
+    {Text::kListNameTooLong, "名稱超過 {1} 位元組"},
+    {Text::kListNameHasControl, "名稱含控制字元或不是 UTF-8"},
+    {Text::kListDuplicateName, "名稱已被前面的伺服器使用"},
+    {Text::kListEmptyAddress, "位址是空的"},
+    {Text::kListAddressTooLong, "位址超過 {1} 位元組"},
+    {Text::kListAddressHasBlank, "位址含空白或控制字元"},
+    {Text::kListTooMany, "超過 {1} 部伺服器"},
+    {Text::kWatchThreadsUnavailable, "無法為 {1} 部伺服器各啟動一個執行緒"},
     // The session's own reports of its bounds, word for word.
     {Text::kLimitLineBytes, "伺服器傳來的一行超過 {1} 位元組的上限，中斷連線"},
     {Text::kLimitReplyBytes, "伺服器的回應超過 {1} 位元組的上限，中斷連線"},

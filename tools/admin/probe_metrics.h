@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pelorin::admin {
 
@@ -14,10 +16,19 @@ struct ProbeMetrics {
     int lastReplyCode = 0;
     // Probes in a row that did not succeed, the last one included.
     unsigned consecutiveFailures = 0;
+    // When the last probe ended, in seconds since the Unix epoch.
+    double lastRunUnixSeconds = 0;
+    // Every probe since watch started, by result.
+    std::uint64_t probesOk = 0;
+    std::uint64_t probesFailed = 0;
+
+    // Counts one finished probe in.
+    void Record(bool succeeded, double probeSeconds, int replyCode, double endedUnixSeconds);
 };
 
-// The metrics in the OpenMetrics text format (which Prometheus' text parser and so
-// node_exporter's textfile collector also read), ending with "# EOF".
-std::string OpenMetricsText(const ProbeMetrics& metrics);
+// The metrics of every server in the Prometheus text exposition format, which node_exporter's
+// textfile collector reads: each metric once with its HELP and TYPE, then one sample a
+// server, labelled by server and port.
+std::string PrometheusText(const std::vector<ProbeMetrics>& servers);
 
 }  // namespace pelorin::admin

@@ -53,4 +53,18 @@ CheckedHost CheckServerHost(std::string_view given, AddressFamilies families) {
     return checked;
 }
 
+Text HostProblemText(HostProblem problem) {
+    switch (problem) {
+        case HostProblem::kUnclosedBracket:
+            return Text::kHostUnclosedBracket;
+        case HostProblem::kNotAnIpv6InBrackets:
+            return Text::kHostBracketsNotIpv6;
+        case HostProblem::kIpv6ButIpv4Only:
+            return Text::kHostIpv6ButIpv4Only;
+        case HostProblem::kIpv4ButIpv6Only:
+            break;
+    }
+    return Text::kHostIpv4ButIpv6Only;
+}
+
 }  // namespace pelorin::admin

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "messages.h"
 #include "protocol/peer_address.h"
 
 namespace pelorin::admin {
@@ -24,5 +25,8 @@ struct CheckedHost {
 // "[::1]" is read as ::1, as URLs and the monitoring plugins write it; an address of a family
 // the options exclude is named as such instead of being looked up as a name that is not there.
 CheckedHost CheckServerHost(std::string_view given, AddressFamilies families);
+
+// The text that says what is wrong; its {1} is the host as given.
+Text HostProblemText(HostProblem problem);
 
 }  // namespace pelorin::admin
