@@ -10,6 +10,7 @@
 
 #include "cli/cli_fixture.h"
 #include "password_hash.h"
+#include "support/script_server.h"
 
 namespace pelorin::testing {
 namespace {
@@ -298,6 +299,25 @@ TEST_F(BulkTest, AStoppedImportResumesWithoutSendingAnyRowTwice) {
             EXPECT_TRUE(refserver::PasswordMatches(password, StoredHash(account))) << account;
         }
     }
+}
+
+// No row goes out when the list that the checks need cannot be had.
+TEST_F(BulkTest, AServerThatCannotBeUsedStopsTheRunBeforeAnyRow) {
+    const std::string file = AccountFile("r1," + kRowPassword + "\n");
+    ChildResult unreachable =
+        AdminRaw({"--server", "127.0.0.1", "--port", std::to_string(UnusedLoopbackPort()),
+                  "--password-file", AdminPasswordFile(), "import", file});
+    EXPECT_EQ(unreachable.exitCode, 2);
+    EXPECT_NE(unreachable.err.find("the list of accounts could not be had: connection refused"),
+              std::string::npos)
+        << unreachable.err;
+    ChildResult wrongPassword =
+        Admin({"--password-file", AdminPasswordFile("not-the-password"), "import", file});
+    EXPECT_EQ(wrongPassword.exitCode, 1);
+    EXPECT_NE(wrongPassword.err.find("the list of accounts could not be had"), std::string::npos)
+        << wrongPassword.err;
+    EXPECT_EQ(wrongPassword.out, "");
+    EXPECT_EQ(LoggedAdds(), 0);
 }
 
 TEST_F(BulkTest, UsageErrorsOfTheBulkOptions) {
