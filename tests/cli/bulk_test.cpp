@@ -301,6 +301,39 @@ TEST_F(BulkTest, AStoppedImportResumesWithoutSendingAnyRowTwice) {
     }
 }
 
+// A row whose command went out unanswered: an add is decided by the server's list, a new
+// password is set again (the same one).
+TEST_F(BulkTest, RowsCutOffMidCommandAreDecidedByTheListOrSentAgain) {
+    ASSERT_EQ(Bulk("import", AccountFile("landed," + kRowPassword + "\n")).exitCode, 0);
+    const std::string header = "row,account,outcome,server_line\r\n";
+    const std::string addResult = files.WriteFile(
+        "add-result.csv", header + "2,landed,sending,\r\n3,lost,uncertain,no reply\r\n4,tor");
+    ChildResult adds = Bulk("import",
+                            AccountFile("landed," + kRowPassword + "\nlost," + kRowPassword +
+                                        "\nnew," + kRowPassword + "\n"),
+                            {"--result", addResult});
+    EXPECT_EQ(adds.exitCode, 0) << adds.err;
+    EXPECT_EQ(adds.out,
+              "line 2 (landed): added in an earlier run that was cut off (the server lists it)\n"
+              "line 3 (lost): added\nline 4 (new): added\n");
+    EXPECT_EQ(Logged("AUSR", "landed"), 1);
+    EXPECT_EQ(Logged("AUSR", "lost"), 1);
+    // The torn record is ended and the file reads whole again.
+    EXPECT_NE(ReadFileText(addResult).find("4,tor\r\n2,landed,done,"), std::string::npos)
+        << ReadFileText(addResult);
+
+    const std::string changeResult =
+        files.WriteFile("change-result.csv", header + "2,landed,sending,\r\n");
+    ChildResult changes = Bulk("reset-passwords", AccountFile("landed," + kRowPassword + "\n"),
+                               {"--result", changeResult});
+    EXPECT_EQ(changes.exitCode, 0) << changes.err;
+    EXPECT_NE(changes.err.find("line 2 (landed): the earlier run was cut off after this change "
+                               "went out; it is sent again"),
+              std::string::npos)
+        << changes.err;
+    EXPECT_EQ(Logged("EUSR", "landed"), 1);
+}
+
 // No row goes out when the list that the checks need cannot be had.
 TEST_F(BulkTest, AServerThatCannotBeUsedStopsTheRunBeforeAnyRow) {
     const std::string file = AccountFile("r1," + kRowPassword + "\n");
