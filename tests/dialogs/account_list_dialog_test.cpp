@@ -143,7 +143,7 @@ TEST_F(AccountListDialogTest, ListsOnOpenNarrowsAsTheUserTypesAndSortsByTheTitle
     listing.reset();
     Click(D(), IDC_ACCOUNT_REFRESH);
     EXPECT_EQ(Rows(), 0);
-    EXPECT_EQ(Count(), "無法取得帳號清單，請看訊息窗格。");
+    EXPECT_EQ(Count(), "未取得帳號清單。");
     EXPECT_FALSE(Enabled(IDC_ACCOUNT_EXPORT));
     EXPECT_TRUE(Enabled(IDC_ACCOUNT_REFRESH));
 }
