@@ -5,10 +5,14 @@
 namespace pelorin {
 
 // The window lists through the runner, so that the password is asked for and remembered, and
-// the conversation shown in the pane, as for the 列表 button.
+// the conversation shown in the pane, as for the 列表 and 刪除 buttons.
 void ConsoleDialog::OnAccountList() {
     dialogs::AccountListDialog dialog;
     dialog.listAccounts = [this] { return commands.ListAccounts(); };
+    dialog.deleteAccount = [this](const std::string& account) {
+        return commands.DeleteAccount(account);
+    };
+    dialog.serverName = settings.serverAddress;
     dialog.RunModal(Handle());
 }
 

@@ -169,6 +169,13 @@ std::optional<std::vector<std::string>> CommandRunner::ListAccounts() {
     return names;
 }
 
+bool CommandRunner::DeleteAccount(const std::string& account) {
+    if (RefuseWhileBusy() || !EnsureAdminPassword()) return false;
+    return StartCommand(RememberedAdminPassword(), std::string(kDeleteAccountKeyword), account,
+                        std::string()) &&
+           session->LastOutcome() == AdminSession::Outcome::kCompleted;
+}
+
 void CommandRunner::OnLine(const SessionLine& line) {
     if (!listedAccounts) return;
     if (std::optional<std::string> account = ListedAccount(line)) {

@@ -45,6 +45,9 @@ public:
     // shown; nothing when it was refused while busy, cancelled at the prompt or did not
     // complete.
     std::optional<std::vector<std::string>> ListAccounts();
+    // The delete command for one account, as the 刪除 button runs it once its dialog is
+    // answered: true when the dialogue completed (the server took the account's deletion).
+    bool DeleteAccount(const std::string& account);
 
     // The probe's session (keyword TEST, no password): replaces the last session and returns
     // what Run returns. Creating or running it may throw.

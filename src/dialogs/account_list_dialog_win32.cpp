@@ -20,16 +20,20 @@ namespace {
 // The first listing starts once the window shows, so that the user sees what is going on.
 constexpr UINT kListOnOpen = WM_APP + 1;
 
-constexpr std::array<int, 3> kButtonIds = {IDC_ACCOUNT_REFRESH, IDC_ACCOUNT_EXPORT, IDCANCEL};
+constexpr std::array<int, 5> kButtonIds = {IDC_ACCOUNT_REFRESH, IDC_ACCOUNT_EXPORT,
+                                           IDC_ACCOUNT_DELETE, IDC_ACCOUNT_STOP, IDCANCEL};
 
-// The filter and the list grow with the window; the count stays under the list, the buttons
-// at its right edge, 關閉 at the bottom right corner.
+// The filter and the list grow with the window; the count and the progress stay under the list,
+// the buttons at its right edge, 停止 and 關閉 at the bottom right corner.
 constexpr controls::LayoutEntry kLayoutTable[] = {
     {IDC_ACCOUNT_FILTER, controls::StretchX},
     {IDC_ACCOUNT_LIST_VIEW, controls::StretchX | controls::StretchY},
     {IDC_ACCOUNT_COUNT, controls::MoveY | controls::StretchX},
+    {IDC_ACCOUNT_PROGRESS, controls::MoveX | controls::MoveY},
     {IDC_ACCOUNT_REFRESH, controls::MoveX},
     {IDC_ACCOUNT_EXPORT, controls::MoveX},
+    {IDC_ACCOUNT_DELETE, controls::MoveX},
+    {IDC_ACCOUNT_STOP, controls::MoveX | controls::MoveY},
     {IDCANCEL, controls::MoveX | controls::MoveY},
     controls::kLayoutEnd,
 };
@@ -43,7 +47,7 @@ bool EndsWithIgnoringCase(const std::wstring& text, std::wstring_view end) {
 }  // namespace
 
 AccountListDialog::AccountListDialog() : controls::ResizableDialog(IDD_ACCOUNT_LIST) {
-    INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_LISTVIEW_CLASSES};
+    INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&classes);
     chooseExportFile = ChooseAccountExportFile;
 }
@@ -78,24 +82,95 @@ bool AccountListDialog::OnInitDialog() {
 void AccountListDialog::Refresh() {
     if (listing || !listAccounts) return;
     listing = true;
-    ::EnableWindow(Item(IDC_ACCOUNT_REFRESH), FALSE);
+    UpdateButtons();
     ShowCount();
     std::optional<std::vector<std::string>> listed = listAccounts();
     listing = false;
     // The run dispatched messages: the window may have been closed meanwhile.
     if (!::IsWindow(Handle())) return;
-    ::EnableWindow(Item(IDC_ACCOUNT_REFRESH), TRUE);
     listFailed = !listed;
     view.SetAccounts(listed ? std::move(*listed) : std::vector<std::string>{});
     ShowRows();
 }
 
 void AccountListDialog::ShowRows() {
-    // A new count clears the selection: the rows now stand for other accounts.
+    // The rows now stand for other accounts: nothing stays selected.
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    ::SendMessageW(listView.Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(&none));
     ::SendMessageW(listView.Handle(), LVM_SETITEMCOUNT, view.ShownCount(), 0);
     ::InvalidateRect(listView.Handle(), nullptr, TRUE);
-    ::EnableWindow(Item(IDC_ACCOUNT_EXPORT), view.ShownCount() > 0 ? TRUE : FALSE);
+    UpdateButtons();
     ShowCount();
+}
+
+void AccountListDialog::UpdateButtons() {
+    const bool idle = !listing && !deleting;
+    const auto selected =
+        static_cast<int>(::SendMessageW(listView.Handle(), LVM_GETSELECTEDCOUNT, 0, 0));
+    const auto enable = [this](int id, bool on) { ::EnableWindow(Item(id), on ? TRUE : FALSE); };
+    enable(IDC_ACCOUNT_REFRESH, idle);
+    enable(IDC_ACCOUNT_EXPORT, idle && view.ShownCount() > 0);
+    enable(IDC_ACCOUNT_DELETE, idle && selected > 0 && deleteAccount != nullptr);
+    // A button that lost its use while it had the focus hands the focus to the list.
+    const HWND focus = ::GetFocus();
+    if (focus && ::GetParent(focus) == Handle() && !::IsWindowEnabled(focus)) {
+        ::SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(listView.Handle()), TRUE);
+    }
+}
+
+void AccountListDialog::ShowDeleting(bool on) {
+    deleting = on;
+    stopRequested = false;
+    ::ShowWindow(Item(IDC_ACCOUNT_PROGRESS), on ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(Item(IDC_ACCOUNT_STOP), on ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(Item(IDCANCEL), on ? SW_HIDE : SW_SHOW);
+    ::EnableWindow(Item(IDC_ACCOUNT_STOP), TRUE);
+    ::EnableWindow(Item(IDC_ACCOUNT_FILTER), on ? FALSE : TRUE);
+    UpdateButtons();
+}
+
+void AccountListDialog::DeleteSelected() {
+    if (listing || deleting || !deleteAccount) return;
+    const std::vector<std::string> names = SelectedNames();
+    if (names.empty()) return;
+    const std::string question =
+        names.size() == 1
+            ? ResourceText(IDS_ACCOUNT_DELETE_ONE, {serverName, names.front()})
+            : ResourceText(IDS_ACCOUNT_DELETE_MANY, {serverName, std::to_string(names.size())});
+    // Cancel is the default: Enter alone deletes nothing.
+    if (win::ShowMessageBox(Handle(), question, kApplicationTitle,
+                            MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK) {
+        return;
+    }
+    const HWND progress = Item(IDC_ACCOUNT_PROGRESS);
+    ::SendMessageW(progress, PBM_SETRANGE32, 0, static_cast<LPARAM>(names.size()));
+    ::SendMessageW(progress, PBM_SETPOS, 0, 0);
+    ShowDeleting(true);
+    for (std::size_t i = 0; i < names.size() && !stopRequested; ++i) {
+        SetItemText(IDC_ACCOUNT_COUNT,
+                    ResourceText(IDS_ACCOUNT_DELETING,
+                                 {std::to_string(i + 1), std::to_string(names.size())}));
+        // Each command dispatches messages while it waits: 停止 is seen between commands.
+        const bool deleted = deleteAccount(names[i]);
+        ::SendMessageW(progress, PBM_SETPOS, i + 1, 0);
+        // The pane tells why; the accounts after a failed one are left as they are.
+        if (!deleted) break;
+    }
+    ShowDeleting(false);
+    Refresh();
+}
+
+void AccountListDialog::OnCancel() {
+    // While deleting, Esc and the close box stop before the next command; the window stays so
+    // that the user sees where it stopped.
+    if (deleting) {
+        stopRequested = true;
+        ::EnableWindow(Item(IDC_ACCOUNT_STOP), FALSE);
+        return;
+    }
+    ResizableDialog::OnCancel();
 }
 
 void AccountListDialog::ShowCount() {
@@ -177,6 +252,14 @@ bool AccountListDialog::OnCommand(int id, int notifyCode, HWND control) {
         Export();
         return true;
     }
+    if (notifyCode == BN_CLICKED && id == IDC_ACCOUNT_DELETE) {
+        DeleteSelected();
+        return true;
+    }
+    if (notifyCode == BN_CLICKED && id == IDC_ACCOUNT_STOP) {
+        OnCancel();
+        return true;
+    }
     return ResizableDialog::OnCommand(id, notifyCode, control);
 }
 
@@ -191,6 +274,8 @@ bool AccountListDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         if (header && header->idFrom == IDC_ACCOUNT_LIST_VIEW) {
             if (header->code == LVN_GETDISPINFOW) {
                 GiveRowText(reinterpret_cast<NMLVDISPINFOW*>(lParam)->item);
+            } else if (header->code == LVN_ITEMCHANGED || header->code == LVN_ODSTATECHANGED) {
+                UpdateButtons();
             } else if (header->code == LVN_COLUMNCLICK) {
                 view.SetDescending(!view.Descending());
                 ShowSortMark();

@@ -4,6 +4,7 @@
 
 #include "accounts/account_view.h"
 #include "dialog_harness.h"
+#include "dialogs/dialog_texts.h"
 #include "dialogs/account_list_dialog_win32.h"
 #include "resource_ids.h"
 #include "support/child_rect.h"
@@ -14,6 +15,7 @@
 #include <commctrl.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -53,6 +55,16 @@ protected:
             return listing;
         };
         dialog.chooseExportFile = [this](HWND) { return exportTarget; };
+        dialog.deleteAccount = [this](const std::string& account) {
+            deleted.push_back(account);
+            progressShown.push_back(::IsWindowVisible(::GetDlgItem(D(), IDC_ACCOUNT_PROGRESS)) &&
+                                    ::IsWindowVisible(::GetDlgItem(D(), IDC_ACCOUNT_STOP)));
+            if (duringDelete) duringDelete();
+            if (refusedAccount == account) return false;
+            if (listing) std::erase(*listing, account);
+            return true;
+        };
+        dialog.serverName = "mail.example";
         OpenDialogTest::Open();
     }
     HWND D() const { return dialog.Handle(); }
@@ -103,6 +115,12 @@ protected:
     std::optional<std::vector<std::string>> listing;
     int runs = 0;
     std::optional<AccountListDialog::ExportTarget> exportTarget;
+    std::vector<std::string> deleted;
+    // Whether the progress and 停止 were shown while each command ran.
+    std::vector<bool> progressShown;
+    // What the user does while a delete command runs (the session dispatches messages).
+    std::function<void()> duringDelete;
+    std::string refusedAccount;
 };
 
 TEST_F(AccountListDialogTest, ListsOnOpenNarrowsAsTheUserTypesAndSortsByTheTitle) {
@@ -205,6 +223,63 @@ TEST_F(AccountListDialogTest, TheListGrowsWithTheWindowAndTheCountStaysUnderIt) 
     RECT client{};
     ::GetClientRect(List(), &client);
     EXPECT_GE(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0), client.right - 2);
+}
+
+TEST_F(AccountListDialogTest, DeletesTheSelectionOneCommandAfterAnotherAfterOneConfirmation) {
+    Open({{"anna", "bert", "cora", "dirk", "emil"}});
+    EXPECT_FALSE(Enabled(IDC_ACCOUNT_DELETE)) << "nothing selected";
+    Select({1, 2});
+    ASSERT_TRUE(Enabled(IDC_ACCOUNT_DELETE));
+    Click(D(), IDC_ACCOUNT_DELETE);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, "確定要從伺服器 mail.example 刪除選取的 2 個帳號嗎？");
+    EXPECT_EQ(deleted, (std::vector<std::string>{"bert", "cora"}));
+    EXPECT_EQ(progressShown, (std::vector<bool>{true, true}));
+    // Listed again afterwards; the progress and 停止 gone, 關閉 back.
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"anna", "dirk", "emil"}));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(D(), IDC_ACCOUNT_PROGRESS)));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(D(), IDCANCEL)));
+
+    // One account: the confirmation names it.
+    watcher.Forget();
+    deleted.clear();
+    Select({0});
+    Click(D(), IDC_ACCOUNT_DELETE);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, "確定要從伺服器 mail.example 刪除帳號「anna」嗎？");
+    EXPECT_EQ(deleted, std::vector<std::string>{"anna"});
+}
+
+TEST_F(AccountListDialogTest, StopAFailedCommandOrCancelLeaveTheRestAsTheyAre) {
+    Open({{"anna", "bert", "cora", "dirk"}});
+    const HWND dialogWindow = D();
+    // 停止 clicked while the first command runs: no second one starts.
+    duringDelete = [dialogWindow] { Click(dialogWindow, IDC_ACCOUNT_STOP); };
+    Select({0, 1, 2});
+    Click(D(), IDC_ACCOUNT_DELETE);
+    EXPECT_EQ(deleted, std::vector<std::string>{"anna"});
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"bert", "cora", "dirk"}));
+    EXPECT_FALSE(dialog.EndedWith().has_value()) << "停止 leaves the window open";
+
+    // A command the server refuses stops those after it.
+    duringDelete = nullptr;
+    deleted.clear();
+    refusedAccount = "bert";
+    Select({0, 1, 2});
+    Click(D(), IDC_ACCOUNT_DELETE);
+    EXPECT_EQ(deleted, std::vector<std::string>{"bert"});
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"bert", "cora", "dirk"}));
+
+    // Cancel in the confirmation deletes nothing.
+    deleted.clear();
+    const std::wstring caption = win::Widen(kApplicationTitle);
+    watcher.IgnoreCaption(caption);
+    Select({2});
+    EXPECT_TRUE(testing::AnswerDialog(
+        caption, [](HWND box) { ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); },
+        [&] { Click(D(), IDC_ACCOUNT_DELETE); }));
+    EXPECT_TRUE(deleted.empty());
 }
 
 }  // namespace
