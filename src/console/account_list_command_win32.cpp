@@ -5,7 +5,7 @@
 namespace pelorin {
 
 // The window lists through the runner, so that the password is asked for and remembered, and
-// the conversation shown in the pane, as for the 列表 and 刪除 buttons.
+// the conversation shown in the pane, as for the 瀏覽 and 刪除 buttons.
 void ConsoleDialog::OnAccountList() {
     dialogs::AccountListDialog dialog;
     dialog.listAccounts = [this] { return commands.ListAccounts(); };

@@ -40,7 +40,7 @@ public:
     // A click on a command button; false when `buttonId` is none of them.
     bool OnButton(int buttonId);
 
-    // The list command as the 列表 button runs it (the password prompt when none is known, the
+    // The list command as the 瀏覽 button runs it (the password prompt when none is known, the
     // conversation in the pane), for the account list window: the accounts its reply named, as
     // shown; nothing when it was refused while busy, cancelled at the prompt or did not
     // complete.

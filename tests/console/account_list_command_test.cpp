@@ -275,7 +275,7 @@ TEST_F(AccountListCommandTest, WithoutAPasswordThePromptAsksFirstAndCancelListsN
     ASSERT_TRUE(server.WaitForScript(5000));
     EXPECT_EQ(server.Failure(), "");
     EXPECT_EQ(listed, std::vector<std::string>{"carol"});
-    // Remembered as the 列表 button remembers it.
+    // Remembered as the 瀏覽 button remembers it.
     EXPECT_EQ(console->Commands().RememberedAdminPassword(), "typed");
 
     // Cancel at the prompt: nothing is sent and the window says the listing failed.
