@@ -9,6 +9,7 @@
 #include "dialogs/send_log_dialog_win32.h"
 #include "protocol/admin_session.h"
 #include "protocol/admin_vocabulary.h"
+#include "protocol/listed_accounts.h"
 #include "resources/resource_ids.h"
 
 #include <array>
@@ -150,6 +151,36 @@ void CommandRunner::Run(const CommandEntry& command) {
     // Whatever the server answered: a refusal inside the run is overwritten here.
     if (command.remember != Remember::kNothing) remembered.Remember(runServer, enteredPassword);
     if (command.remember == Remember::kTypedPassword) MarkLoggedIn();
+}
+
+std::optional<std::vector<std::string>> CommandRunner::ListAccounts() {
+    if (RefuseWhileBusy() || !EnsureAdminPassword()) return std::nullopt;
+    listedAccounts.emplace();
+    const bool ran = StartCommand(RememberedAdminPassword(), std::string(kListAccountsKeyword),
+                                  std::string(), std::string());
+    std::optional<std::vector<std::string>> kept = std::move(listedAccounts);
+    listedAccounts.reset();
+    if (!ran || !kept || session->LastOutcome() != AdminSession::Outcome::kCompleted) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    names.reserve(kept->size());
+    for (const std::string& account : *kept) names.push_back(ListedAccountName(account));
+    return names;
+}
+
+bool CommandRunner::DeleteAccount(const std::string& account) {
+    if (RefuseWhileBusy() || !EnsureAdminPassword()) return false;
+    return StartCommand(RememberedAdminPassword(), std::string(kDeleteAccountKeyword), account,
+                        std::string()) &&
+           session->LastOutcome() == AdminSession::Outcome::kCompleted;
+}
+
+void CommandRunner::OnLine(const SessionLine& line) {
+    if (!listedAccounts) return;
+    if (std::optional<std::string> account = ListedAccount(line)) {
+        listedAccounts->push_back(std::move(*account));
+    }
 }
 
 bool CommandRunner::PromptForPassword() {

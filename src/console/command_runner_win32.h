@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace pelorin {
 
@@ -37,6 +39,15 @@ public:
 
     // A click on a command button; false when `buttonId` is none of them.
     bool OnButton(int buttonId);
+
+    // The list command as the 瀏覽 button runs it (the password prompt when none is known, the
+    // conversation in the pane), for the account list window: the accounts its reply named, as
+    // shown; nothing when it was refused while busy, cancelled at the prompt or did not
+    // complete.
+    std::optional<std::vector<std::string>> ListAccounts();
+    // The delete command for one account, as the 刪除 button runs it once its dialog is
+    // answered: true when the dialogue completed (the server took the account's deletion).
+    bool DeleteAccount(const std::string& account);
 
     // The probe's session (keyword TEST, no password): replaces the last session and returns
     // what Run returns. Creating or running it may throw.
@@ -71,7 +82,8 @@ private:
     void MarkLoggedIn();
     // The server the commands go to, which a remembered password belongs to.
     ServerKey Server() const;
-    void OnLine(const SessionLine&) override {}
+    // Keeps the accounts of a list reply while ListAccounts runs.
+    void OnLine(const SessionLine& line) override;
     void OnPasswordFact(PasswordFact fact, const std::string& password) override;
 
     ConsoleWindow& window;
@@ -84,6 +96,8 @@ private:
     RememberedPassword remembered;
     // The server of the command running or last run.
     ServerKey runServer;
+    // The accounts of the list run by ListAccounts, in the form the pane keeps them.
+    std::optional<std::vector<std::string>> listedAccounts;
 };
 
 }  // namespace pelorin

@@ -76,6 +76,11 @@ bool ConsoleDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
                 result = 0;
                 return true;
             }
+            if ((static_cast<UINT>(wParam) & 0xFFF0) == IDM_ACCOUNT_LIST) {
+                OnAccountList();
+                result = 0;
+                return true;
+            }
             return ConsoleWindow::HandleMessage(message, wParam, lParam, result);
         case WM_TIMER:
             // A tick gets the platform's default processing afterwards, except while no

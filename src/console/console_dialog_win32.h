@@ -55,6 +55,9 @@ protected:
     // The system menu's and the tray menu's "伺服器清單": the server list dialog
     // (server_list_command_win32.cpp).
     void OnServerList();
+    // The system menu's "帳號清單": the account list window, listing through the command
+    // runner (account_list_command_win32.cpp).
+    void OnAccountList();
 
 private:
     void EndProgram();

@@ -108,10 +108,15 @@ void ConsoleWindow::AddAboutItem() {
     const std::wstring item = win::LoadResourceText(IDS_ABOUT_MENU);
     if (item.empty()) return;
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-    // The server list is reached from here and from the tray menu; the window's buttons stay
-    // as they are.
+    // The server list is reached from here and from the tray menu, the account list from here;
+    // the window's buttons stay as they are.
     const std::wstring serverList = win::LoadResourceText(IDS_SERVER_LIST_MENU);
-    if (!serverList.empty()) ::AppendMenuW(systemMenu, MF_STRING, IDM_SERVER_LIST, serverList.c_str());
+    if (!serverList.empty())
+        ::AppendMenuW(systemMenu, MF_STRING, IDM_SERVER_LIST, serverList.c_str());
+    const std::wstring accountList = win::LoadResourceText(IDS_ACCOUNT_LIST_MENU);
+    if (!accountList.empty()) {
+        ::AppendMenuW(systemMenu, MF_STRING, IDM_ACCOUNT_LIST, accountList.c_str());
+    }
     ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, item.c_str());
 }
 

@@ -23,6 +23,7 @@ constexpr DialogHelpPage kDialogHelpPages[] = {
     {IDD_SEND_LOG, "send-log.html"},
     {IDD_SERVER_LIST, "servers.html"},
     {IDD_SERVER_ENTRY, "servers.html"},
+    {IDD_ACCOUNT_LIST, "accounts.html"},
 };
 
 }  // namespace

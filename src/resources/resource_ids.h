@@ -14,6 +14,7 @@
 #define IDD_SEND_LOG 174
 #define IDD_SERVER_LIST 200
 #define IDD_SERVER_ENTRY 201
+#define IDD_ACCOUNT_LIST 202
 
 // Icons; the button icons are named by the command they stand for.
 #define IDI_APP 128
@@ -77,6 +78,8 @@
 // The server list, from the system menu and the tray menu; a system menu command keeps its
 // low four bits zero.
 #define IDM_SERVER_LIST 32
+// The account list, from the system menu.
+#define IDM_ACCOUNT_LIST 48
 #define ID_APP_EXIT 57665
 #define ID_HELP 57670
 
@@ -142,6 +145,16 @@
 #define IDC_SERVER_EXPORT 1206
 #define IDC_SERVER_IMPORT 1207
 
+// Account list (IDD_ACCOUNT_LIST).
+#define IDC_ACCOUNT_FILTER 1220
+#define IDC_ACCOUNT_LIST_VIEW 1221
+#define IDC_ACCOUNT_COUNT 1222
+#define IDC_ACCOUNT_REFRESH 1223
+#define IDC_ACCOUNT_EXPORT 1224
+#define IDC_ACCOUNT_DELETE 1225
+#define IDC_ACCOUNT_PROGRESS 1226
+#define IDC_ACCOUNT_STOP 1227
+
 // One server of the list (IDD_SERVER_ENTRY).
 #define IDC_SERVER_NAME 1210
 #define IDC_SERVER_ADDRESS 1211
@@ -188,3 +201,17 @@
 #define IDS_SERVER_FILE_FILTER 444
 #define IDS_SERVER_EXPORT_TITLE 445
 #define IDS_SERVER_IMPORT_TITLE 446
+
+// Account list texts.
+#define IDS_ACCOUNT_LIST_MENU 460
+#define IDS_ACCOUNT_COLUMN_NAME 461
+#define IDS_ACCOUNT_COUNT 462
+#define IDS_ACCOUNT_COUNT_FILTERED 463
+#define IDS_ACCOUNT_LISTING 464
+#define IDS_ACCOUNT_LIST_FAILED 465
+#define IDS_ACCOUNT_FILE_FILTER 466
+#define IDS_ACCOUNT_EXPORT_TITLE 467
+#define IDS_ACCOUNT_FILE_WRITE_FAILED 468
+#define IDS_ACCOUNT_DELETE_ONE 469
+#define IDS_ACCOUNT_DELETE_MANY 470
+#define IDS_ACCOUNT_DELETING 471

@@ -100,7 +100,7 @@ TEST(HelpPathTest, EachDialogHasItsOwnCompiledPageAndTheConsoleNone) {
     const int dialogs[] = {
         IDD_ABOUT,          IDD_SETTINGS,    IDD_ADMIN_PASSWORD,   IDD_CHANGE_ADMIN_PASSWORD,
         IDD_DELETE_ACCOUNT, IDD_ADD_ACCOUNT, IDD_ACCOUNT_PASSWORD, IDD_SEND_LOG,
-        IDD_SERVER_LIST};
+        IDD_SERVER_LIST,    IDD_ACCOUNT_LIST};
     std::set<std::string> pages;
     for (const int id : dialogs) {
         const std::string page(HelpPageOf(id));

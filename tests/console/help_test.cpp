@@ -5,6 +5,7 @@
 #include "console/help_viewer_win32.h"
 #include "console_test_support.h"
 #include "dialogs/about_box_win32.h"
+#include "dialogs/account_list_dialog_win32.h"
 #include "dialogs/account_password_dialog_win32.h"
 #include "dialogs/add_account_dialog_win32.h"
 #include "dialogs/admin_password_dialog_win32.h"
@@ -121,6 +122,8 @@ TEST_F(HelpKeyTest, F1InEachDialogOpensThatDialogsOwnPage) {
          "servers.html"},
         {"server entry", [] { return std::make_unique<dialogs::ServerEntryDialog>(); },
          "servers.html"},
+        {"account list", [] { return std::make_unique<dialogs::AccountListDialog>(); },
+         "accounts.html"},
     };
     for (const Case& c : cases) {
         const auto dialog = c.make();

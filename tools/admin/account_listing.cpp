@@ -1,6 +1,6 @@
 #include "account_listing.h"
 
-#include "protocol/line_grammar.h"
+#include "protocol/listed_accounts.h"
 
 namespace pelorin::admin {
 
@@ -29,7 +29,7 @@ void WriteAccountList(const std::vector<std::string>& accounts, ListFormat forma
     std::string piece;
     if (csv) piece = "account" + std::string(end);
     for (const std::string& account : accounts) {
-        const std::string name = DisplayForm(account, CrShown::kEscaped);
+        const std::string name = ListedAccountName(account);
         piece += csv ? CsvField(name) : name;
         piece += end;
         if (piece.size() >= kPieceBytes) {

@@ -2,11 +2,10 @@
 
 #include <chrono>
 
-#include "reply_code.h"
-
 #include "protocol/admin_session.h"
 #include "protocol/admin_vocabulary.h"
 #include "protocol/line_grammar.h"
+#include "protocol/listed_accounts.h"
 #include "protocol/session_record.h"
 #include "protocol/socket_connect.h"
 #include "run_limit.h"
@@ -73,13 +72,10 @@ public:
                     result.commandReply = shown;
                 }
             }
-            if (keepAccounts && line.stage == DialogueStage::kCommandDone &&
-                IsContinuationLine(shown)) {
-                // Kept in the received form, which is shown only on output; a line whose first
-                // four bytes change when shown keeps its shown rest, which shows as itself.
-                result.accounts.push_back(kept.compare(0, 4, shown, 0, 4) == 0
-                                              ? kept.substr(4)
-                                              : DoublePercent(shown.substr(4)));
+            if (keepAccounts) {
+                if (std::optional<std::string> account = ListedAccount(line)) {
+                    result.accounts.push_back(std::move(*account));
+                }
             }
         }
         if (line.kind == Kind::kError || line.kind == Kind::kLimit) result.errorTold = true;
@@ -162,7 +158,8 @@ DialogueResult RunDialogue(const DialogueRequest& request, LinePrinter* printer,
         result.failure = session->LastFailure();
         if (result.reached && !result.completed) {
             result.lastReply = VisibleControls(session->LastReplyLine());
-            if (record.outcome == AdminSession::Outcome::kLimitHit) result.limitBound = record.bound;
+            if (record.outcome == AdminSession::Outcome::kLimitHit)
+                result.limitBound = record.bound;
         }
         if (!result.completed) result.accounts.clear();
         if (printer && result.completed && !interrupts.Requested()) {

@@ -1,0 +1,305 @@
+// The account list window reached from the console's system menu, listing through the console's
+// command runner against a scripted server on loopback: the accounts of the list reply, the
+// filter narrowing the count, the export through the save dialog read back, the password prompt.
+
+#include "console/console_dialog_win32.h"
+#include "console_test_support.h"
+#include "core/cp950.h"
+#include "protocol/base64_codec.h"
+#include "resources/resource_ids.h"
+#include "support/script_server.h"
+#include "support/sockets_environment.h"
+#include "win/text.h"
+#include "win/window_text.h"
+
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelorin {
+namespace {
+
+using testing::PrivateSettingsKey;
+using testing::PumpMessages;
+using testing::ScriptServer;
+
+const auto* const winsock = ::testing::AddGlobalTestEnvironment(new testing::SocketsEnvironment);
+
+constexpr wchar_t kListCaption[] = L"帳號清單";
+constexpr wchar_t kExportCaption[] = L"匯出帳號清單";
+constexpr wchar_t kPromptCaption[] = L"管理者密碼";
+// The file name box of the save dialog: cmb13 on Windows, edt1 in older templates.
+constexpr int kFileNameBoxes[] = {0x47c, 0x480};
+
+std::string Base64(const std::string& value) {
+    Base64Codec codec;
+    codec.EncodeString(value.c_str());
+    return codec.GetText();
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A visible dialog of this thread with the caption.
+HWND VisibleDialog(const wchar_t* caption) {
+    const HWND found = ::FindWindowW(L"#32770", caption);
+    return found && ::IsWindowVisible(found) ? found : nullptr;
+}
+
+std::string ItemText(HWND dialog, int id) {
+    return win::WindowText(::GetDlgItem(dialog, id));
+}
+
+std::vector<std::string> Rows(HWND dialog) {
+    const HWND list = ::GetDlgItem(dialog, IDC_ACCOUNT_LIST_VIEW);
+    std::vector<std::string> names;
+    const auto count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        wchar_t text[128] = {};
+        LVITEMW item{};
+        item.pszText = text;
+        item.cchTextMax = 128;
+        ::SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        names.push_back(win::Narrow(text));
+    }
+    return names;
+}
+
+// Steps played one after another from a thread timer, which keeps firing inside the modal
+// loops and the session's waits: a step returns true once it is done, false to be tried again
+// on the next tick. Past the deadline every dialog of the play is closed, so that the test
+// ends and says which step was waiting.
+class Play {
+public:
+    using Step = std::function<bool()>;
+    explicit Play(std::vector<Step> steps) : steps(std::move(steps)) {}
+
+    // Runs `action` (which returns once the modal windows are gone) with the steps playing.
+    void Run(const std::function<void()>& action) {
+        current = this;
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, OnTimer);
+        action();
+        ::KillTimer(nullptr, timer);
+        current = nullptr;
+    }
+    std::size_t Done() const { return next; }
+
+private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+        Play* play = current;
+        if (!play || play->inStep) return;
+        play->inStep = true;
+        if (play->next < play->steps.size() && play->steps[play->next]()) ++play->next;
+        if (play->next < play->steps.size() && std::chrono::steady_clock::now() > play->deadline) {
+            for (const wchar_t* caption : {kExportCaption, kPromptCaption, kListCaption}) {
+                if (const HWND open = ::FindWindowW(L"#32770", caption)) {
+                    ::PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+                }
+            }
+        }
+        play->inStep = false;
+    }
+
+    static inline Play* current = nullptr;
+    std::vector<Step> steps;
+    std::size_t next = 0;
+    bool inStep = false;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+class AccountListCommandTest : public ::testing::Test {
+protected:
+    AccountListCommandTest()
+        : key("PelorinAccountListTest-" + std::to_string(::GetCurrentProcessId())),
+          store(key.Path()) {
+        console = std::make_unique<ConsoleDialog>(store);
+        EXPECT_TRUE(console->CreateModeless(nullptr));
+        ::ShowWindow(console->Handle(), SW_SHOW);
+        PumpMessages();
+        ConsoleSettings changed = console->Settings();
+        changed.serverAddress = "127.0.0.1";
+        console->UseSettings(changed);
+    }
+    // The list command's conversation up to the farewell, the reply naming `accounts` (UTF-8).
+    static void ListConversation(ScriptServer& server, const std::string& password,
+                                 const std::vector<std::string>& accounts) {
+        server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
+        server.SendLine("334 password").Expect(Base64(password));
+        server.SendLine("334 command").Expect(Base64("QUSR"));
+        // The server writes code page 950, as the console reads it.
+        for (const std::string& account : accounts) {
+            server.SendLine("250-" + Utf8ToCp950(account).value_or("<not in code page 950>"));
+        }
+        server.SendLine("250 " + std::to_string(accounts.size()) + " accounts");
+        server.Expect("QUIT").SendLine("221 bye").Close();
+    }
+    void Serve(ScriptServer& server) {
+        server.Start();
+        ASSERT_TRUE(server.IsListening());
+        console->Commands().SetAdminPort(server.Port());
+    }
+    void OpenFromSystemMenu() {
+        ::SendMessageW(console->Handle(), WM_SYSCOMMAND, IDM_ACCOUNT_LIST, 0);
+    }
+    bool PaneHas(const std::string& part) const {
+        for (const auto& entry : console->Pane().Model().Entries()) {
+            if (entry.text.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    PrivateSettingsKey key;
+    SettingsStore store;
+    std::unique_ptr<ConsoleDialog> console;
+};
+
+TEST_F(AccountListCommandTest, TheSystemMenuItemSitsBesideTheServerList) {
+    const HMENU systemMenu = ::GetSystemMenu(console->Handle(), FALSE);
+    const int items = ::GetMenuItemCount(systemMenu);
+    ASSERT_GE(items, 4);
+    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 3), static_cast<UINT>(IDM_SERVER_LIST));
+    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 2), static_cast<UINT>(IDM_ACCOUNT_LIST));
+    wchar_t text[32] = {};
+    ::GetMenuStringW(systemMenu, items - 2, text, 32, MF_BYPOSITION);
+    EXPECT_STREQ(text, L"帳號清單(&C)...");
+}
+
+TEST_F(AccountListCommandTest, ListsTheReplysAccountsNarrowsByTheFilterAndExportsWhatIsShown) {
+    ScriptServer server;
+    ListConversation(server, "s3cret", {"alice", "bob", "Alina", "50%off", "陳小明"});
+    Serve(server);
+    // Remembered for the test's server, so that no prompt opens.
+    console->Commands().RememberAdminPassword("s3cret");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("pelorin-account-list-" + std::to_string(::GetCurrentProcessId()) + ".csv");
+    std::filesystem::remove(file);
+
+    std::vector<std::string> listed;
+    std::string countBefore;
+    std::string countAfter;
+    std::vector<std::string> filtered;
+    Play play({
+        // The listing is done once the count names the accounts.
+        [&] {
+            const HWND list = VisibleDialog(kListCaption);
+            if (!list || ItemText(list, IDC_ACCOUNT_COUNT).rfind("共", 0) != 0) return false;
+            listed = Rows(list);
+            countBefore = ItemText(list, IDC_ACCOUNT_COUNT);
+            const HWND filter = ::GetDlgItem(list, IDC_ACCOUNT_FILTER);
+            for (const wchar_t c : std::wstring(L"AL")) ::PostMessageW(filter, WM_CHAR, c, 1);
+            return true;
+        },
+        [&] {
+            const HWND list = VisibleDialog(kListCaption);
+            if (ItemText(list, IDC_ACCOUNT_COUNT).rfind("顯示", 0) != 0) return false;
+            countAfter = ItemText(list, IDC_ACCOUNT_COUNT);
+            filtered = Rows(list);
+            ::PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDC_ACCOUNT_EXPORT, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(list, IDC_ACCOUNT_EXPORT)));
+            return true;
+        },
+        // The save dialog: the file's name typed, then Enter.
+        [&] {
+            const HWND save = VisibleDialog(kExportCaption);
+            if (!save) return false;
+            for (const int box : kFileNameBoxes) {
+                if (::GetDlgItem(save, box)) ::SetDlgItemTextW(save, box, file.wstring().c_str());
+            }
+            ::PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(save, IDOK)));
+            return true;
+        },
+        [&] {
+            if (VisibleDialog(kExportCaption) || !std::filesystem::exists(file)) return false;
+            ::PostMessageW(VisibleDialog(kListCaption), WM_COMMAND, IDCANCEL, 0);
+            return true;
+        },
+    });
+    play.Run([&] { OpenFromSystemMenu(); });
+    EXPECT_EQ(play.Done(), 4u);
+
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(listed, (std::vector<std::string>{"50%off", "alice", "Alina", "bob", "陳小明"}));
+    EXPECT_EQ(countBefore, "共 5 個帳號");
+    EXPECT_EQ(countAfter, "顯示 2 個，共 5 個帳號");
+    EXPECT_EQ(filtered, (std::vector<std::string>{"alice", "Alina"}));
+    EXPECT_EQ(FileBytes(file),
+              "\xEF\xBB\xBF"
+              "account\r\nalice\r\nAlina\r\n");
+    // The pane shows the conversation as for any command.
+    EXPECT_TRUE(PaneHas("250-alice"));
+    EXPECT_TRUE(PaneHas("完成！"));
+    std::filesystem::remove(file);
+}
+
+TEST_F(AccountListCommandTest, WithoutAPasswordThePromptAsksFirstAndCancelListsNothing) {
+    ScriptServer server;
+    ListConversation(server, "typed", {"carol"});
+    Serve(server);
+
+    std::vector<std::string> listed;
+    Play asked({
+        [&] {
+            const HWND prompt = VisibleDialog(kPromptCaption);
+            if (!prompt) return false;
+            ::SetDlgItemTextW(prompt, IDC_ADMIN_PASSWORD, L"typed");
+            ::PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        },
+        [&] {
+            const HWND list = VisibleDialog(kListCaption);
+            if (!list || ItemText(list, IDC_ACCOUNT_COUNT).rfind("共", 0) != 0) return false;
+            listed = Rows(list);
+            ::PostMessageW(list, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        },
+    });
+    asked.Run([&] { OpenFromSystemMenu(); });
+    EXPECT_EQ(asked.Done(), 2u);
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(listed, std::vector<std::string>{"carol"});
+    // Remembered as the 瀏覽 button remembers it.
+    EXPECT_EQ(console->Commands().RememberedAdminPassword(), "typed");
+
+    // Cancel at the prompt: nothing is sent and the window says the listing failed.
+    console->Commands().ForgetAdminPassword();
+    std::string count;
+    Play cancelled({
+        [&] {
+            const HWND prompt = VisibleDialog(kPromptCaption);
+            if (!prompt) return false;
+            ::PostMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        },
+        [&] {
+            const HWND list = VisibleDialog(kListCaption);
+            if (!list || ItemText(list, IDC_ACCOUNT_COUNT).rfind("未取得", 0) != 0) return false;
+            count = ItemText(list, IDC_ACCOUNT_COUNT);
+            ::PostMessageW(list, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        },
+    });
+    cancelled.Run([&] { OpenFromSystemMenu(); });
+    EXPECT_EQ(cancelled.Done(), 2u);
+    EXPECT_EQ(count, "未取得帳號清單。");
+}
+
+}  // namespace
+}  // namespace pelorin
