@@ -15,6 +15,7 @@
 #include <regex>
 
 #include "cli/cli_fixture.h"
+#include "cli/json_line.h"
 #include "cli/prometheus_text.h"
 #include "servers/server_list_file.h"
 #include "support/refserver_process.h"
@@ -243,6 +244,13 @@ TEST_F(WatchServerList, AListThatCannotBeUsedNamesItsLine) {
         EXPECT_THAT(run.err, HasSubstr(c.reason)) << c.content << run.err;
         EXPECT_EQ(run.out, "");
     }
+    // A bound of the whole file names no line.
+    const std::string huge = files.WriteFile(
+        "huge.csv", header + std::string(kMaxServerListFileBytes, 'x'));
+    ChildResult tooLarge = AdminRaw({"--servers", huge, "watch"});
+    EXPECT_EQ(tooLarge.exitCode, 64);
+    EXPECT_THAT(tooLarge.err, HasSubstr("the server list " + huge +
+                                        ": the file is larger than 1048576 bytes"));
     ChildResult missing = AdminRaw({"--servers", (files.Path() / "none.csv").string(), "watch"});
     EXPECT_EQ(missing.exitCode, 64);
     EXPECT_THAT(missing.err, HasSubstr("cannot read the server list"));
@@ -253,6 +261,34 @@ TEST_F(WatchServerList, AListThatCannotBeUsedNamesItsLine) {
     EXPECT_THAT(json.out, MatchesRegex(R"(\{"time":"[-0-9T:.]+Z","kind":"result","usage":true,)"
                                        R"("exit":64,"text":"cannot read the server list .*"\})"
                                        "\n"));
+}
+
+// Under --json a metrics file that cannot be written is an error object on standard output,
+// the one stream a JSON reader reads, and watching goes on.
+TEST_F(WatchServerList, AnUnwritableMetricsFileIsAJsonErrorUnderJson) {
+    std::vector<std::string> arguments = Connection();
+    // The metrics file's name is a folder's.
+    arguments.insert(arguments.end(),
+                     {"-i", "1", "--json", "--metrics-file", files.Path().string(), "watch"});
+    LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
+    ASSERT_TRUE(watch.ReadUntil(
+        [](const std::string& out) {
+            return out.find("\"kind\":\"error\"") != std::string::npos &&
+                   out.find("\"kind\":\"result\"") != std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << watch.Out() << watch.Err();
+    watch.Signal(SIGINT);
+    EXPECT_EQ(watch.Wait(std::chrono::seconds(5)), 0);
+    EXPECT_EQ(watch.Err(), "");
+    for (const std::string& line : Lines(watch.Out())) {
+        const auto object = ParseFlatJsonObject(line);
+        ASSERT_TRUE(object) << line;
+        if (object->at("kind") == "error") {
+            EXPECT_EQ(object->at("text"), "cannot write the metrics file " +
+                                              files.Path().string() + ": not a regular file");
+        }
+    }
 }
 
 }  // namespace

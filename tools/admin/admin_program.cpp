@@ -225,6 +225,7 @@ private:
         setup.metricsFile = options.metricsFile;
         // A bell in a pipe or a file is a stray byte for whatever reads it.
         setup.bell = !options.json && IsTerminal(Stream::kOut);
+        setup.json = options.json;
         setup.probe = [this](const WatchTarget& target, ActiveSessions& sessions) {
             DialogueRequest run = request;
             run.host = target.host;

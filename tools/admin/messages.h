@@ -84,6 +84,7 @@ enum class Text {
     kServersFileUnreadable,
     kServersFileNoneWatched,
     kServersFileLine,
+    kServersFileWhole,
     kListTooLarge,
     kListNotUtf8,
     kListBadHeader,

@@ -184,6 +184,7 @@ Environment:
     {Text::kServersFileUnreadable, "cannot read the server list {1}"},
     {Text::kServersFileNoneWatched, "the server list {1} has no server with monitoring on"},
     {Text::kServersFileLine, "the server list {1}, line {2}: {3}"},
+    {Text::kServersFileWhole, "the server list {1}: {2}"},
     {Text::kListTooLarge, "the file is larger than {1} bytes"},
     {Text::kListNotUtf8, "not UTF-8 text"},
     {Text::kListBadHeader, "the first line must be name,address,port,interval,monitoring"},

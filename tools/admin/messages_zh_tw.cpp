@@ -167,6 +167,7 @@ constexpr TextEntry kTexts[] = {
     {Text::kServersFileUnreadable, "無法讀取伺服器清單 {1}"},
     {Text::kServersFileNoneWatched, "伺服器清單 {1} 中沒有開啟監控的伺服器"},
     {Text::kServersFileLine, "伺服器清單 {1} 第 {2} 行：{3}"},
+    {Text::kServersFileWhole, "伺服器清單 {1}：{2}"},
     {Text::kListTooLarge, "檔案大於 {1} 位元組"},
     {Text::kListNotUtf8, "不是 UTF-8 文字"},
     {Text::kListBadHeader, "第一行必須是 name,address,port,interval,monitoring"},
