@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -143,6 +144,68 @@ TEST(WatchSeveral, AHangingServerHoldsUpNoOtherAndAllShareOneMetricsFile) {
     EXPECT_EQ(watch.Wait(std::chrono::seconds(5)), 0) << watch.Err();
     EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(5));
     EXPECT_EQ(watch.Err(), "");
+}
+
+// Where the fleet of black holes listens: 127.0.1.1 and on.
+constexpr unsigned kFleetPort = 29417;
+
+// watch of servers 127.0.1.1 and on, each probe held to 2 s, under a limit of open files set
+// by the shell's ulimit with its options.
+std::unique_ptr<LiveChild> WatchUnderUlimit(const std::string& ulimit, std::size_t servers) {
+    std::vector<std::string> arguments = {"-c", "ulimit " + ulimit + " && exec \"$0\" \"$@\"",
+                                          ADMIN_PATH};
+    for (std::size_t i = 1; i <= servers; ++i) {
+        arguments.insert(arguments.end(), {"-H", "127.0.1." + std::to_string(i)});
+    }
+    arguments.insert(arguments.end(),
+                     {"-p", std::to_string(kFleetPort), "-t", "2", "-i", "60", "watch"});
+    return std::make_unique<LiveChild>(LiveChild::Wiring::kPipes, "/bin/sh", arguments,
+                                       CleanEnvironment());
+}
+
+// Each probe holds a few descriptors at once: a fleet beyond the soft limit of open files
+// raises it where the hard limit allows, and says so where it does not, rather than failing
+// probes for want of a socket without a word.
+TEST(WatchSeveral, AFleetFitsTheLimitOfOpenFilesOrSaysWhichItHit) {
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 1024) {
+        GTEST_SKIP() << "the hard limit of open files is " << own.rlim_max;
+    }
+    // Every probe holds its connection until its limit.
+    std::vector<std::unique_ptr<BlackHole>> holes;
+    for (int i = 1; i <= 100; ++i) {
+        holes.push_back(std::make_unique<BlackHole>("127.0.1." + std::to_string(i), kFleetPort));
+        ASSERT_TRUE(holes.back()->Listening()) << i;
+    }
+    const std::string silent =
+        R"(\[[0-9:]{8}\] 127\.0\.1\.[0-9]+: SMTP CRITICAL - no reply within 2 s, .*)";
+    struct Case {
+        std::string ulimit;
+        std::size_t servers;
+        std::string err;
+    };
+    for (const Case& c : std::vector<Case>{
+             // 100 * 5 + 32 wanted: the soft limit is raised.
+             {"-Sn 64", 100, ""},
+             // 8 * 5 + 32 wanted, 64 allowed.
+             {"-n 64", 8,
+              "the limit of open files (64) is below the 72 that watching 8 servers needs: "
+              "probes may fail for want of a socket\n"},
+         }) {
+        std::unique_ptr<LiveChild> watch = WatchUnderUlimit(c.ulimit, c.servers);
+        ASSERT_TRUE(
+            watch->ReadUntil([&](const std::string& out) { return Lines(out).size() >= c.servers; },
+                             std::chrono::seconds(30)))
+            << watch->Out() << watch->Err();
+        for (const std::string& line : Lines(watch->Out())) {
+            EXPECT_THAT(line, MatchesRegex(silent)) << c.ulimit;
+        }
+        watch->Signal(SIGINT);
+        EXPECT_EQ(watch->Wait(std::chrono::seconds(10)), 0) << c.ulimit;
+        // A warning line: its time, then the text.
+        EXPECT_EQ(watch->Err().empty() ? "" : watch->Err().substr(11), c.err) << c.ulimit;
+    }
 }
 
 class WatchServerList : public CliServerTest {};

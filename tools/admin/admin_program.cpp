@@ -238,6 +238,14 @@ private:
         setup.writeOut = WriteOut;
         setup.writeErr = WriteErr;
         LinePrinter printer(Style(), WriteOut, WriteErr);
+        const std::uint64_t wanted =
+            setup.targets.size() * kDescriptorsPerProbe + kReservedDescriptors;
+        if (const auto limit = RaiseDescriptorLimit(wanted)) {
+            printer.PrintLine(
+                LineKind::Warning, Entry::kWarning,
+                texts(Text::kWatchDescriptorLimit, {std::to_string(*limit), std::to_string(wanted),
+                                                    std::to_string(setup.targets.size())}));
+        }
         return RunWatch(setup, printer, interrupts, texts);
     }
 

@@ -102,6 +102,7 @@ enum class Text {
     kListAddressHasBlank,
     kListTooMany,
     kWatchThreadsUnavailable,
+    kWatchDescriptorLimit,
     kLimitLineBytes,
     kLimitReplyBytes,
     kLimitReplyLines,

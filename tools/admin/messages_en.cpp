@@ -202,6 +202,9 @@ Environment:
     {Text::kListAddressHasBlank, "the address has a blank or a control character"},
     {Text::kListTooMany, "more than {1} servers"},
     {Text::kWatchThreadsUnavailable, "cannot start a thread for each of the {1} servers"},
+    {Text::kWatchDescriptorLimit,
+     "the limit of open files ({1}) is below the {2} that watching {3} servers needs: probes "
+     "may fail for want of a socket"},
     {Text::kLimitLineBytes, "a line from the server exceeded the bound of {1} bytes"},
     {Text::kLimitReplyBytes, "the server's reply exceeded the bound of {1} bytes"},
     {Text::kLimitReplyLines, "the server's reply exceeded the bound of {1} lines"},

@@ -185,6 +185,8 @@ constexpr TextEntry kTexts[] = {
     {Text::kListAddressHasBlank, "位址含空白或控制字元"},
     {Text::kListTooMany, "超過 {1} 部伺服器"},
     {Text::kWatchThreadsUnavailable, "無法為 {1} 部伺服器各啟動一個執行緒"},
+    {Text::kWatchDescriptorLimit,
+     "開啟檔案數上限（{1}）低於監看 {3} 部伺服器所需的 {2}：探測可能因無法建立通訊端而失敗"},
     // The session's own reports of its bounds, word for word.
     {Text::kLimitLineBytes, "伺服器傳來的一行超過 {1} 位元組的上限，中斷連線"},
     {Text::kLimitReplyBytes, "伺服器的回應超過 {1} 位元組的上限，中斷連線"},
