@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <regex>
 
 #include "cli/cli_fixture.h"
+#include "cli/json_line.h"
 #include "cli/prometheus_text.h"
 #include "servers/server_list_file.h"
 #include "support/refserver_process.h"
@@ -144,6 +146,68 @@ TEST(WatchSeveral, AHangingServerHoldsUpNoOtherAndAllShareOneMetricsFile) {
     EXPECT_EQ(watch.Err(), "");
 }
 
+// Where the fleet of black holes listens: 127.0.1.1 and on.
+constexpr unsigned kFleetPort = 29417;
+
+// watch of servers 127.0.1.1 and on, each probe held to 2 s, under a limit of open files set
+// by the shell's ulimit with its options.
+std::unique_ptr<LiveChild> WatchUnderUlimit(const std::string& ulimit, std::size_t servers) {
+    std::vector<std::string> arguments = {"-c", "ulimit " + ulimit + " && exec \"$0\" \"$@\"",
+                                          ADMIN_PATH};
+    for (std::size_t i = 1; i <= servers; ++i) {
+        arguments.insert(arguments.end(), {"-H", "127.0.1." + std::to_string(i)});
+    }
+    arguments.insert(arguments.end(),
+                     {"-p", std::to_string(kFleetPort), "-t", "2", "-i", "60", "watch"});
+    return std::make_unique<LiveChild>(LiveChild::Wiring::kPipes, "/bin/sh", arguments,
+                                       CleanEnvironment());
+}
+
+// Each probe holds a few descriptors at once: a fleet beyond the soft limit of open files
+// raises it where the hard limit allows, and says so where it does not, rather than failing
+// probes for want of a socket without a word.
+TEST(WatchSeveral, AFleetFitsTheLimitOfOpenFilesOrSaysWhichItHit) {
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 1024) {
+        GTEST_SKIP() << "the hard limit of open files is " << own.rlim_max;
+    }
+    // Every probe holds its connection until its limit.
+    std::vector<std::unique_ptr<BlackHole>> holes;
+    for (int i = 1; i <= 100; ++i) {
+        holes.push_back(std::make_unique<BlackHole>("127.0.1." + std::to_string(i), kFleetPort));
+        ASSERT_TRUE(holes.back()->Listening()) << i;
+    }
+    const std::string silent =
+        R"(\[[0-9:]{8}\] 127\.0\.1\.[0-9]+: SMTP CRITICAL - no reply within 2 s, .*)";
+    struct Case {
+        std::string ulimit;
+        std::size_t servers;
+        std::string err;
+    };
+    for (const Case& c : std::vector<Case>{
+             // 100 * 5 + 32 wanted: the soft limit is raised.
+             {"-Sn 64", 100, ""},
+             // 8 * 5 + 32 wanted, 64 allowed.
+             {"-n 64", 8,
+              "the limit of open files (64) is below the 72 that watching 8 servers needs: "
+              "probes may fail for want of a socket\n"},
+         }) {
+        std::unique_ptr<LiveChild> watch = WatchUnderUlimit(c.ulimit, c.servers);
+        ASSERT_TRUE(
+            watch->ReadUntil([&](const std::string& out) { return Lines(out).size() >= c.servers; },
+                             std::chrono::seconds(30)))
+            << watch->Out() << watch->Err();
+        for (const std::string& line : Lines(watch->Out())) {
+            EXPECT_THAT(line, MatchesRegex(silent)) << c.ulimit;
+        }
+        watch->Signal(SIGINT);
+        EXPECT_EQ(watch->Wait(std::chrono::seconds(10)), 0) << c.ulimit;
+        // A warning line: its time, then the text.
+        EXPECT_EQ(watch->Err().empty() ? "" : watch->Err().substr(11), c.err) << c.ulimit;
+    }
+}
+
 class WatchServerList : public CliServerTest {};
 
 TEST_F(WatchServerList, TheExportedListIsWatchedByNameAndOwnIntervals) {
@@ -243,6 +307,13 @@ TEST_F(WatchServerList, AListThatCannotBeUsedNamesItsLine) {
         EXPECT_THAT(run.err, HasSubstr(c.reason)) << c.content << run.err;
         EXPECT_EQ(run.out, "");
     }
+    // A bound of the whole file names no line.
+    const std::string huge = files.WriteFile(
+        "huge.csv", header + std::string(kMaxServerListFileBytes, 'x'));
+    ChildResult tooLarge = AdminRaw({"--servers", huge, "watch"});
+    EXPECT_EQ(tooLarge.exitCode, 64);
+    EXPECT_THAT(tooLarge.err, HasSubstr("the server list " + huge +
+                                        ": the file is larger than 1048576 bytes"));
     ChildResult missing = AdminRaw({"--servers", (files.Path() / "none.csv").string(), "watch"});
     EXPECT_EQ(missing.exitCode, 64);
     EXPECT_THAT(missing.err, HasSubstr("cannot read the server list"));
@@ -253,6 +324,34 @@ TEST_F(WatchServerList, AListThatCannotBeUsedNamesItsLine) {
     EXPECT_THAT(json.out, MatchesRegex(R"(\{"time":"[-0-9T:.]+Z","kind":"result","usage":true,)"
                                        R"("exit":64,"text":"cannot read the server list .*"\})"
                                        "\n"));
+}
+
+// Under --json a metrics file that cannot be written is an error object on standard output,
+// the one stream a JSON reader reads, and watching goes on.
+TEST_F(WatchServerList, AnUnwritableMetricsFileIsAJsonErrorUnderJson) {
+    std::vector<std::string> arguments = Connection();
+    // The metrics file's name is a folder's.
+    arguments.insert(arguments.end(),
+                     {"-i", "1", "--json", "--metrics-file", files.Path().string(), "watch"});
+    LiveChild watch(LiveChild::Wiring::kPipes, ADMIN_PATH, arguments, CleanEnvironment());
+    ASSERT_TRUE(watch.ReadUntil(
+        [](const std::string& out) {
+            return out.find("\"kind\":\"error\"") != std::string::npos &&
+                   out.find("\"kind\":\"result\"") != std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << watch.Out() << watch.Err();
+    watch.Signal(SIGINT);
+    EXPECT_EQ(watch.Wait(std::chrono::seconds(5)), 0);
+    EXPECT_EQ(watch.Err(), "");
+    for (const std::string& line : Lines(watch.Out())) {
+        const auto object = ParseFlatJsonObject(line);
+        ASSERT_TRUE(object) << line;
+        if (object->at("kind") == "error") {
+            EXPECT_EQ(object->at("text"), "cannot write the metrics file " +
+                                              files.Path().string() + ": not a regular file");
+        }
+    }
 }
 
 }  // namespace

@@ -240,6 +240,7 @@ private:
         setup.metricsFile = options.metricsFile;
         // A bell in a pipe or a file is a stray byte for whatever reads it.
         setup.bell = !options.json && IsTerminal(Stream::kOut);
+        setup.json = options.json;
         setup.probe = [this](const WatchTarget& target, ActiveSessions& sessions) {
             DialogueRequest run = request;
             run.host = target.host;
@@ -252,6 +253,14 @@ private:
         setup.writeOut = WriteOut;
         setup.writeErr = WriteErr;
         LinePrinter printer(Style(), WriteOut, WriteErr);
+        const std::uint64_t wanted =
+            setup.targets.size() * kDescriptorsPerProbe + kReservedDescriptors;
+        if (const auto limit = RaiseDescriptorLimit(wanted)) {
+            printer.PrintLine(
+                LineKind::Warning, Entry::kWarning,
+                texts(Text::kWatchDescriptorLimit, {std::to_string(*limit), std::to_string(wanted),
+                                                    std::to_string(setup.targets.size())}));
+        }
         return RunWatch(setup, printer, interrupts, texts);
     }
 

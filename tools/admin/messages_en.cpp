@@ -214,6 +214,7 @@ Environment:
     {Text::kServersFileUnreadable, "cannot read the server list {1}"},
     {Text::kServersFileNoneWatched, "the server list {1} has no server with monitoring on"},
     {Text::kServersFileLine, "the server list {1}, line {2}: {3}"},
+    {Text::kServersFileWhole, "the server list {1}: {2}"},
     {Text::kListTooLarge, "the file is larger than {1} bytes"},
     {Text::kListNotUtf8, "not UTF-8 text"},
     {Text::kListBadHeader, "the first line must be name,address,port,interval,monitoring"},
@@ -231,6 +232,9 @@ Environment:
     {Text::kListAddressHasBlank, "the address has a blank or a control character"},
     {Text::kListTooMany, "more than {1} servers"},
     {Text::kWatchThreadsUnavailable, "cannot start a thread for each of the {1} servers"},
+    {Text::kWatchDescriptorLimit,
+     "the limit of open files ({1}) is below the {2} that watching {3} servers needs: probes "
+     "may fail for want of a socket"},
     {Text::kLimitLineBytes, "a line from the server exceeded the bound of {1} bytes"},
     {Text::kLimitReplyBytes, "the server's reply exceeded the bound of {1} bytes"},
     {Text::kLimitReplyLines, "the server's reply exceeded the bound of {1} lines"},

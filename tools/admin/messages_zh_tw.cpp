@@ -194,6 +194,7 @@ constexpr TextEntry kTexts[] = {
     {Text::kServersFileUnreadable, "無法讀取伺服器清單 {1}"},
     {Text::kServersFileNoneWatched, "伺服器清單 {1} 中沒有開啟監控的伺服器"},
     {Text::kServersFileLine, "伺服器清單 {1} 第 {2} 行：{3}"},
+    {Text::kServersFileWhole, "伺服器清單 {1}：{2}"},
     {Text::kListTooLarge, "檔案大於 {1} 位元組"},
     {Text::kListNotUtf8, "不是 UTF-8 文字"},
     {Text::kListBadHeader, "第一行必須是 name,address,port,interval,monitoring"},
@@ -211,6 +212,8 @@ constexpr TextEntry kTexts[] = {
     {Text::kListAddressHasBlank, "位址含空白或控制字元"},
     {Text::kListTooMany, "超過 {1} 部伺服器"},
     {Text::kWatchThreadsUnavailable, "無法為 {1} 部伺服器各啟動一個執行緒"},
+    {Text::kWatchDescriptorLimit,
+     "開啟檔案數上限（{1}）低於監看 {3} 部伺服器所需的 {2}：探測可能因無法建立通訊端而失敗"},
     // The session's own reports of its bounds, word for word.
     {Text::kLimitLineBytes, "伺服器傳來的一行超過 {1} 位元組的上限，中斷連線"},
     {Text::kLimitReplyBytes, "伺服器的回應超過 {1} 位元組的上限，中斷連線"},

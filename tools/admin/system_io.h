@@ -2,6 +2,7 @@
 
 #include "core/password_file.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,11 @@ bool IsRegularFileOrAbsent(const std::string& path);
 // never a part: a temporary file in the same folder is written, flushed to disk and renamed
 // over it. False with the system's reason when that failed; the old file is then untouched.
 bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& reason);
+
+// Raises the soft limit of open descriptors to wanted where the hard limit allows. The limit
+// in force when it stays below wanted; nullopt when it suffices (always on Windows, where
+// sockets do not count against such a limit).
+std::optional<std::uint64_t> RaiseDescriptorLimit(std::uint64_t wanted);
 
 enum class Stream { kOut, kErr };
 

@@ -150,6 +150,10 @@ PasswordFileRead ReadSecretFile(const std::string& path, std::string& content) {
     return PasswordFileRead::kRead;
 }
 
+std::optional<std::uint64_t> RaiseDescriptorLimit(std::uint64_t) {
+    return std::nullopt;
+}
+
 bool IsRegularFileOrAbsent(const std::string& path) {
     const std::wstring name = win::Widen(path);
     const DWORD attributes = ::GetFileAttributesW(name.c_str());

@@ -37,7 +37,13 @@ public:
             metrics.emplace(setup.metricsFile, std::move(servers), texts,
                             [this](const std::string& problem) {
                                 std::lock_guard<std::mutex> lock(output);
-                                this->setup.writeErr("pelorin-admin: " + problem + "\n");
+                                // A JSON reader reads one stream.
+                                if (this->setup.json) {
+                                    this->printer.PrintLine(LineKind::Error, Entry::kError,
+                                                            problem);
+                                } else {
+                                    this->setup.writeErr("pelorin-admin: " + problem + "\n");
+                                }
                             });
         }
     }

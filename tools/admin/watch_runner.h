@@ -27,6 +27,8 @@ struct WatchSetup {
     std::string metricsFile;
     // Ring the terminal bell for an unreachable server.
     bool bell = false;
+    // Output is JSON: the program's own complaints are objects on standard output too.
+    bool json = false;
     // Runs one probe of a target; the session goes into sessions for the interrupt.
     std::function<ProbeRun(const WatchTarget&, ActiveSessions& sessions)> probe;
     // Standard output and standard error; never called by two threads at once.

@@ -74,7 +74,10 @@ TargetList TargetsOfServerList(std::string_view bytes, const std::string& path,
                                const Messages& texts) {
     TargetList list;
     auto refuse = [&](std::size_t line, const Message& problem) {
-        list.error = texts(Text::kServersFileLine, {path, std::to_string(line), texts(problem)});
+        // Line 0 is the file as a whole, such as one over the size bound.
+        list.error = line == 0 ? texts(Text::kServersFileWhole, {path, texts(problem)})
+                               : texts(Text::kServersFileLine,
+                                       {path, std::to_string(line), texts(problem)});
         list.targets.clear();
         return list;
     };

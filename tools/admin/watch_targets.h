@@ -17,6 +17,13 @@ namespace pelorin::admin {
 // still a modest number of threads.
 inline constexpr std::size_t kMaxWatchedServers = 1000;
 
+// Descriptors one probe holds at its peak: its socket, the two ends of the pipe that cancels
+// it and the two of the pipe that ends its name lookup.
+inline constexpr std::uint64_t kDescriptorsPerProbe = 5;
+// The rest of the program's: the standard streams, the interrupt's pipe, the metrics file
+// and its folder while they are written, the system's resolver.
+inline constexpr std::uint64_t kReservedDescriptors = 32;
+
 // One server that watch probes.
 struct WatchTarget {
     // What its status lines and its metrics' server label call it: the host as given, or
