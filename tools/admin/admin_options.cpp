@@ -3,6 +3,8 @@
 #include "server_host.h"
 #include "watch_targets.h"
 
+#include "option_number.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -12,15 +14,6 @@ namespace pelorin::admin {
 namespace {
 
 constexpr double kMaxSeconds = 86400.0;
-
-bool ParseUnsigned(std::string_view text, unsigned low, unsigned high, unsigned& value) {
-    unsigned parsed = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
-    if (parsed < low || parsed > high) return false;
-    value = parsed;
-    return true;
-}
 
 // Plain decimal seconds such as 10, 0.5 or 2.250; no signs, exponents or blanks.
 bool ParseSeconds(std::string_view text, double& value) {

@@ -1,20 +1,12 @@
 #include "bulk_options.h"
 
-#include <charconv>
+#include "option_number.h"
+
 #include <string_view>
 
 namespace pelorin::admin {
 
 namespace {
-
-bool ParseBounded(std::string_view text, unsigned low, unsigned high, unsigned& value) {
-    unsigned parsed = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
-    if (parsed < low || parsed > high) return false;
-    value = parsed;
-    return true;
-}
 
 // "lower,upper,digit,symbol" in any order and number.
 bool ParseClasses(std::string_view text, PasswordPolicy& policy) {
@@ -75,12 +67,12 @@ std::optional<Message> ApplyBulkOption(const std::string& name, const std::strin
         if (value.empty()) return Message{Text::kNeedsNonEmptyValue, {name}};
         (name == "--result" ? options.resultFile : options.generatedPasswordsFile) = value;
     } else if (name == "--rate") {
-        if (!ParseBounded(value, 1, kMaxBulkRate, options.rate)) {
+        if (!ParseUnsigned(value, 1, kMaxBulkRate, options.rate)) {
             return Message{Text::kRateRange, {std::to_string(kMaxBulkRate)}};
         }
     } else if (name == "--min-length") {
         unsigned length = 0;
-        if (!ParseBounded(value, kMinPolicyLength, kMaxPolicyLength, length)) {
+        if (!ParseUnsigned(value, kMinPolicyLength, kMaxPolicyLength, length)) {
             return Message{Text::kMinLengthRange,
                            {std::to_string(kMinPolicyLength), std::to_string(kMaxPolicyLength)}};
         }
