@@ -2,8 +2,10 @@
 
 #include "console/pane_text.h"
 #include "resources/resource_ids.h"
+#include "win/file_dialog.h"
 #include "win/handles.h"
 #include "win/module.h"
+#include "win/system_error.h"
 #include "win/text.h"
 
 #include <commdlg.h>
@@ -17,16 +19,7 @@ namespace pelorin {
 namespace {
 
 std::wstring SystemReason(DWORD error) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::wstring reason = length && buffer ? std::wstring(buffer, length) : std::wstring();
-    if (buffer) ::LocalFree(buffer);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r'))
-        reason.pop_back();
-    if (reason.empty()) reason = L"error " + std::to_wstring(error);
-    return reason;
+    return win::SystemErrorText(error);
 }
 
 CalendarTime LocalNow() {
@@ -37,34 +30,18 @@ CalendarTime LocalNow() {
 
 // The chosen path, or empty when the dialog was cancelled.
 std::wstring AskSavePath(HWND owner) {
-    std::wstring filter = win::LoadResourceText(IDS_PANE_SAVE_FILTER);
-    for (wchar_t& c : filter) {
-        if (c == L'|') c = L'\0';
-    }
-    filter.push_back(L'\0');
-    const std::wstring title = win::LoadResourceText(IDS_PANE_SAVE_TITLE);
-    std::vector<wchar_t> path(MAX_PATH * 4, L'\0');
-    const std::wstring suggested = win::Widen(SuggestedPaneFileName(LocalNow()));
-    suggested.copy(path.data(), path.size() - 1);
-
+    win::FileQuestion question;
+    question.filterTextId = IDS_PANE_SAVE_FILTER;
+    question.titleTextId = IDS_PANE_SAVE_TITLE;
+    question.defaultExtension = L"txt";
+    question.suggestedName = win::Widen(SuggestedPaneFileName(LocalNow()));
     // The user's documents, not the program's folder, which he may not be allowed to write.
     wchar_t documents[MAX_PATH] = {};
-    const bool haveDocuments = SUCCEEDED(
-        ::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents));
-
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.lpstrFile = path.data();
-    dialog.nMaxFile = static_cast<DWORD>(path.size());
-    dialog.lpstrTitle = title.c_str();
-    dialog.lpstrInitialDir = haveDocuments ? documents : nullptr;
-    dialog.lpstrDefExt = L"txt";
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                   OFN_NOCHANGEDIR;
-    if (!::GetSaveFileNameW(&dialog)) return {};
-    return path.data();
+    if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT,
+                                     documents))) {
+        question.initialFolder = documents;
+    }
+    return win::AskFilePath(owner, question).path;
 }
 
 // The first line of a saved pane: which server, and when it was saved.

@@ -5,6 +5,7 @@
 #include "dialogs/server_list_file_io_win32.h"
 #include "dialogs/server_texts_win32.h"
 #include "resource_ids.h"
+#include "win/file_dialog.h"
 #include "win/module.h"
 #include "win/text.h"
 
@@ -301,31 +302,17 @@ bool AccountListDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 std::optional<AccountListDialog::ExportTarget> ChooseAccountExportFile(HWND owner) {
-    std::wstring filter = win::LoadResourceText(IDS_ACCOUNT_FILE_FILTER);
-    for (wchar_t& c : filter) {
-        if (c == L'|') c = L'\0';
-    }
-    filter.push_back(L'\0');
-    const std::wstring title = win::LoadResourceText(IDS_ACCOUNT_EXPORT_TITLE);
-    std::vector<wchar_t> path(MAX_PATH * 4, L'\0');
-
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = path.data();
-    dialog.nMaxFile = static_cast<DWORD>(path.size());
-    dialog.lpstrTitle = title.c_str();
-    dialog.lpstrDefExt = L"csv";
-    dialog.Flags =
-        OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT;
-    if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
+    win::FileQuestion question;
+    question.filterTextId = IDS_ACCOUNT_FILE_FILTER;
+    question.titleTextId = IDS_ACCOUNT_EXPORT_TITLE;
+    question.defaultExtension = L"csv";
+    const win::FileAnswer answer = win::AskFilePath(owner, question);
+    if (answer.path.empty()) return std::nullopt;
     AccountListDialog::ExportTarget target;
-    target.path = path.data();
+    target.path = answer.path;
     // The name's extension decides; without a known one, the file type chosen (CSV first).
     const bool text = EndsWithIgnoringCase(target.path, L".txt") ||
-                      (!EndsWithIgnoringCase(target.path, L".csv") && dialog.nFilterIndex == 2);
+                      (!EndsWithIgnoringCase(target.path, L".csv") && answer.filterIndex == 2);
     target.format = text ? accounts::ExportFormat::kPlainText : accounts::ExportFormat::kCsv;
     return target;
 }

@@ -9,6 +9,7 @@
 #include "resource_ids.h"
 #include "servers/server_list_file.h"
 #include "servers/server_list_rules.h"
+#include "win/file_dialog.h"
 #include "win/module.h"
 #include "win/text.h"
 
@@ -346,27 +347,12 @@ void ServerListDialog::Import() {
 
 std::wstring ChooseServerListFile(HWND owner, ServerListDialog::FileUse use) {
     const bool exporting = use == ServerListDialog::FileUse::kExport;
-    std::wstring filter = win::LoadResourceText(IDS_SERVER_FILE_FILTER);
-    for (wchar_t& c : filter) {
-        if (c == L'|') c = L'\0';
-    }
-    filter.push_back(L'\0');
-    const std::wstring title =
-        win::LoadResourceText(exporting ? IDS_SERVER_EXPORT_TITLE : IDS_SERVER_IMPORT_TITLE);
-    std::vector<wchar_t> path(MAX_PATH * 4, L'\0');
-
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.lpstrFile = path.data();
-    dialog.nMaxFile = static_cast<DWORD>(path.size());
-    dialog.lpstrTitle = title.c_str();
-    dialog.lpstrDefExt = L"csv";
-    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
-                   (exporting ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    const BOOL chosen = exporting ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog);
-    return chosen ? std::wstring(path.data()) : std::wstring();
+    win::FileQuestion question;
+    question.saving = exporting;
+    question.filterTextId = IDS_SERVER_FILE_FILTER;
+    question.titleTextId = exporting ? IDS_SERVER_EXPORT_TITLE : IDS_SERVER_IMPORT_TITLE;
+    question.defaultExtension = L"csv";
+    return win::AskFilePath(owner, question).path;
 }
 
 }  // namespace pelorin::dialogs

@@ -2,21 +2,14 @@
 
 #include "servers/server_list_file.h"
 #include "win/handles.h"
+#include "win/system_error.h"
 #include "win/text.h"
 
 namespace pelorin::dialogs {
 namespace {
 
 std::string SystemReason(DWORD error) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::wstring reason = length && buffer ? std::wstring(buffer, length) : std::wstring();
-    if (buffer) ::LocalFree(buffer);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r')) reason.pop_back();
-    if (reason.empty()) reason = L"error " + std::to_wstring(error);
-    return win::Narrow(reason);
+    return win::Narrow(win::SystemErrorText(error));
 }
 
 // CreateFile's failure is not the null handle the owner knows.
