@@ -198,12 +198,16 @@ TEST(SystemTrayTest, RightReleaseOpensTheMenuAtTheCursor) {
     CSystemTray tray;
     ASSERT_TRUE(tray.Create(kCallback, kTooltip, AppIcon(), IDR_TRAY_MENU));
     tray.SetMainWindow([&console] { return console.Handle(); });
-    ::SetCursorPos(300, 250);
-    // Wine moves the pointer through the X server: wait until the move has arrived.
-    testing::PumpUntil([] {
-        POINT cursor{};
-        return ::GetCursorPos(&cursor) && cursor.x == 300 && cursor.y == 250;
-    });
+    // Wine moves the pointer through the X server, and a motion still on its way from an
+    // earlier test can put it back: wait until it stays where it was put.
+    ASSERT_TRUE(testing::PumpUntil(
+        [] {
+            ::SetCursorPos(300, 250);
+            testing::PumpFor(50);
+            POINT cursor{};
+            return ::GetCursorPos(&cursor) && cursor.x == 300 && cursor.y == 250;
+        },
+        5000));
 
     MenuSeen dismissed;
     std::thread watcher = WatchMenu(dismissed, VK_ESCAPE);
