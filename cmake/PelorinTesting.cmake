@@ -5,11 +5,19 @@ set(PELORIN_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest source
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(${PELORIN_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-if(PELORIN_SANITIZE)
-  foreach(gtarget gtest gtest_main gmock gmock_main)
+
+# Test code is compiled to build quickly, not to run fast: at -O2 -g the test sources took about
+# twice as long. -O1 still gives the sanitizers and a failing test's backtrace what they need
+# (line tables). The programs under test keep their flags, so the windows build still shares its
+# compiler cache with windows-release.
+set(PELORIN_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+
+foreach(gtarget gtest gtest_main gmock gmock_main)
+  target_compile_options(${gtarget} PRIVATE "${PELORIN_TEST_COMPILE_OPTIONS}")
+  if(PELORIN_SANITIZE)
     target_compile_options(${gtarget} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
-  endforeach()
-endif()
+  endif()
+endforeach()
 
 # pelorin_add_test(<name> LABEL <subsystem> SOURCES ... [LIBS ...] [GUI])
 # One executable; every GoogleTest case becomes a CTest test labelled with its subsystem.
