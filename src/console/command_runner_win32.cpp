@@ -27,12 +27,22 @@ struct CommandArguments {
     std::string second;
 };
 using AskArguments = std::optional<CommandArguments> (*)(HWND owner,
-                                                         const ConsoleSettings& settings);
+                                                         const ConsoleSettings& settings,
+                                                         const PasswordPolicy& policy);
 
 // Opens dialog D modally and reads the arguments from it on OK.
 template <typename D, typename Read>
 std::optional<CommandArguments> Ask(HWND owner, Read read) {
     D dialog;
+    if (dialog.RunModal(owner) != IDOK) return std::nullopt;
+    return read(dialog);
+}
+
+// The same for an account dialog, which holds the new password to the policy.
+template <typename D, typename Read>
+std::optional<CommandArguments> Ask(HWND owner, Read read, const PasswordPolicy& policy) {
+    D dialog;
+    dialog.passwordPolicy = policy;
     if (dialog.RunModal(owner) != IDOK) return std::nullopt;
     return read(dialog);
 }
@@ -67,14 +77,14 @@ namespace {
 constexpr std::array<CommandEntry, 8> kCommands = {{
     {IDC_LOGIN, Password::kPromptAlways, nullptr, kLoginKeyword, Remember::kTypedPassword},
     {IDC_CHANGE_ADMIN_PASSWORD, Password::kEnsure,
-     [](HWND owner, const ConsoleSettings&) {
+     [](HWND owner, const ConsoleSettings&, const PasswordPolicy&) {
          return Ask<dialogs::ChangeAdminPasswordDialog>(owner, [](const auto& dialog) {
              return CommandArguments{dialog.newPassword, {}};
          });
      },
      kChangeAdminPasswordKeyword, Remember::kNewPassword},
     {IDC_SEND_LOG, Password::kEnsure,
-     [](HWND owner, const ConsoleSettings& settings) {
+     [](HWND owner, const ConsoleSettings& settings, const PasswordPolicy&) {
          return Ask<dialogs::SendLogDialog>(owner, [&settings](const auto& dialog) {
              return CommandArguments{
                  CompleteRecipient(dialog.recipientAddress, settings.serverAddress), {}};
@@ -82,21 +92,25 @@ constexpr std::array<CommandEntry, 8> kCommands = {{
      },
      kSendLogKeyword, Remember::kNothing},
     {IDC_ADD_ACCOUNT, Password::kEnsure,
-     [](HWND owner, const ConsoleSettings&) {
-         return Ask<dialogs::AddAccountDialog>(owner, [](const auto& dialog) {
-             return CommandArguments{dialog.accountName, dialog.password};
-         });
+     [](HWND owner, const ConsoleSettings&, const PasswordPolicy& policy) {
+         return Ask<dialogs::AddAccountDialog>(
+             owner, [](const auto& dialog) {
+                 return CommandArguments{dialog.accountName, dialog.password};
+             },
+             policy);
      },
      kAddAccountKeyword, Remember::kNothing},
     {IDC_EDIT_ACCOUNT, Password::kEnsure,
-     [](HWND owner, const ConsoleSettings&) {
-         return Ask<dialogs::AccountPasswordDialog>(owner, [](const auto& dialog) {
-             return CommandArguments{dialog.accountName, dialog.confirmation};
-         });
+     [](HWND owner, const ConsoleSettings&, const PasswordPolicy& policy) {
+         return Ask<dialogs::AccountPasswordDialog>(
+             owner, [](const auto& dialog) {
+                 return CommandArguments{dialog.accountName, dialog.confirmation};
+             },
+             policy);
      },
      kEditAccountKeyword, Remember::kNothing},
     {IDC_DELETE_ACCOUNT, Password::kEnsure,
-     [](HWND owner, const ConsoleSettings&) {
+     [](HWND owner, const ConsoleSettings&, const PasswordPolicy&) {
          return Ask<dialogs::DeleteAccountDialog>(owner, [](const auto& dialog) {
              return CommandArguments{dialog.accountName, {}};
          });
@@ -135,7 +149,8 @@ void CommandRunner::Run(const CommandEntry& command) {
     }
     CommandArguments arguments;
     if (command.askArguments) {
-        std::optional<CommandArguments> asked = command.askArguments(window.Handle(), settings);
+        std::optional<CommandArguments> asked =
+            command.askArguments(window.Handle(), settings, passwordPolicy);
         if (!asked) return;
         arguments = std::move(*asked);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/password_policy.h"
 #include "console/console_window_win32.h"
 #include "core/console_settings.h"
 #include "protocol/remembered_password.h"
@@ -68,6 +69,9 @@ public:
     std::string RememberedAdminPassword() const;
     void RememberAdminPassword(const std::string& value);
     void ForgetAdminPassword();
+    // The rules the account dialogs hold a new password to; off until the console sets them.
+    const PasswordPolicy& PasswordPolicyInForce() const { return passwordPolicy; }
+    void UsePasswordPolicy(const PasswordPolicy& policy) { passwordPolicy = policy; }
     // The server's administration port: always 25; tests point it at their own server.
     void SetAdminPort(unsigned port) { adminPort = port; }
     // Real sessions on sockets unless tests make others.
@@ -89,6 +93,7 @@ private:
     ConsoleWindow& window;
     SessionSink& sink;
     const ConsoleSettings& settings;
+    PasswordPolicy passwordPolicy;
     unsigned adminPort = 25;
     SessionFactory makeSession;
     std::shared_ptr<AdminSession> session;

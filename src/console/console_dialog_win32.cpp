@@ -1,6 +1,7 @@
 #include "console/console_dialog_win32.h"
 
 #include "console/help_path.h"
+#include "console/password_policy_store_win32.h"
 #include "desktop/startup_shortcut_win32.h"
 #include "protocol/admin_vocabulary.h"
 #include "resources/resource_ids.h"
@@ -47,6 +48,7 @@ void ConsoleDialog::OnDisconnected() {
 bool ConsoleDialog::OnInitDialog() {
     ConsoleWindow::OnInitDialog();
     settings = store.Read();
+    commands.UsePasswordPolicy(ReadStoredPasswordPolicy(store));
     monitor.Start();
     commands.ForgetAdminPassword();
     if (settings.startInTray != 0) HideIntoTray();
@@ -78,6 +80,11 @@ bool ConsoleDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             }
             if ((static_cast<UINT>(wParam) & 0xFFF0) == IDM_ACCOUNT_LIST) {
                 OnAccountList();
+                result = 0;
+                return true;
+            }
+            if ((static_cast<UINT>(wParam) & 0xFFF0) == IDM_PASSWORD_POLICY) {
+                OnPasswordPolicy();
                 result = 0;
                 return true;
             }

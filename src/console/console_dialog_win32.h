@@ -58,6 +58,9 @@ protected:
     // The system menu's "帳號清單": the account list window, listing through the command
     // runner (account_list_command_win32.cpp).
     void OnAccountList();
+    // The system menu's "密碼原則": the policy dialog; OK stores the policy and puts it in
+    // force for the account dialogs (password_policy_command_win32.cpp).
+    void OnPasswordPolicy();
 
 private:
     void EndProgram();

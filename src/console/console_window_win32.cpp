@@ -117,6 +117,8 @@ void ConsoleWindow::AddAboutItem() {
     if (!accountList.empty()) {
         ::AppendMenuW(systemMenu, MF_STRING, IDM_ACCOUNT_LIST, accountList.c_str());
     }
+    const std::wstring policy = win::LoadResourceText(IDS_POLICY_MENU);
+    if (!policy.empty()) ::AppendMenuW(systemMenu, MF_STRING, IDM_PASSWORD_POLICY, policy.c_str());
     ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, item.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/account_entries_dialog_win32.h"
 
+#include "dialogs/policy_refusal_win32.h"
 #include "dialogs/text_entries_win32.h"
 
 namespace pelorin::dialogs {
@@ -18,6 +19,8 @@ void AccountEntriesDialog::ShowValues() {
 
 void AccountEntriesDialog::OnOK() {
     if (AcceptAccountEntries(*this, {accountName, nameBox}, {password, passwordBox},
+                             {confirmation, confirmationBox}) &&
+        AcceptPolicyPassword(*this, passwordPolicy, accountName, {password, passwordBox},
                              {confirmation, confirmationBox})) {
         EndDialog(IDOK);
     }

@@ -15,6 +15,7 @@
 #define IDD_SERVER_LIST 200
 #define IDD_SERVER_ENTRY 201
 #define IDD_ACCOUNT_LIST 202
+#define IDD_PASSWORD_POLICY 203
 
 // Icons; the button icons are named by the command they stand for.
 #define IDI_APP 128
@@ -80,6 +81,8 @@
 #define IDM_SERVER_LIST 32
 // The account list, from the system menu.
 #define IDM_ACCOUNT_LIST 48
+// The password policy, from the system menu.
+#define IDM_PASSWORD_POLICY 32784
 #define ID_APP_EXIT 57665
 #define ID_HELP 57670
 
@@ -215,3 +218,27 @@
 #define IDS_ACCOUNT_DELETE_ONE 469
 #define IDS_ACCOUNT_DELETE_MANY 470
 #define IDS_ACCOUNT_DELETING 471
+
+// Password policy (IDD_PASSWORD_POLICY).
+#define IDC_POLICY_ENABLED 1300
+#define IDC_POLICY_MIN_LENGTH 1301
+#define IDC_POLICY_LOWER 1302
+#define IDC_POLICY_UPPER 1303
+#define IDC_POLICY_DIGIT 1304
+#define IDC_POLICY_SYMBOL 1305
+#define IDC_POLICY_NO_ACCOUNT_NAME 1306
+#define IDC_POLICY_SAMPLE 1307
+#define IDC_POLICY_GENERATE 1308
+
+// Password policy texts: the menu item, the dialog's refusals, and the account dialogs'
+// refusal of a password, one text for each rule.
+#define IDS_POLICY_MENU 480
+#define IDS_POLICY_LENGTH_OUT_OF_RANGE 481
+#define IDS_POLICY_RANDOM_FAILED 482
+#define IDS_POLICY_REFUSED_CAPTION 483
+#define IDS_POLICY_TOO_SHORT 484
+#define IDS_POLICY_NO_LOWER 485
+#define IDS_POLICY_NO_UPPER 486
+#define IDS_POLICY_NO_DIGIT 487
+#define IDS_POLICY_NO_SYMBOL 488
+#define IDS_POLICY_HOLDS_ACCOUNT_NAME 489
