@@ -1,3 +1,4 @@
+#include "accounts/password_policy_settings.h"
 #include "console/settings_key.h"
 #include "core/console_settings.h"
 #include "console/help_path.h"
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,7 +104,7 @@ TEST(HelpPathTest, EachDialogHasItsOwnCompiledPageAndTheConsoleNone) {
     const int dialogs[] = {
         IDD_ABOUT,          IDD_SETTINGS,    IDD_ADMIN_PASSWORD,   IDD_CHANGE_ADMIN_PASSWORD,
         IDD_DELETE_ACCOUNT, IDD_ADD_ACCOUNT, IDD_ACCOUNT_PASSWORD, IDD_SEND_LOG,
-        IDD_SERVER_LIST,    IDD_ACCOUNT_LIST};
+        IDD_SERVER_LIST,    IDD_ACCOUNT_LIST,    IDD_PASSWORD_POLICY};
     std::set<std::string> pages;
     for (const int id : dialogs) {
         const std::string page(HelpPageOf(id));
@@ -117,6 +121,83 @@ TEST(HelpPathTest, EachDialogHasItsOwnCompiledPageAndTheConsoleNone) {
 TEST(HelpPathTest, APageGoesToTheViewerAfterTheFileAndTwoColons) {
     EXPECT_EQ(HelpTopicPath("C:\\Program Files\\Pelorin\\Pelorin.chm", "login.html"),
               "C:\\Program Files\\Pelorin\\Pelorin.chm::/login.html");
+}
+
+
+// The policy's values as stored: missing names read as nothing.
+class StoredPolicy {
+public:
+    std::map<std::string, std::int32_t, std::less<>> numbers;
+    PasswordPolicy Read() const {
+        return ReadPolicy([this](std::string_view name) -> std::optional<std::int32_t> {
+            const auto found = numbers.find(name);
+            if (found == numbers.end()) return std::nullopt;
+            return found->second;
+        });
+    }
+};
+
+TEST(PasswordPolicySettingsTest, NothingStoredIsThePolicyOffAndWrittenValuesReadBack) {
+    EXPECT_EQ(policy_settings::kPolicyKey, "PasswordPolicy");
+    const PasswordPolicy off = StoredPolicy().Read();
+    EXPECT_FALSE(off.enabled);
+    EXPECT_EQ(off.minLength, 10u);
+
+    PasswordPolicy changed;
+    changed.enabled = true;
+    changed.minLength = kMaxPolicyLength;
+    changed.needsLower = false;
+    changed.needsSymbol = true;
+    changed.refusesAccountName = false;
+    StoredPolicy stored;
+    for (const PolicyValue& value : PolicyValues(changed)) {
+        stored.numbers[std::string(value.name)] = value.number;
+    }
+    // The names are a file format: an installer or a script may set them.
+    const std::map<std::string, std::int32_t, std::less<>> expected = {
+        {"Enabled", 1}, {"MinLength", 64}, {"Lower", 0},         {"Upper", 1},
+        {"Digit", 1},   {"Symbol", 1},     {"NoAccountName", 0},
+    };
+    EXPECT_EQ(stored.numbers, expected);
+    const PasswordPolicy read = stored.Read();
+    EXPECT_TRUE(read.enabled);
+    EXPECT_EQ(read.minLength, kMaxPolicyLength);
+    EXPECT_FALSE(read.needsLower);
+    EXPECT_TRUE(read.needsUpper);
+    EXPECT_TRUE(read.needsDigit);
+    EXPECT_TRUE(read.needsSymbol);
+    EXPECT_FALSE(read.refusesAccountName);
+}
+
+TEST(PasswordPolicySettingsTest, AValueOutOfItsBoundsReadsAsItsDefault) {
+    struct Case {
+        const char* name;
+        std::int32_t stored;
+        std::size_t minLength;  // as read
+        bool enabled;
+        bool needsUpper;
+    };
+    const Case cases[] = {
+        {"MinLength", 1, 1, false, true},
+        {"MinLength", 64, 64, false, true},
+        {"MinLength", 0, 10, false, true},
+        {"MinLength", 65, 10, false, true},
+        {"MinLength", -1, 10, false, true},
+        {"MinLength", INT32_MIN, 10, false, true},
+        {"Enabled", 1, 10, true, true},
+        {"Enabled", 2, 10, false, true},
+        {"Enabled", -1, 10, false, true},
+        {"Upper", 0, 10, false, false},
+        {"Upper", 7, 10, false, true},
+    };
+    for (const Case& c : cases) {
+        StoredPolicy stored;
+        stored.numbers[c.name] = c.stored;
+        const PasswordPolicy read = stored.Read();
+        EXPECT_EQ(read.minLength, c.minLength) << c.name << "=" << c.stored;
+        EXPECT_EQ(read.enabled, c.enabled) << c.name << "=" << c.stored;
+        EXPECT_EQ(read.needsUpper, c.needsUpper) << c.name << "=" << c.stored;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // AddAccountDialog, AccountPasswordDialog and ChangeAdminPasswordDialog on their real
 // templates: the boxes that must be filled, the exact password comparison, the mismatch
-// message and what the caller gets back.
+// message and what the caller gets back; the account dialogs' password policy.
 
 #include "dialog_harness.h"
 #include "dialogs/account_password_dialog_win32.h"
@@ -168,6 +168,85 @@ TYPED_TEST(PasswordPairDialogTest, CancelAndEscEndWithCancel) {
     this->Type("user", "pw", "pw");
     testing::PressKey(this->dialog.Handle(), VK_ESCAPE);
     EXPECT_EQ(this->dialog.EndedWith(), IDCANCEL);
+}
+
+
+// With a password policy on, the account dialogs hold the password to it after their own
+// checks; the refusal names the rule and is handled as a mismatch is.
+template <typename D>
+class PolicyDialogTest : public PasswordPairDialogTest<D> {
+protected:
+    void SetUp() override {
+        this->dialog.passwordPolicy.enabled = true;
+        this->dialog.passwordPolicy.minLength = 8;
+        this->dialog.passwordPolicy.needsSymbol = true;
+        this->Open();
+    }
+};
+
+using AccountDialogs = ::testing::Types<AddAccountDialog, AccountPasswordDialog>;
+TYPED_TEST_SUITE(PolicyDialogTest, AccountDialogs);
+
+TYPED_TEST(PolicyDialogTest, APasswordThePolicyRefusesNamesTheRuleAndIsTypedAgain) {
+    using B = typename TestFixture::B;
+    const HWND d = this->dialog.Handle();
+    struct Case {
+        const char* password;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Ab1-xyz", "密碼至少要有 8 個字元，請重新輸入！"},
+        {"AB1-XYZW", "密碼必須含有小寫英文字母，請重新輸入！"},
+        {"ab1-xyzw", "密碼必須含有大寫英文字母，請重新輸入！"},
+        {"Abc-xyzw", "密碼必須含有數字，請重新輸入！"},
+        {"Ab12xyzw", "密碼必須含有符號，請重新輸入！"},
+        {"x-ALICE-9y", "密碼不可含有帳號名稱，請重新輸入！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        this->watcher.Forget();
+        if (std::string(c.password) == "Ab1-xyz") {
+            this->watcher.ScreenshotNextAs(std::string(B::kName) + "_policy_refused");
+        }
+        this->Type("alice", c.password, c.password);
+        ::SendMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(d, IDOK)), TRUE);
+        Click(d, IDOK);
+
+        ASSERT_EQ(this->watcher.Seen().size(), 1u);
+        const testing::SeenMessageBox& box = this->watcher.Seen()[0];
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.caption, "密碼不符合原則");
+        EXPECT_EQ(box.owner, d);
+        EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_HAND));
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        EXPECT_FALSE(this->dialog.EndedWith().has_value());
+        EXPECT_EQ(this->Box(B::nameBox), "alice");
+        EXPECT_EQ(this->Box(B::passwordBox), "");
+        EXPECT_EQ(this->Box(B::confirmationBox), "");
+        // As after a mismatch: the focus stays where OK was pressed.
+        EXPECT_EQ(testing::FocusedControl(d), ::GetDlgItem(d, IDOK));
+    }
+}
+
+TYPED_TEST(PolicyDialogTest, TheDialogsOwnChecksComeFirstAndAPassingPasswordIsSent) {
+    using B = typename TestFixture::B;
+    const HWND d = this->dialog.Handle();
+    // Too short as well, but a mismatch is what the dialog reports.
+    this->Type("alice", "a", "b");
+    Click(d, IDOK);
+    ASSERT_EQ(this->watcher.Seen().size(), 1u);
+    EXPECT_EQ(this->watcher.Seen()[0].text, kPasswordMismatchText);
+    // An empty name is still refused silently, before the policy looks at the name.
+    this->watcher.Forget();
+    this->Type("", "x", "x");
+    Click(d, IDOK);
+    EXPECT_TRUE(this->watcher.Seen().empty());
+
+    this->Type("alice", "Garden 7x", "Garden 7x");
+    Click(d, IDOK);
+    EXPECT_TRUE(this->watcher.Seen().empty());
+    EXPECT_EQ(this->dialog.EndedWith(), IDOK);
+    EXPECT_EQ(B::SentPassword(this->dialog), "Garden 7x");
 }
 
 }  // namespace
