@@ -62,11 +62,11 @@ std::optional<PasswordPolicy> PasswordPolicyDialog::ReadTyped() {
     const std::optional<std::int32_t> length = ParseInterval(ItemText(IDC_POLICY_MIN_LENGTH));
     if (!length || *length < static_cast<std::int32_t>(kMinPolicyLength) ||
         *length > static_cast<std::int32_t>(kMaxPolicyLength)) {
-        win::ShowMessageBox(Handle(),
-                            ResourceText(IDS_POLICY_LENGTH_OUT_OF_RANGE,
-                                         {std::to_string(kMinPolicyLength),
-                                          std::to_string(kMaxPolicyLength)}),
-                            kApplicationTitle, MB_ICONEXCLAMATION | MB_OK);
+        win::ShowMessageBox(
+            Handle(),
+            ResourceText(IDS_POLICY_LENGTH_OUT_OF_RANGE,
+                         {std::to_string(kMinPolicyLength), std::to_string(kMaxPolicyLength)}),
+            kApplicationTitle, MB_ICONEXCLAMATION | MB_OK);
         // Back to the box with its text selected, so that typing replaces it.
         const HWND box = Item(IDC_POLICY_MIN_LENGTH);
         ::SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
@@ -90,7 +90,8 @@ void PasswordPolicyDialog::ShowSample() {
     try {
         sample = GeneratePassword(*rules, {}, random);
     } catch (const std::exception& failure) {
-        win::ShowMessageBox(Handle(), ResourceText(IDS_POLICY_RANDOM_FAILED) + "\n" + failure.what(),
+        win::ShowMessageBox(Handle(),
+                            ResourceText(IDS_POLICY_RANDOM_FAILED) + "\n" + failure.what(),
                             kApplicationTitle, MB_ICONEXCLAMATION | MB_OK);
         return;
     }

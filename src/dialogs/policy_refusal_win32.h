@@ -16,7 +16,6 @@ std::string PolicyRefusalText(PolicyRule rule, const PasswordPolicy& policy);
 // is reported as a mismatch is (a message box owned by the dialog, then both password boxes
 // emptied). True when the dialog may close; always with the policy off.
 bool AcceptPolicyPassword(const win::Dialog& dialog, const PasswordPolicy& policy,
-                          std::string_view accountName, BoundText password,
-                          BoundText confirmation);
+                          std::string_view accountName, BoundText password, BoundText confirmation);
 
 }  // namespace pelorin::dialogs

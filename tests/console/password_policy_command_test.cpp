@@ -107,19 +107,19 @@ TEST_F(PasswordPolicyCommandTest, SetFromTheSystemMenuByKeyboardItIsStoredAndHel
 
     std::string shownLength;
     std::string sample;
-    const std::size_t answered = AnswerDialogs(
-        {{kPolicyCaption,
-          [&](HWND dialog) {
-              shownLength = BoxText(dialog, IDC_POLICY_MIN_LENGTH);
-              AccessKey(dialog, L'e');  // on
-              AccessKey(dialog, L's');  // symbols
-              AccessKey(dialog, L'm');  // the length, selected
-              Type(dialog, "12");
-              AccessKey(dialog, L'g');
-              sample = BoxText(dialog, IDC_POLICY_SAMPLE);
-              PressKey(dialog, VK_RETURN);
-          }}},
-        [&] { ::SendMessageW(W(), WM_SYSCOMMAND, IDM_PASSWORD_POLICY, 0); });
+    const std::size_t answered =
+        AnswerDialogs({{kPolicyCaption,
+                        [&](HWND dialog) {
+                            shownLength = BoxText(dialog, IDC_POLICY_MIN_LENGTH);
+                            AccessKey(dialog, L'e');  // on
+                            AccessKey(dialog, L's');  // symbols
+                            AccessKey(dialog, L'm');  // the length, selected
+                            Type(dialog, "12");
+                            AccessKey(dialog, L'g');
+                            sample = BoxText(dialog, IDC_POLICY_SAMPLE);
+                            PressKey(dialog, VK_RETURN);
+                        }}},
+                      [&] { ::SendMessageW(W(), WM_SYSCOMMAND, IDM_PASSWORD_POLICY, 0); });
     ASSERT_EQ(answered, 1u);
     EXPECT_EQ(shownLength, "10");
 

@@ -48,8 +48,8 @@ TEST_F(PasswordPolicyDialogTest, ShowsTheRulesAndOKReadsThemAsChanged) {
             << id;
     }
 
-    for (const int id : {IDC_POLICY_ENABLED, IDC_POLICY_UPPER, IDC_POLICY_DIGIT,
-                         IDC_POLICY_NO_ACCOUNT_NAME}) {
+    for (const int id :
+         {IDC_POLICY_ENABLED, IDC_POLICY_UPPER, IDC_POLICY_DIGIT, IDC_POLICY_NO_ACCOUNT_NAME}) {
         Click(D(), id);
     }
     SetItemText(D(), IDC_POLICY_MIN_LENGTH, " 64 ");
