@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/cli_fixture.h"
+#include "cli/json_line.h"
 #include "password_hash.h"
 #include "support/script_server.h"
 
@@ -170,6 +171,49 @@ TEST_F(BulkTest, SkipRefusedSendsOnlyTheGoodRows) {
     EXPECT_EQ(Logged("AUSR", "a1"), 1);
     EXPECT_EQ(Logged("AUSR", "a2"), 1);
     EXPECT_EQ(Logged("AUSR", "old"), 1);
+}
+
+// With --json the rows, the checks' refusals and the run's end are one stream of objects on
+// standard output, for a reader of JSON alone.
+TEST_F(BulkTest, WithJsonEveryRowAndTheEndAreObjectsOnStandardOutput) {
+    ASSERT_EQ(Bulk("import", AccountFile("old," + kRowPassword + "\n")).exitCode, 0);
+    ChildResult run = Bulk("import", AccountFile("j1," + kRowPassword + "\nold,x\n"),
+                           {"--skip-refused", "--json"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> rows;
+    std::optional<std::map<std::string, std::string>> last;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        last = ParseFlatJsonObject(line);
+        ASSERT_TRUE(last) << line;
+        if ((*last)["kind"] == "row") {
+            rows.push_back((*last)["line"] + " " + (*last)["account"] + " " +
+                           (*last)["outcome"]);
+        }
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"3 old refused-by-check", "2 j1 added",
+                                              "3 old skipped"}));
+    ASSERT_TRUE(last);
+    EXPECT_EQ((*last)["kind"], "result");
+    EXPECT_EQ((*last)["command"], "import");
+    EXPECT_EQ((*last)["exit"], "1");
+    EXPECT_EQ((*last)["rows"], "2");
+    EXPECT_EQ((*last)["added"], "1");
+    EXPECT_EQ((*last)["skipped"], "1");
+
+    // A run that cannot reach the server ends in an error object and the result, nothing else.
+    ChildResult unreachable = AdminRaw({"--server", "127.0.0.1", "--port", "1", "--password-file",
+                                     AdminPasswordFile(), "--json", "import",
+                                     AccountFile("j2," + kRowPassword + "\n")});
+    EXPECT_EQ(unreachable.exitCode, 2) << unreachable.out;
+    EXPECT_EQ(unreachable.err, "");
+    std::istringstream objects(unreachable.out);
+    for (std::string line; std::getline(objects, line);) {
+        EXPECT_TRUE(ParseFlatJsonObject(line)) << line;
+    }
+    EXPECT_NE(unreachable.out.find("\"kind\":\"error\""), std::string::npos) << unreachable.out;
+    EXPECT_EQ(LoggedAdds(), 2);
 }
 
 TEST_F(BulkTest, ResetPasswordsChangesExistingAccountsAndRefusesAMissingOne) {

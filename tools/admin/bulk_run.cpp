@@ -1,5 +1,6 @@
 #include "bulk_run.h"
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,6 +17,8 @@
 #include "core/csv_text.h"
 #include "core/secure_random.h"
 #include "failure_reason.h"
+#include "json_text.h"
+#include "line_printer.h"
 #include "private_file.h"
 #include "probe_verdict.h"
 #include "protocol/line_grammar.h"
@@ -63,9 +66,39 @@ public:
         : setup(setup),
           options(setup.options.bulk),
           texts(setup.texts),
-          change(setup.request.keyword == "AUSR" ? BulkChange::kAdd : BulkChange::kNewPassword) {}
+          change(setup.request.keyword == "AUSR" ? BulkChange::kAdd : BulkChange::kNewPassword),
+          printer(JsonStyle(), setup.out, setup.err) {}
 
+    // With --json every row, error and the run's end are objects on standard output, as one
+    // stream for a JSON reader; a refusal told by setup.refuse is its own closing object.
     int Run() {
+        const int exitCode = RunSteps();
+        if (setup.options.json && !refused) {
+            ResultFields fields;
+            fields.json = "\"command\":" + JsonString(setup.options.command->name) +
+                          ",\"exit\":" + std::to_string(exitCode) +
+                          ",\"rows\":" + std::to_string(rows.size());
+            for (const auto& [outcome, count] : outcomeCounts) {
+                fields.json += "," + JsonString(outcome) + ":" + std::to_string(count);
+            }
+            printer.PrintResult(lastError, fields);
+        }
+        return exitCode;
+    }
+
+private:
+    static PrintStyle JsonStyle() {
+        PrintStyle style;
+        style.json = true;
+        return style;
+    }
+
+    int Refuse(const std::string& message) {
+        refused = true;
+        return setup.refuse(message);
+    }
+
+    int RunSteps() {
         if (std::optional<int> exit = ReadRows()) return *exit;
         if (std::optional<int> exit = ReadResults()) return *exit;
         if (std::optional<int> exit = ListAccounts()) return *exit;
@@ -74,7 +107,7 @@ public:
         };
         plan = PlanResume(rows, results, change, listed);
         if (!plan.foreignLines.empty()) {
-            return setup.refuse(
+            return Refuse(
                 texts(Text::kResultFileForeign,
                       {options.resultFile, std::to_string(plan.foreignLines.front())}));
         }
@@ -84,9 +117,29 @@ public:
         return SendRows();
     }
 
-private:
-    void Error(const std::string& text) const {
-        setup.err(std::string(kProgramName) + ": " + text + "\n");
+    void Error(const std::string& text) {
+        lastError = text;
+        if (setup.options.json) {
+            printer.PrintLine(LineKind::Error, Entry::kError, text);
+        } else {
+            setup.err(std::string(kProgramName) + ": " + text + "\n");
+        }
+    }
+    // A row the checks refused: in JSON a row object of its own, so that a reader sees which.
+    void RowRefused(const AccountRow& row, const std::string& text) {
+        if (setup.options.json) {
+            lastError = RowText(row, text);
+            setup.out(RowObject(row, "refused-by-check", text));
+        } else {
+            Error(RowText(row, text));
+        }
+    }
+    std::string RowObject(const AccountRow& row, std::string_view outcome,
+                          const std::string& text) const {
+        return "{\"time\":" + JsonString(IsoUtcTime(std::chrono::system_clock::now())) +
+               ",\"kind\":\"row\",\"line\":" + std::to_string(row.line) +
+               ",\"account\":" + JsonString(VisibleControls(row.account)) +
+               ",\"outcome\":" + JsonString(outcome) + ",\"text\":" + JsonString(text) + "}\n";
     }
     std::string RowText(const AccountRow& row, const std::string& text) const {
         return texts(Text::kRowLine,
@@ -101,12 +154,12 @@ private:
             case FileRead::kRead:
                 break;
             case FileRead::kMissing:
-                return setup.refuse(texts(Text::kAccountFileUnreadable, {path, "not found"}));
+                return Refuse(texts(Text::kAccountFileUnreadable, {path, "not found"}));
             case FileRead::kTooLarge:
-                return setup.refuse(texts(Text::kAccountFileTooLarge,
+                return Refuse(texts(Text::kAccountFileTooLarge,
                                           {path, std::to_string(kMaxAccountFileBytes)}));
             case FileRead::kFailed:
-                return setup.refuse(texts(Text::kAccountFileUnreadable, {path, reason}));
+                return Refuse(texts(Text::kAccountFileUnreadable, {path, reason}));
         }
         AccountFile file = ReadAccountFile(bytes);
         // A file whose shape is in doubt is not sent from, whatever --skip-refused says.
@@ -131,7 +184,7 @@ private:
             }
         }
         if (!file.issues.empty()) return kExitRefused;
-        if (file.rows.empty()) return setup.refuse(texts(Text::kFileNoRows, {path}));
+        if (file.rows.empty()) return Refuse(texts(Text::kFileNoRows, {path}));
         rows = std::move(file.rows);
         return std::nullopt;
     }
@@ -146,12 +199,12 @@ private:
             case FileRead::kRead:
                 break;
             case FileRead::kTooLarge:
-                return setup.refuse(
+                return Refuse(
                     texts(Text::kResultFileUnreadable,
                           {options.resultFile,
                            "larger than " + std::to_string(kMaxResultFileBytes) + " bytes"}));
             case FileRead::kFailed:
-                return setup.refuse(
+                return Refuse(
                     texts(Text::kResultFileUnreadable, {options.resultFile, reason}));
         }
         resultFileHasText = !bytes.empty();
@@ -159,7 +212,7 @@ private:
         if (bytes.empty()) return std::nullopt;
         results = ReadResultLog(bytes);
         if (results.headerMissing) {
-            return setup.refuse(texts(Text::kResultFileNotResult, {options.resultFile}));
+            return Refuse(texts(Text::kResultFileNotResult, {options.resultFile}));
         }
         return std::nullopt;
     }
@@ -256,7 +309,7 @@ private:
             }
             const std::string text = RefusalText(problem);
             if (skipReason.emplace(index, text).second) ++refusedRows;
-            Error(RowText(rows[index], text));
+            RowRefused(rows[index], text);
         }
         if (refusedRows != 0 && !options.skipRefused) {
             Error(texts(Text::kRowsRefusedNothingSent,
@@ -281,22 +334,22 @@ private:
         if (resuming) {
             std::string bytes;
             if (ReadWholeFile(path, kMaxAccountFileBytes, bytes, reason) != FileRead::kRead) {
-                return setup.refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
+                return Refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
             }
             for (AccountRow& earlier : ReadAccountFile(bytes).rows) {
                 generatedBefore[earlier.account] = std::move(earlier.password);
             }
         } else if (FileExists(path)) {
-            return setup.refuse(texts(Text::kGeneratedFileExists, {path}));
+            return Refuse(texts(Text::kGeneratedFileExists, {path}));
         }
         generatedFile = PrivateFile::Open(
             path,
             resuming ? PrivateFile::Opening::kAppendExisting : PrivateFile::Opening::kCreateNew,
             reason);
         if (!generatedFile)
-            return setup.refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
+            return Refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
         if (!resuming && !generatedFile->Append(CsvLine({"account", "password"}), reason)) {
-            return setup.refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
+            return Refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
         }
         return std::nullopt;
     }
@@ -304,14 +357,14 @@ private:
     std::optional<int> OpenResultFile() {
         if (options.resultFile.empty()) return std::nullopt;
         if (!resultFile.Open(options.resultFile)) {
-            return setup.refuse(texts(Text::kResultFileUnwritable, {options.resultFile, "open"}));
+            return Refuse(texts(Text::kResultFileUnwritable, {options.resultFile, "open"}));
         }
         std::string start;
         // A record torn by a kill is ended, so that the next one starts on a line of its own.
         if (resultEndsOpen) start = "\r\n";
         if (!resultFileHasText) start += ResultHeaderLine();
         if (!start.empty() && !resultFile.Append(start)) {
-            return setup.refuse(texts(Text::kResultFileUnwritable, {options.resultFile, "write"}));
+            return Refuse(texts(Text::kResultFileUnwritable, {options.resultFile, "write"}));
         }
         return std::nullopt;
     }
@@ -331,11 +384,13 @@ private:
         return false;
     }
 
-    void Tell(const AccountRow& row, const std::string& outcome) const {
-        setup.out(RowText(row, outcome) + "\n");
+    // `outcome` names it for machines (JSON and the closing counts), `text` for people.
+    void Tell(const AccountRow& row, std::string_view outcome, const std::string& text) {
+        ++outcomeCounts[std::string(outcome)];
+        setup.out(setup.options.json ? RowObject(row, outcome, text) : RowText(row, text) + "\n");
     }
 
-    int Stop(int exitCode, const std::string& why) const {
+    int Stop(int exitCode, const std::string& why) {
         Error(texts(options.resultFile.empty() ? Text::kBulkStoppedNoResult : Text::kBulkStopped,
                     {why}));
         return exitCode;
@@ -374,14 +429,14 @@ private:
             const AccountRow& row = rows[i];
             switch (plan.steps[i]) {
                 case ResumeStep::kDoneBefore:
-                    Tell(row, texts(Text::kOutcomeDoneBefore));
+                    Tell(row, "done-before", texts(Text::kOutcomeDoneBefore));
                     continue;
                 case ResumeStep::kLandedBefore:
-                    Tell(row, texts(Text::kOutcomeLandedBefore));
+                    Tell(row, "landed-before", texts(Text::kOutcomeLandedBefore));
                     if (!Record(row, RowOutcome::kDone, {})) return kExitRefused;
                     continue;
                 case ResumeStep::kRefusedBefore:
-                    Tell(row, texts(Text::kOutcomeRefusedBefore));
+                    Tell(row, "refused-before", texts(Text::kOutcomeRefusedBefore));
                     allDone = false;
                     continue;
                 case ResumeStep::kUncertain:
@@ -393,7 +448,7 @@ private:
                     break;
             }
             if (const auto skipped = skipReason.find(i); skipped != skipReason.end()) {
-                Tell(row, texts(Text::kOutcomeSkipped, {skipped->second}));
+                Tell(row, "skipped", texts(Text::kOutcomeSkipped, {skipped->second}));
                 allDone = false;
                 continue;
             }
@@ -421,20 +476,24 @@ private:
     std::optional<int> Judge(const AccountRow& row, const DialogueResult& result) {
         const std::string reason = result.completed ? std::string() : Reason(result);
         RowOutcome outcome = RowOutcome::kNotSent;
+        std::string_view outcomeName = "not-sent";
         std::string shown;
         if (result.commandReplyCode == 250) {
             // Accepted: a farewell that went wrong afterwards changes nothing.
             outcome = RowOutcome::kDone;
+            outcomeName = change == BulkChange::kAdd ? "added" : "password-set";
             shown =
                 texts(change == BulkChange::kAdd ? Text::kOutcomeAdded : Text::kOutcomePasswordSet);
         } else if (result.commandReplyCode ||
                    (result.lastReplyCode != 0 && !result.commandSent && ValueStage(result))) {
             // The server answered the command, or one of its values, with a refusal.
             outcome = RowOutcome::kRefused;
+            outcomeName = "refused";
             shown = texts(Text::kOutcomeRefused,
                           {result.commandReplyCode ? result.commandReply : result.lastReply});
         } else if (result.commandSent) {
             outcome = RowOutcome::kUncertain;
+            outcomeName = "uncertain";
             shown = texts(Text::kOutcomeUncertain, {reason});
         } else {
             shown = texts(Text::kOutcomeNotSent, {reason});
@@ -443,7 +502,7 @@ private:
                                        : outcome == RowOutcome::kRefused ? result.lastReply
                                                                          : reason;
         if (!Record(row, outcome, serverLine)) return kExitRefused;
-        Tell(row, shown);
+        Tell(row, outcomeName, shown);
         if (result.interrupted) return Stop(kExitInterrupted, texts(Text::kInterrupted));
         if (outcome == RowOutcome::kUncertain || outcome == RowOutcome::kNotSent) {
             // Whatever kept this row from the server keeps the next ones from it too.
@@ -479,6 +538,11 @@ private:
     std::map<std::string, std::string> generatedBefore;
     std::unique_ptr<PrivateFile> generatedFile;
     AppendedFile resultFile;
+    LinePrinter printer;
+    // For the closing JSON object: how many rows came to each outcome, and the last error.
+    std::map<std::string, std::size_t> outcomeCounts;
+    std::string lastError;
+    bool refused = false;
 };
 
 }  // namespace
