@@ -306,13 +306,19 @@ TEST_F(AccountListCommandTest, WithoutAPasswordThePromptAsksFirstAndCancelListsN
 }
 
 // Each command connects anew: the sessions made for the test send their command to the next
-// of `ports` in turn, so that each conversation has a scripted server of its own.
-void SendEachCommandToTheNextPort(CommandRunner& runner, std::vector<unsigned> ports) {
+// of `ports` in turn, so that each conversation has a scripted server of its own, whose admin
+// password is remembered.
+void SendEachCommandToTheNextPort(CommandRunner& runner, std::vector<unsigned> ports,
+                                  const std::string& password) {
     runner.SetAdminPort(ports.front());
+    runner.RememberAdminPassword(password);
     auto next = std::make_shared<std::size_t>(1);
-    runner.SetSessionFactory([&runner, ports, next](SessionSink& sink) {
+    runner.SetSessionFactory([&runner, ports, next, password](SessionSink& sink) {
         // The session made now runs against the port already set; the one after it, the next.
-        if (*next < ports.size()) runner.SetAdminPort(ports[(*next)++]);
+        if (*next < ports.size()) {
+            runner.SetAdminPort(ports[(*next)++]);
+            runner.RememberAdminPassword(password);
+        }
         return AdminSession::Create(&sink);
     });
 }
@@ -333,8 +339,8 @@ TEST_F(AccountListCommandTest, SetsTheSelectedAccountsPasswordThroughTheEditDial
         server->Start();
         ASSERT_TRUE(server->IsListening());
     }
-    SendEachCommandToTheNextPort(console->Commands(), {first.Port(), change.Port(), again.Port()});
-    console->Commands().RememberAdminPassword("s3cret");
+    SendEachCommandToTheNextPort(console->Commands(), {first.Port(), change.Port(), again.Port()},
+                                 "s3cret");
 
     HWND listWindow = nullptr;
     std::string prefilled;
