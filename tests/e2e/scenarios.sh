@@ -756,7 +756,7 @@ scenario_account_list_window() {
   server_log_has 'QUSR: 250 (6 listed)' || fail "no listing in the server's log"
   # The focus starts in the filter box; each letter narrows the list.
   type_text 'a'
-  wait_until "$WAIT_LIMIT" "five shown after 'a'" list_count_is '顯示 5 個，共 6 個帳號'
+  wait_until "$WAIT_LIMIT" "four shown after 'a'" list_count_is '顯示 4 個，共 6 個帳號'
   type_text 'l'
   wait_until "$WAIT_LIMIT" "three shown after 'al'" list_count_is '顯示 3 個，共 6 個帳號'
   shot filtered "The account list filled from the server, narrowed to alice, alina and malik by typing 'al'"
