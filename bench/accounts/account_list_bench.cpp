@@ -1,7 +1,7 @@
 // The account list window of the real console filled from a server's listing, under Wine: how
 // long after the reply's last line the rows are on screen, how long one keystroke in the filter
 // takes until the narrowed list is painted, and the process's memory.
-//   account_list_bench ADDRESS PORT PASSWORD
+//   account_list_bench ADDRESS PORT PASSWORD [--listing-out-of-pane]
 // The server (bench/accounts/run_account_list_bench.sh starts a seeded reference server) must
 // know PASSWORD as its admin password. Prints its figures as last lines "name: value".
 #include <winsock2.h>
@@ -63,10 +63,13 @@ public:
     pelorin::SessionSink* target = nullptr;
     std::size_t listed = 0;
     double replyEnd = 0;
+    // Keeps the listing's lines out of the pane: tells the pane's share of the listing time.
+    bool listingOutOfPane = false;
 
     void Report(const std::string& text) override {
         if (text.rfind("|||250-", 0) == 0) {
             ++listed;
+            if (listingOutOfPane) return;
         } else if (text.rfind("|||250 ", 0) == 0 && listed > 0 && replyEnd == 0) {
             replyEnd = Now();
         }
@@ -100,6 +103,13 @@ void Paint() {
 // Once the count says how many accounts there are, the listing is in the list.
 LRESULT CALLBACK WatchCount(int code, WPARAM wParam, LPARAM lParam) {
     const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    // "未取得帳號清單。": the listing did not complete (the pane says why).
+    if (code == HC_ACTION && run && call->message == WM_SETTEXT &&
+        ::GetDlgCtrlID(call->hwnd) == IDC_ACCOUNT_COUNT && call->lParam &&
+        reinterpret_cast<const wchar_t*>(call->lParam)[0] == L'\x672A' /* 未 */) {
+        run->failed = true;
+        ::PostMessageW(::GetParent(call->hwnd), WM_COMMAND, IDCANCEL, 0);
+    }
     // The window says "共 0 個帳號" before the listing too: only after the reply's end counts.
     if (code == HC_ACTION && run && run->sink.replyEnd != 0 && run->shown == 0 &&
         call->message == WM_SETTEXT && ::GetDlgCtrlID(call->hwnd) == IDC_ACCOUNT_COUNT &&
@@ -139,8 +149,10 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fputs("usage: account_list_bench ADDRESS PORT PASSWORD\n", stderr);
+    const bool outOfPane = argc == 5 && std::string(argv[4]) == "--listing-out-of-pane";
+    if (argc != 4 && !outOfPane) {
+        std::fputs("usage: account_list_bench ADDRESS PORT PASSWORD [--listing-out-of-pane]\n",
+                   stderr);
         return 2;
     }
     WSADATA winsock;
@@ -150,6 +162,7 @@ int main(int argc, char** argv) {
 
     const std::string keyPath = std::string(kBenchKey) + "\\Settings";
     Run state;
+    state.sink.listingOutOfPane = outOfPane;
     run = &state;
     {
         pelorin::SettingsStore store(keyPath);

@@ -2,7 +2,9 @@
 # The account list benchmark: a reference server seeded with COUNT accounts (default 100000) on
 # a free loopback port, and account_list_bench.exe under Wine listing them in the console's
 # account list window. Prints the bench's figures.
-#   bash bench/accounts/run_account_list_bench.sh [COUNT]
+#   bash bench/accounts/run_account_list_bench.sh [COUNT [--listing-out-of-pane]]
+# --listing-out-of-pane keeps the listing's lines out of the message pane: the pane's share of
+# the time the listing takes.
 # Needs build/linux/tools/refserver/pelorin-refserver (or PELORIN_REFSERVER) and
 # build/windows/bench/accounts/account_list_bench.exe.
 set -euo pipefail
@@ -27,8 +29,10 @@ password=Bench-$RANDOM$RANDOM
 # start_server: on 127.0.0.1 with a free port; sets server_pid and port.
 start_server() {
   : >"$work/server.err"
+  # The console sends nothing while it takes in the listing; under Wine on a loaded machine that
+  # may take longer than the server's usual minute of patience.
   "$refserver" --listen 127.0.0.1:0 --data "$work/data" --admin-password-file "$work/admin-password" \
-    </dev/null >/dev/null 2>"$work/server.err" &
+    --idle-timeout 3600 </dev/null >/dev/null 2>"$work/server.err" &
   server_pid=$!
   local tries
   for tries in $(seq 100); do
@@ -55,4 +59,4 @@ awk -v n="$count" -v hash="$hash" 'BEGIN {
 start_server
 echo "server: 127.0.0.1:$port with $count accounts" >&2
 
-nice -n 19 bash "$root/scripts/wine-run.sh" "$root/build/windows/wine" "$bench" 127.0.0.1 "$port" "$password"
+nice -n 19 bash "$root/scripts/wine-run.sh" "$root/build/windows/wine" "$bench" 127.0.0.1 "$port" "$password" "${@:2}"

@@ -99,11 +99,14 @@ void AccountListDialog::Refresh() {
 }
 
 void AccountListDialog::ShowRows() {
-    // The rows now stand for other accounts: nothing stays selected.
-    LVITEMW none{};
-    none.stateMask = LVIS_SELECTED;
-    ::SendMessageW(listView.Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                   reinterpret_cast<LPARAM>(&none));
+    // The rows now stand for other accounts: nothing stays selected. Asked first, since
+    // clearing every row's state walks all of them (a hundred thousand on each keystroke).
+    if (SelectedCount() > 0) {
+        LVITEMW none{};
+        none.stateMask = LVIS_SELECTED;
+        ::SendMessageW(listView.Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                       reinterpret_cast<LPARAM>(&none));
+    }
     ::SendMessageW(listView.Handle(), LVM_SETITEMCOUNT, view.ShownCount(), 0);
     ::InvalidateRect(listView.Handle(), nullptr, TRUE);
     UpdateButtons();
