@@ -63,6 +63,8 @@ public:
     pelorin::SessionSink* target = nullptr;
     std::size_t listed = 0;
     double replyEnd = 0;
+    // The farewell's answer: what comes after it is the console's own work.
+    double farewell = 0;
     // Keeps the listing's lines out of the pane: tells the pane's share of the listing time.
     bool listingOutOfPane = false;
 
@@ -72,6 +74,8 @@ public:
             if (listingOutOfPane) return;
         } else if (text.rfind("|||250 ", 0) == 0 && listed > 0 && replyEnd == 0) {
             replyEnd = Now();
+        } else if (text.rfind("|||221", 0) == 0 && replyEnd != 0 && farewell == 0) {
+            farewell = Now();
         }
         target->Report(text);
     }
@@ -201,6 +205,12 @@ int main(int argc, char** argv) {
         std::printf("accounts_listed: %zu\n", state.sink.listed);
         std::printf("list_reply_seconds: %.3f\n", state.sink.replyEnd - state.opened);
         std::printf("shown_after_reply_seconds: %.3f\n", state.shown - state.sink.replyEnd);
+        std::printf("farewell_after_reply_seconds: %.3f\n",
+                    state.sink.farewell - state.sink.replyEnd);
+        std::printf("shown_after_farewell_seconds: %.3f\n", state.shown - state.sink.farewell);
+        std::printf("filter_keystroke_each_ms:");
+        for (const double ms : state.keystrokeMs) std::printf(" %.0f", ms);
+        std::printf("\n");
         std::printf("filter_keystrokes: %zu\n", sorted.size());
         std::printf("filter_keystroke_median_ms: %.1f\n", sorted[sorted.size() / 2]);
         std::printf("filter_keystroke_worst_ms: %.1f\n", sorted.back());
