@@ -197,7 +197,10 @@ int main(int argc, char** argv) {
         console.Destroy();
 
         if (state.failed || state.shown == 0 || state.sink.replyEnd == 0) {
-            std::fputs("account_list_bench: the listing was not shown\n", stderr);
+            std::fprintf(stderr,
+                         "account_list_bench: the listing was not shown: %zu accounts taken in "
+                         "%.1f s, then the run ended (a session lasts at most a minute)\n",
+                         state.sink.listed, Now() - state.opened);
             return 1;
         }
         std::vector<double> sorted = state.keystrokeMs;
