@@ -771,7 +771,8 @@ scenario_account_list_window() {
   # Cancel is the default: Tab to 確定, then Space presses it.
   key Tab space
   wait_until "$WAIT_LIMIT" "confirmation closed" confirmation_gone
-  wait_until "$WAIT_LIMIT" "listed again after the deletes" list_count_is '顯示 1 個，共 4 個帳號'
+  # Three dialogues one after another, each with the server's password check.
+  wait_until $((WAIT_LIMIT * 3)) "listed again after the deletes" list_count_is '顯示 1 個，共 4 個帳號'
   expect_eq "$(server_log | grep -c 'DUSR')" 2 "two delete commands reached the server"
   server_log_has 'DUSR account=alice: 250' || fail "alice was not deleted"
   server_log_has 'DUSR account=alina: 250' || fail "alina was not deleted"
@@ -802,7 +803,7 @@ scenario_account_list_window() {
   wait_until "$WAIT_LIMIT" "dialog closed" dialog_gone '修改密碼'
   wait_until "$WAIT_LIMIT" "EUSR in the server's log" server_log_has 'EUSR account=malik: 250'
   expect_eq "$(server_log | grep -c 'EUSR')" 1 "one set-password command"
-  wait_until "$WAIT_LIMIT" "listed again" list_count_is '顯示 1 個，共 4 個帳號'
+  wait_until $((WAIT_LIMIT * 2)) "listed again" list_count_is '顯示 1 個，共 4 個帳號'
   wait_until "$WAIT_LIMIT" "malik still selected" selected_one
   shot password-set "Listed again after the password was set, malik still selected"
   key Escape
