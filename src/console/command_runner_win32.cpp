@@ -191,6 +191,17 @@ bool CommandRunner::DeleteAccount(const std::string& account) {
            session->LastOutcome() == AdminSession::Outcome::kCompleted;
 }
 
+std::optional<bool> CommandRunner::SetAccountPassword(HWND owner, const std::string& account) {
+    if (RefuseWhileBusy() || !EnsureAdminPassword(owner)) return std::nullopt;
+    dialogs::AccountPasswordDialog dialog;
+    dialog.accountName = account;
+    if (dialog.RunModal(owner) != IDOK) return std::nullopt;
+    // As the 編輯 button: the confirmation is the password sent.
+    return StartCommand(RememberedAdminPassword(), std::string(kEditAccountKeyword),
+                        dialog.accountName, dialog.confirmation) &&
+           session->LastOutcome() == AdminSession::Outcome::kCompleted;
+}
+
 void CommandRunner::OnLine(const SessionLine& line) {
     if (!listedAccounts) return;
     if (std::optional<std::string> account = ListedAccount(line)) {
@@ -198,16 +209,16 @@ void CommandRunner::OnLine(const SessionLine& line) {
     }
 }
 
-bool CommandRunner::PromptForPassword() {
+bool CommandRunner::PromptForPassword(HWND owner) {
     dialogs::AdminPasswordDialog prompt;
-    if (prompt.RunModal(window.Handle()) != IDOK) return false;
+    if (prompt.RunModal(owner ? owner : window.Handle()) != IDOK) return false;
     enteredPassword = prompt.password;
     return true;
 }
 
-bool CommandRunner::EnsureAdminPassword() {
+bool CommandRunner::EnsureAdminPassword(HWND owner) {
     if (!RememberedAdminPassword().empty()) return true;
-    if (!PromptForPassword()) return false;
+    if (!PromptForPassword(owner)) return false;
     RememberAdminPassword(enteredPassword);
     MarkLoggedIn();
     return true;

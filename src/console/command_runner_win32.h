@@ -49,6 +49,11 @@ public:
     // The delete command for one account, as the 刪除 button runs it once its dialog is
     // answered: true when the dialogue completed (the server took the account's deletion).
     bool DeleteAccount(const std::string& account);
+    // The set-password command for one account as the 編輯 button runs it, its dialog (and the
+    // password prompt, when no password is known) owned by `owner` and opened with the
+    // account's name filled in: nothing when nothing was sent (refused while busy, cancelled at
+    // the prompt or in the dialog), else true when the dialogue completed.
+    std::optional<bool> SetAccountPassword(HWND owner, const std::string& account);
 
     // The probe's session (keyword TEST, no password): replaces the last session and returns
     // what Run returns. Creating or running it may throw.
@@ -79,8 +84,9 @@ public:
 
 private:
     void Run(const CommandEntry& command);
-    bool EnsureAdminPassword();
-    bool PromptForPassword();
+    // The prompt is owned by `owner`, or by the console window when it is null.
+    bool EnsureAdminPassword(HWND owner = nullptr);
+    bool PromptForPassword(HWND owner = nullptr);
     bool StartCommand(const std::string& password, const std::string& keyword,
                       const std::string& firstArg, const std::string& secondArg);
     void MarkLoggedIn();

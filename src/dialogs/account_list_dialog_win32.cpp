@@ -6,10 +6,12 @@
 #include "dialogs/server_texts_win32.h"
 #include "resource_ids.h"
 #include "win/file_dialog.h"
+#include "win/handles.h"
 #include "win/module.h"
 #include "win/text.h"
 
 #include <commdlg.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -21,8 +23,9 @@ namespace {
 // The first listing starts once the window shows, so that the user sees what is going on.
 constexpr UINT kListOnOpen = WM_APP + 1;
 
-constexpr std::array<int, 5> kButtonIds = {IDC_ACCOUNT_REFRESH, IDC_ACCOUNT_EXPORT,
-                                           IDC_ACCOUNT_DELETE, IDC_ACCOUNT_STOP, IDCANCEL};
+constexpr std::array<int, 6> kButtonIds = {IDC_ACCOUNT_REFRESH,      IDC_ACCOUNT_EXPORT,
+                                           IDC_ACCOUNT_SET_PASSWORD, IDC_ACCOUNT_DELETE,
+                                           IDC_ACCOUNT_STOP,         IDCANCEL};
 
 // The filter and the list grow with the window; the count and the progress stay under the list,
 // the buttons at its right edge, 停止 and 關閉 at the bottom right corner.
@@ -33,6 +36,7 @@ constexpr controls::LayoutEntry kLayoutTable[] = {
     {IDC_ACCOUNT_PROGRESS, controls::MoveX | controls::MoveY},
     {IDC_ACCOUNT_REFRESH, controls::MoveX},
     {IDC_ACCOUNT_EXPORT, controls::MoveX},
+    {IDC_ACCOUNT_SET_PASSWORD, controls::MoveX},
     {IDC_ACCOUNT_DELETE, controls::MoveX},
     {IDC_ACCOUNT_STOP, controls::MoveX | controls::MoveY},
     {IDCANCEL, controls::MoveX | controls::MoveY},
@@ -95,25 +99,43 @@ void AccountListDialog::Refresh() {
 }
 
 void AccountListDialog::ShowRows() {
-    // The rows now stand for other accounts: nothing stays selected.
-    LVITEMW none{};
-    none.stateMask = LVIS_SELECTED;
-    ::SendMessageW(listView.Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                   reinterpret_cast<LPARAM>(&none));
+    // The rows now stand for other accounts: nothing stays selected. Asked first, since
+    // clearing every row's state walks all of them (a hundred thousand on each keystroke).
+    if (SelectedCount() > 0) {
+        LVITEMW none{};
+        none.stateMask = LVIS_SELECTED;
+        ::SendMessageW(listView.Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                       reinterpret_cast<LPARAM>(&none));
+    }
     ::SendMessageW(listView.Handle(), LVM_SETITEMCOUNT, view.ShownCount(), 0);
     ::InvalidateRect(listView.Handle(), nullptr, TRUE);
     UpdateButtons();
     ShowCount();
 }
 
+bool AccountListDialog::Idle() const {
+    return !listing && !deleting && !settingPassword;
+}
+
+int AccountListDialog::SelectedCount() const {
+    return static_cast<int>(::SendMessageW(listView.Handle(), LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+bool AccountListDialog::CanSetPassword() const {
+    return Idle() && SelectedCount() == 1 && setAccountPassword != nullptr;
+}
+
+bool AccountListDialog::CanDelete() const {
+    return Idle() && SelectedCount() > 0 && deleteAccount != nullptr;
+}
+
 void AccountListDialog::UpdateButtons() {
-    const bool idle = !listing && !deleting;
-    const auto selected =
-        static_cast<int>(::SendMessageW(listView.Handle(), LVM_GETSELECTEDCOUNT, 0, 0));
+    const bool idle = Idle();
     const auto enable = [this](int id, bool on) { ::EnableWindow(Item(id), on ? TRUE : FALSE); };
     enable(IDC_ACCOUNT_REFRESH, idle);
     enable(IDC_ACCOUNT_EXPORT, idle && view.ShownCount() > 0);
-    enable(IDC_ACCOUNT_DELETE, idle && selected > 0 && deleteAccount != nullptr);
+    enable(IDC_ACCOUNT_SET_PASSWORD, CanSetPassword());
+    enable(IDC_ACCOUNT_DELETE, CanDelete());
     // A button that lost its use while it had the focus hands the focus to the list.
     const HWND focus = ::GetFocus();
     if (focus && ::GetParent(focus) == Handle() && !::IsWindowEnabled(focus)) {
@@ -133,7 +155,7 @@ void AccountListDialog::ShowDeleting(bool on) {
 }
 
 void AccountListDialog::DeleteSelected() {
-    if (listing || deleting || !deleteAccount) return;
+    if (!CanDelete()) return;
     const std::vector<std::string> names = SelectedNames();
     if (names.empty()) return;
     const std::string question =
@@ -161,6 +183,81 @@ void AccountListDialog::DeleteSelected() {
     }
     ShowDeleting(false);
     Refresh();
+}
+
+void AccountListDialog::SetPasswordOfSelected() {
+    if (!CanSetPassword()) return;
+    const std::string account = SelectedNames().front();
+    settingPassword = true;
+    UpdateButtons();
+    const std::optional<bool> sent = setAccountPassword(Handle(), account);
+    settingPassword = false;
+    // The run dispatched messages: the window may have been closed meanwhile.
+    if (!::IsWindow(Handle())) return;
+    if (!sent) {
+        UpdateButtons();
+        return;
+    }
+    // Whatever the server answered, the list shows what it holds now.
+    Refresh();
+    SelectName(account);
+}
+
+void AccountListDialog::SelectName(const std::string& name) {
+    for (std::size_t row = 0; row < view.ShownCount(); ++row) {
+        if (view.NameAt(row) != name) continue;
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(listView.Handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+        ::SendMessageW(listView.Handle(), LVM_ENSUREVISIBLE, row, FALSE);
+        return;
+    }
+}
+
+void AccountListDialog::ShowContextMenu(POINT at, bool fromKeyboard) {
+    if (fromKeyboard) {
+        // Under the focused row, or the list's corner when no row has the focus.
+        RECT place{};
+        ::GetClientRect(listView.Handle(), &place);
+        const auto row = static_cast<int>(::SendMessageW(listView.Handle(), LVM_GETNEXTITEM,
+                                                         static_cast<WPARAM>(-1), LVNI_FOCUSED));
+        if (row >= 0) {
+            RECT item{};
+            item.left = LVIR_LABEL;
+            if (::SendMessageW(listView.Handle(), LVM_GETITEMRECT, row,
+                               reinterpret_cast<LPARAM>(&item))) {
+                place = item;
+            }
+        }
+        at = {place.left, place.bottom};
+        ::ClientToScreen(listView.Handle(), &at);
+    }
+    const win::Menu menu(::CreatePopupMenu());
+    if (!menu) return;
+    const auto add = [&menu](UINT command, int textId, bool enabled) {
+        const std::wstring text = win::LoadResourceText(textId);
+        ::AppendMenuW(menu.Get(), MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command,
+                      text.c_str());
+    };
+    add(IDM_ACCOUNT_SET_PASSWORD, IDS_ACCOUNT_MENU_SET_PASSWORD, CanSetPassword());
+    add(IDM_ACCOUNT_DELETE, IDS_ACCOUNT_MENU_DELETE, CanDelete());
+    ::SetMenuDefaultItem(menu.Get(), IDM_ACCOUNT_SET_PASSWORD, FALSE);
+    const auto command = static_cast<int>(
+        ::TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
+                         at.x, at.y, 0, Handle(), nullptr));
+    if (command != 0) OnCommand(command, 0, nullptr);
+}
+
+void AccountListDialog::OnOK() {
+    // Enter: on a row sets its password; in the filter box it goes on to the list. The window
+    // has no OK button, and Enter never closes it.
+    const HWND focus = ::GetFocus();
+    if (focus == listView.Handle()) {
+        SetPasswordOfSelected();
+    } else if (focus == Item(IDC_ACCOUNT_FILTER)) {
+        ::SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(listView.Handle()), TRUE);
+    }
 }
 
 void AccountListDialog::OnCancel() {
@@ -253,8 +350,14 @@ bool AccountListDialog::OnCommand(int id, int notifyCode, HWND control) {
         Export();
         return true;
     }
-    if (notifyCode == BN_CLICKED && id == IDC_ACCOUNT_DELETE) {
+    // A click on a button, or the context menu's item (notification 0 too).
+    if (notifyCode == BN_CLICKED && (id == IDC_ACCOUNT_DELETE || id == IDM_ACCOUNT_DELETE)) {
         DeleteSelected();
+        return true;
+    }
+    if (notifyCode == BN_CLICKED &&
+        (id == IDC_ACCOUNT_SET_PASSWORD || id == IDM_ACCOUNT_SET_PASSWORD)) {
+        SetPasswordOfSelected();
         return true;
     }
     if (notifyCode == BN_CLICKED && id == IDC_ACCOUNT_STOP) {
@@ -281,9 +384,21 @@ bool AccountListDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
                 view.SetDescending(!view.Descending());
                 ShowSortMark();
                 ShowRows();
+            } else if (header->code == NM_DBLCLK) {
+                SetPasswordOfSelected();
+            } else if (header->code == LVN_KEYDOWN &&
+                       reinterpret_cast<NMLVKEYDOWN*>(lParam)->wVKey == VK_DELETE) {
+                DeleteSelected();
             }
         }
         return false;
+    }
+    if (message == WM_CONTEXTMENU && reinterpret_cast<HWND>(wParam) == listView.Handle()) {
+        // -1 in both co-ordinates: Shift+F10 or the menu key.
+        const bool fromKeyboard = lParam == -1;
+        ShowContextMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, fromKeyboard);
+        result = 0;
+        return true;
     }
     if (message == WM_HELP) {
         // As the other dialogs: the owner knows each dialog's help page.

@@ -19,8 +19,9 @@ namespace pelorin::dialogs {
 // "帳號清單": the accounts of the console's server as the list command names them, in a
 // virtual list (a listing may hold a hundred thousand names) narrowed by a filter as the user
 // types, sorted by name either way (a click on the column's title), with 重新整理 to list
-// again, 匯出 to write what is shown to a CSV or text file and 刪除 to delete the selected
-// accounts one command after another. Opening the window lists at once.
+// again, 匯出 to write what is shown to a CSV or text file, 設定密碼 to set the selected
+// account's password and 刪除 to delete the selected accounts one command after another (both
+// also from the list's context menu). Opening the window lists at once.
 class AccountListDialog : public controls::ResizableDialog {
 public:
     AccountListDialog();
@@ -40,6 +41,11 @@ public:
     // Deletes one account with the delete command; true when the server took it. Set by the
     // caller; without it nothing is deleted.
     std::function<bool(const std::string& account)> deleteAccount;
+    // Sets one account's password through the account password dialog, owned by `owner`, with
+    // the account's name filled in: nothing when nothing was sent (the dialog or the password
+    // prompt cancelled, or another run in progress), else true when the server took it. Set by
+    // the caller; without it no password is set.
+    std::function<std::optional<bool>(HWND owner, const std::string& account)> setAccountPassword;
     // The server the accounts are on, as the confirmation names it.
     std::string serverName;
 
@@ -52,6 +58,11 @@ public:
     // with the progress shown; 停止 (or Esc) stops before the next command, and a command that
     // fails stops the rest. Lists again afterwards.
     void DeleteSelected();
+    // 設定密碼 (also Enter or a double click on the row, or the context menu): the password of
+    // the one selected account, then lists again with that account still selected. With several
+    // selected it does nothing: the dialog sets one account, and picking one of them for the
+    // user would change a password he may not have meant.
+    void SetPasswordOfSelected();
 
 protected:
     bool OnInitDialog() override;
@@ -59,6 +70,7 @@ protected:
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     const controls::LayoutEntry* GetLayoutTable() const override;
     void OnCancel() override;
+    void OnOK() override;
 
 private:
     void ShowRows();
@@ -72,13 +84,24 @@ private:
     void Export();
     // The list's text of one row, asked for as the list draws it.
     void GiveRowText(LVITEMW& item);
+    // No run in progress.
+    bool Idle() const;
+    int SelectedCount() const;
+    // What can be done with the selection now.
+    bool CanSetPassword() const;
+    bool CanDelete() const;
+    // The context menu of the list at `at` (screen), or under the focused row for the keyboard.
+    void ShowContextMenu(POINT at, bool fromKeyboard);
+    // Selects the row of `name` alone and scrolls it into view, when it is shown.
+    void SelectName(const std::string& name);
 
     accounts::AccountView view;
     win::Control listView;
-    std::array<controls::IconButton, 5> buttons;
+    std::array<controls::IconButton, 6> buttons;
     // A run is in progress: it dispatches messages, and a second one must wait for it.
     bool listing = false;
     bool deleting = false;
+    bool settingPassword = false;
     // 停止 was clicked: no further delete command starts.
     bool stopRequested = false;
     // The last run did not complete.

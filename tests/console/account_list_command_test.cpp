@@ -5,6 +5,7 @@
 #include "console/console_dialog_win32.h"
 #include "console_test_support.h"
 #include "core/cp950.h"
+#include "protocol/admin_session.h"
 #include "protocol/base64_codec.h"
 #include "resources/resource_ids.h"
 #include "support/script_server.h"
@@ -39,6 +40,8 @@ const auto* const winsock = ::testing::AddGlobalTestEnvironment(new testing::Soc
 constexpr wchar_t kListCaption[] = L"帳號清單";
 constexpr wchar_t kExportCaption[] = L"匯出帳號清單";
 constexpr wchar_t kPromptCaption[] = L"管理者密碼";
+constexpr wchar_t kPasswordCaption[] = L"修改密碼";
+constexpr wchar_t kMismatchCaption[] = L"密碼不相符";
 // The file name box of the save dialog: cmb13 on Windows, edt1 in older templates.
 constexpr int kFileNameBoxes[] = {0x47c, 0x480};
 
@@ -105,7 +108,8 @@ private:
         play->inStep = true;
         if (play->next < play->steps.size() && play->steps[play->next]()) ++play->next;
         if (play->next < play->steps.size() && std::chrono::steady_clock::now() > play->deadline) {
-            for (const wchar_t* caption : {kExportCaption, kPromptCaption, kListCaption}) {
+            for (const wchar_t* caption :
+                 {kExportCaption, kPromptCaption, kPasswordCaption, kListCaption}) {
                 if (const HWND open = ::FindWindowW(L"#32770", caption)) {
                     ::PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
                 }
@@ -299,6 +303,124 @@ TEST_F(AccountListCommandTest, WithoutAPasswordThePromptAsksFirstAndCancelListsN
     cancelled.Run([&] { OpenFromSystemMenu(); });
     EXPECT_EQ(cancelled.Done(), 2u);
     EXPECT_EQ(count, "未取得帳號清單。");
+}
+
+// Each command connects anew: the sessions made for the test send their command to the next
+// of `ports` in turn, so that each conversation has a scripted server of its own, whose admin
+// password is remembered.
+void SendEachCommandToTheNextPort(CommandRunner& runner, std::vector<unsigned> ports,
+                                  const std::string& password) {
+    runner.SetAdminPort(ports.front());
+    runner.RememberAdminPassword(password);
+    auto next = std::make_shared<std::size_t>(1);
+    runner.SetSessionFactory([&runner, ports, next, password](SessionSink& sink) {
+        // The session made now runs against the port already set; the one after it, the next.
+        if (*next < ports.size()) {
+            runner.SetAdminPort(ports[(*next)++]);
+            runner.RememberAdminPassword(password);
+        }
+        return AdminSession::Create(&sink);
+    });
+}
+
+TEST_F(AccountListCommandTest, SetsTheSelectedAccountsPasswordThroughTheEditDialogThenListsAgain) {
+    ScriptServer first;
+    ListConversation(first, "s3cret", {"alice", "bob", "carol"});
+    ScriptServer change;
+    change.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
+    change.SendLine("334 password").Expect(Base64("s3cret"));
+    change.SendLine("334 command").Expect(Base64("EUSR"));
+    change.SendLine("334 name").Expect(Base64("bob"));
+    change.SendLine("334 password").Expect(Base64("N3w-pass"));
+    change.SendLine("250 changed").Expect("QUIT").SendLine("221 bye").Close();
+    ScriptServer again;
+    ListConversation(again, "s3cret", {"alice", "bob", "carol"});
+    for (ScriptServer* server : {&first, &change, &again}) {
+        server->Start();
+        ASSERT_TRUE(server->IsListening());
+    }
+    SendEachCommandToTheNextPort(console->Commands(), {first.Port(), change.Port(), again.Port()},
+                                 "s3cret");
+
+    HWND listWindow = nullptr;
+    std::string prefilled;
+    bool focusOnOk = false;
+    bool ownedByTheList = false;
+    std::string mismatchKeptOpen;
+    std::vector<std::string> selectedAfter;
+    Play play({
+        // The listing done: bob alone selected, then 設定密碼.
+        [&] {
+            listWindow = VisibleDialog(kListCaption);
+            if (!listWindow || ItemText(listWindow, IDC_ACCOUNT_COUNT).rfind("共", 0) != 0) {
+                return false;
+            }
+            const HWND list = ::GetDlgItem(listWindow, IDC_ACCOUNT_LIST_VIEW);
+            LVITEMW state{};
+            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            ::SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+            ::PostMessageW(
+                listWindow, WM_COMMAND, MAKEWPARAM(IDC_ACCOUNT_SET_PASSWORD, BN_CLICKED),
+                reinterpret_cast<LPARAM>(::GetDlgItem(listWindow, IDC_ACCOUNT_SET_PASSWORD)));
+            return true;
+        },
+        // The edit button's own dialog, the name filled in and the focus where it always opens.
+        [&] {
+            const HWND dialog = VisibleDialog(kPasswordCaption);
+            if (!dialog) return false;
+            prefilled = ItemText(dialog, IDC_ACCOUNT_PASSWORD_NAME);
+            focusOnOk = ::GetFocus() == ::GetDlgItem(dialog, IDOK);
+            ownedByTheList = ::GetWindow(dialog, GW_OWNER) == listWindow;
+            // Its own check: a confirmation that differs is refused with a message box.
+            ::SetDlgItemTextW(dialog, IDC_ACCOUNT_PASSWORD_NEW, L"N3w-pass");
+            ::SetDlgItemTextW(dialog, IDC_ACCOUNT_PASSWORD_CONFIRM, L"n3w-pass");
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        },
+        [&] {
+            const HWND mismatch = VisibleDialog(kMismatchCaption);
+            if (!mismatch) return false;
+            ::PostMessageW(mismatch, WM_COMMAND, IDOK, 0);
+            return true;
+        },
+        [&] {
+            const HWND dialog = VisibleDialog(kPasswordCaption);
+            if (!dialog || VisibleDialog(kMismatchCaption)) return false;
+            mismatchKeptOpen = ItemText(dialog, IDC_ACCOUNT_PASSWORD_NAME);
+            ::SetDlgItemTextW(dialog, IDC_ACCOUNT_PASSWORD_NEW, L"N3w-pass");
+            ::SetDlgItemTextW(dialog, IDC_ACCOUNT_PASSWORD_CONFIRM, L"N3w-pass");
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        },
+        // Listed again, bob still selected.
+        [&] {
+            if (!again.WaitForScript(0) ||
+                ItemText(listWindow, IDC_ACCOUNT_COUNT).rfind("共", 0) != 0) {
+                return false;
+            }
+            const HWND list = ::GetDlgItem(listWindow, IDC_ACCOUNT_LIST_VIEW);
+            int row = -1;
+            const std::vector<std::string> rows = Rows(listWindow);
+            while ((row = static_cast<int>(::SendMessageW(
+                        list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0) {
+                selectedAfter.push_back(rows.at(static_cast<std::size_t>(row)));
+            }
+            ::PostMessageW(listWindow, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        },
+    });
+    play.Run([&] { OpenFromSystemMenu(); });
+    EXPECT_EQ(play.Done(), 5u);
+    for (ScriptServer* server : {&first, &change, &again}) {
+        ASSERT_TRUE(server->WaitForScript(5000));
+        EXPECT_EQ(server->Failure(), "");
+    }
+    EXPECT_EQ(prefilled, "bob");
+    EXPECT_TRUE(focusOnOk);
+    EXPECT_TRUE(ownedByTheList);
+    EXPECT_EQ(mismatchKeptOpen, "bob");
+    EXPECT_EQ(selectedAfter, std::vector<std::string>{"bob"});
+    EXPECT_TRUE(PaneHas("250 changed"));
 }
 
 }  // namespace

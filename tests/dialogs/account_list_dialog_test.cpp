@@ -64,6 +64,11 @@ protected:
             if (listing) std::erase(*listing, account);
             return true;
         };
+        dialog.setAccountPassword = [this](HWND ownerOfDialog, const std::string& account) {
+            passwordAsked.push_back(account);
+            passwordDialogOwner = ownerOfDialog;
+            return passwordAnswer;
+        };
         dialog.serverName = "mail.example";
         OpenDialogTest::Open();
     }
@@ -110,6 +115,34 @@ protected:
         }
         testing::PumpMessages(D());
     }
+    // Only these rows selected, the first with the focus, as a click and Ctrl+clicks leave it.
+    void SelectOnly(std::initializer_list<int> rows) {
+        LVITEMW none{};
+        none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                       reinterpret_cast<LPARAM>(&none));
+        Select(rows);
+        LVITEMW focused{};
+        focused.stateMask = LVIS_FOCUSED;
+        focused.state = LVIS_FOCUSED;
+        ::SendMessageW(List(), LVM_SETITEMSTATE, *rows.begin(), reinterpret_cast<LPARAM>(&focused));
+        testing::PumpMessages(D());
+    }
+    void FocusList() {
+        ::SendMessageW(D(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(List()), TRUE);
+        testing::PumpMessages(D());
+    }
+    // A double click with the mouse on the middle of a row.
+    void DoubleClickRow(int row) {
+        RECT place{};
+        place.left = LVIR_LABEL;
+        ::SendMessageW(List(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&place));
+        const LPARAM at = MAKELPARAM(place.left + 4, (place.top + place.bottom) / 2);
+        for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+            ::SendMessageW(List(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+        }
+        testing::PumpMessages(D());
+    }
     bool Enabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(D(), id)) != FALSE; }
 
     std::optional<std::vector<std::string>> listing;
@@ -121,6 +154,10 @@ protected:
     // What the user does while a delete command runs (the session dispatches messages).
     std::function<void()> duringDelete;
     std::string refusedAccount;
+    // The accounts the password dialog was opened for, and what the run gave back.
+    std::vector<std::string> passwordAsked;
+    HWND passwordDialogOwner = nullptr;
+    std::optional<bool> passwordAnswer = true;
 };
 
 TEST_F(AccountListDialogTest, ListsOnOpenNarrowsAsTheUserTypesAndSortsByTheTitle) {
@@ -280,6 +317,80 @@ TEST_F(AccountListDialogTest, StopAFailedCommandOrCancelLeaveTheRestAsTheyAre) {
         caption, [](HWND box) { ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); },
         [&] { Click(D(), IDC_ACCOUNT_DELETE); }));
     EXPECT_TRUE(deleted.empty());
+}
+
+TEST_F(AccountListDialogTest, SetsThePasswordOfTheOneSelectedAccountAndListsAgainWithItKept) {
+    Open({{"anna", "bert", "cora", "dirk"}});
+    EXPECT_FALSE(Enabled(IDC_ACCOUNT_SET_PASSWORD)) << "nothing selected";
+    SelectOnly({1, 2});
+    EXPECT_FALSE(Enabled(IDC_ACCOUNT_SET_PASSWORD)) << "several selected";
+    EXPECT_TRUE(Enabled(IDC_ACCOUNT_DELETE));
+    // Enter on a list of several selected does nothing either, and keeps the window open.
+    FocusList();
+    testing::PressKey(D(), VK_RETURN);
+    EXPECT_TRUE(passwordAsked.empty());
+    EXPECT_FALSE(dialog.EndedWith().has_value());
+
+    // The button: the dialog is the list window's, for the one account; the list is listed
+    // again and the account stays selected.
+    SelectOnly({1});
+    ASSERT_TRUE(Enabled(IDC_ACCOUNT_SET_PASSWORD));
+    Click(D(), IDC_ACCOUNT_SET_PASSWORD);
+    EXPECT_EQ(passwordAsked, std::vector<std::string>{"bert"});
+    EXPECT_EQ(passwordDialogOwner, D());
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(dialog.SelectedNames(), std::vector<std::string>{"bert"});
+
+    // Enter on the row, a double click and the context menu's item do the same; a run the
+    // server refused lists again too.
+    passwordAnswer = false;
+    FocusList();
+    testing::PressKey(D(), VK_RETURN);
+    EXPECT_EQ(runs, 3);
+    EXPECT_FALSE(dialog.EndedWith().has_value());
+    SelectOnly({3});
+    DoubleClickRow(3);
+    ::SendMessageW(D(), WM_COMMAND, IDM_ACCOUNT_SET_PASSWORD, 0);
+    EXPECT_EQ(passwordAsked, (std::vector<std::string>{"bert", "bert", "dirk", "dirk"}));
+    EXPECT_EQ(runs, 5);
+
+    // Cancelled in the dialog (or refused while busy): nothing sent, nothing listed again.
+    passwordAnswer.reset();
+    Click(D(), IDC_ACCOUNT_SET_PASSWORD);
+    EXPECT_EQ(passwordAsked.size(), 5u);
+    EXPECT_EQ(runs, 5);
+    EXPECT_EQ(dialog.SelectedNames(), std::vector<std::string>{"dirk"});
+
+    // The filtered row is found again after the listing.
+    ::SendMessageW(D(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(D(), IDC_ACCOUNT_FILTER)),
+                   TRUE);
+    Type(D(), "c");
+    SelectOnly({0});
+    passwordAnswer = true;
+    Click(D(), IDC_ACCOUNT_SET_PASSWORD);
+    EXPECT_EQ(passwordAsked.back(), "cora");
+    EXPECT_EQ(dialog.SelectedNames(), std::vector<std::string>{"cora"});
+}
+
+TEST_F(AccountListDialogTest, EnterInTheFilterGoesToTheListAndDeleteOnTheListAsksToDelete) {
+    Open(std::vector<std::string>{"anna", "bert"});
+    ASSERT_EQ(testing::FocusedControl(D()), ::GetDlgItem(D(), IDC_ACCOUNT_FILTER));
+    testing::PressKey(D(), VK_RETURN);
+    EXPECT_EQ(testing::FocusedControl(D()), List());
+    EXPECT_FALSE(dialog.EndedWith().has_value());
+
+    // The context menu's item and the Delete key both go through the one confirmation.
+    SelectOnly({0});
+    ::SendMessageW(D(), WM_COMMAND, IDM_ACCOUNT_DELETE, 0);
+    testing::PumpMessages(D());
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, "確定要從伺服器 mail.example 刪除帳號「anna」嗎？");
+    SelectOnly({0});
+    FocusList();
+    testing::PressKey(D(), VK_DELETE);
+    ASSERT_EQ(watcher.Seen().size(), 2u);
+    EXPECT_EQ(watcher.Seen()[1].text, "確定要從伺服器 mail.example 刪除帳號「bert」嗎？");
+    EXPECT_EQ(deleted, (std::vector<std::string>{"anna", "bert"}));
 }
 
 }  // namespace

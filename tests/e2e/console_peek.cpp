@@ -12,11 +12,15 @@
 //                                     (no judgement; look again)
 //   console_peek view                 "TOP COUNT ROWS": the top row, the rows held, the rows the
 //                                     pane shows whole
+//   console_peek selected ID [TITLE]  the selected rows of a list view, one index a line
+//   console_peek syscommand ID        chooses the console's system menu item ID (the window
+//                                     manager keeps Alt+Space for its own menu)
 //   console_peek bad-dpi-change DPI   sends the console WM_DPICHANGED whose rectangle is an
 //                                     address of nothing, as a hostile caller could
 // TITLE names a top-level dialog (default: the console). Exit 1 when the window or the
 // control is not there, 2 for a wrong command line.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -306,13 +310,15 @@ int CheckPicture(HWND pane) {
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         std::fputs(
-            "usage: console_peek rows | text ID [TITLE] | rect ID [TITLE] | window [TITLE]\n",
+            "usage: console_peek rows | text ID [TITLE] | rect ID [TITLE] | selected ID [TITLE] | "
+            "window [TITLE] | syscommand ID\n",
             stderr);
         return 2;
     }
     const std::wstring command = argv[1];
-    const bool takesId = command == L"text" || command == L"rect";
-    const bool takesNumber = takesId || command == L"bad-dpi-change";
+    const bool takesId = command == L"text" || command == L"rect" || command == L"selected";
+    const bool takesNumber =
+        takesId || command == L"bad-dpi-change" || command == L"syscommand";
     if (takesNumber && argc < 3) return 2;
     const int titleArg = takesNumber ? 3 : command == L"rows" ? argc : 2;
     const HWND dialog = FindDialog(argc > titleArg ? argv[titleArg] : kConsoleTitle);
@@ -340,6 +346,11 @@ int wmain(int argc, wchar_t** argv) {
                               kUnmappedAddress, SMTO_ABORTIFHUNG, 5000, &ignored);
         return 0;
     }
+    if (command == L"syscommand") {
+        // Posted as the menu posts it: the item may open a modal window.
+        return ::PostMessageW(dialog, WM_SYSCOMMAND, std::wcstoul(argv[2], nullptr, 10), 0) ? 0
+                                                                                           : 1;
+    }
     if (command == L"window") {
         PrintRect(dialog);
         std::printf("%d\n", ::IsWindowVisible(dialog) ? 1 : 0);
@@ -350,6 +361,13 @@ int wmain(int argc, wchar_t** argv) {
         if (!control) return 1;
         if (command == L"text") {
             PrintUtf8(ControlText(control));
+        } else if (command == L"selected") {
+            // LVM_GETNEXTITEM carries no pointer, so it works across processes.
+            LRESULT row = -1;
+            while ((row = ::SendMessageW(control, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
+                                         LVNI_SELECTED)) >= 0) {
+                std::printf("%ld\n", static_cast<long>(row));
+            }
         } else {
             PrintRect(control);
         }

@@ -721,3 +721,91 @@ scenario_hostile_dpi_message() {
   e2e_log "ok: the malformed DPI change left the console as it was"
   shot after-bad-message "The console after a malformed DPI-change message from another process: nothing moved"
 }
+
+# The account list window: filled from the server, narrowed as typed, two accounts deleted with
+# one confirmation, then a password set from the selection through the edit dialog.
+readonly ACCOUNT_LIST='帳號清單'
+readonly ACCOUNT_LIST_MENU_ITEM=48  # IDM_ACCOUNT_LIST of the system menu
+
+# Accounts written into the server's store before it starts again (all with the admin
+# password's hash: each of them would cost a password hash through AUSR).
+seed_accounts() {
+  stop_server
+  local db=$sdir/data/refserver.db hash name
+  hash=$(awk '$1 == "admin" { print $2 }' "$db")
+  for name in "$@"; do printf 'account %s %s\n' "$hash" "$name"; done >>"$db"
+  start_server
+}
+
+list_count_is() { [[ $(peek text 1222 "$ACCOUNT_LIST") == "$1" ]]; }
+selected_rows() { peek selected 1221 "$ACCOUNT_LIST" | tr '\n' ' '; }
+# The confirmation is a message box captioned like the console: a second window of that name.
+confirmation_shown() { (($(xdotool search --onlyvisible --name "^${CONSOLE_TITLE}\$" 2>/dev/null | wc -l) > 1)); }
+confirmation_gone() { ! confirmation_shown; }
+
+scenario_account_list_window() {
+  start_server
+  seed_accounts alice alina bob carol malik zed
+  seed_settings "SMTP=$server_addr" "Interval=0"
+  open_console
+  # The system menu's 帳號清單 item: the password prompt, then the window lists at once.
+  peek syscommand "$ACCOUNT_LIST_MENU_ITEM" >/dev/null
+  answer_admin_prompt "$ADMIN_PASSWORD"
+  wait_dialog "$ACCOUNT_LIST"
+  wait_until "$WAIT_LIMIT" "the six accounts counted" list_count_is '共 6 個帳號'
+  server_log_has 'QUSR: 250 (6 listed)' || fail "no listing in the server's log"
+  # The focus starts in the filter box; each letter narrows the list.
+  type_text 'a'
+  wait_until "$WAIT_LIMIT" "four shown after 'a'" list_count_is '顯示 4 個，共 6 個帳號'
+  type_text 'l'
+  wait_until "$WAIT_LIMIT" "three shown after 'al'" list_count_is '顯示 3 個，共 6 個帳號'
+  shot filtered "The account list filled from the server, narrowed to alice, alina and malik by typing 'al'"
+
+  # Tab to the list, the first two rows (alice, alina) with Shift+Down, Delete, one confirmation.
+  key Tab Home shift+Down
+  selected_two() { [[ $(selected_rows) == '0 1 ' ]]; }
+  wait_until "$WAIT_LIMIT" "two rows selected" selected_two
+  key Delete
+  wait_until "$WAIT_LIMIT" "the confirmation" confirmation_shown
+  shot confirm-delete "One confirmation for the two selected accounts (Cancel is its default button)"
+  # Cancel is the default: Tab to 確定, then Space presses it.
+  key Tab space
+  wait_until "$WAIT_LIMIT" "confirmation closed" confirmation_gone
+  # Three dialogues one after another, each with the server's password check.
+  wait_until $((WAIT_LIMIT * 3)) "listed again after the deletes" list_count_is '顯示 1 個，共 4 個帳號'
+  expect_eq "$(server_log | grep -c 'DUSR')" 2 "two delete commands reached the server"
+  server_log_has 'DUSR account=alice: 250' || fail "alice was not deleted"
+  server_log_has 'DUSR account=alina: 250' || fail "alina was not deleted"
+  expect_eq "$(awk '$1 == "account" { print $3 }' "$sdir/data/refserver.db" | tr '\n' ' ')" \
+    'bob carol malik zed ' "the server's store holds the other four"
+  shot deleted "After the deletes: malik alone is shown, four accounts left"
+
+  # malik's password from the keyboard: Home selects it, Shift+F10 opens the list's menu, P
+  # chooses 設定密碼; the edit dialog opens with the name filled in and the focus on OK.
+  key Home
+  selected_one() { [[ $(selected_rows) == '0 ' ]]; }
+  wait_until "$WAIT_LIMIT" "malik selected" selected_one
+  key shift+F10
+  # The menu is one more window of the console's process on screen.
+  list_menu_open() { (($(xdotool search --onlyvisible --classname '^pelorin\.exe$' 2>/dev/null | wc -l) > 2)); }
+  wait_until "$WAIT_LIMIT" "the list's context menu" list_menu_open
+  shot menu "The list's context menu from Shift+F10: 設定密碼 and 刪除 with their access keys"
+  key p
+  wait_dialog '修改密碼'
+  expect_eq "$(peek text 1019 '修改密碼')" 'malik' "the edit dialog's account name filled in"
+  # Its tab order: OK, Cancel, the name, the password, its confirmation.
+  key Tab Tab Tab
+  type_text 'Harbour-5'
+  key Tab
+  type_text 'Harbour-5'
+  shot set-password "The edit dialog opened from the list for malik, both passwords typed"
+  key Return
+  wait_until "$WAIT_LIMIT" "dialog closed" dialog_gone '修改密碼'
+  wait_until "$WAIT_LIMIT" "EUSR in the server's log" server_log_has 'EUSR account=malik: 250'
+  expect_eq "$(server_log | grep -c 'EUSR')" 1 "one set-password command"
+  wait_until $((WAIT_LIMIT * 2)) "listed again" list_count_is '顯示 1 個，共 4 個帳號'
+  wait_until "$WAIT_LIMIT" "malik still selected" selected_one
+  shot password-set "Listed again after the password was set, malik still selected"
+  key Escape
+  wait_until "$WAIT_LIMIT" "list window closed" dialog_gone "$ACCOUNT_LIST"
+}
