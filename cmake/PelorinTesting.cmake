@@ -6,11 +6,11 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(${PELORIN_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# Test code is compiled to build quickly, not to run fast: at -O2 -g the test sources took about
-# twice as long. -O1 still gives the sanitizers and a failing test's backtrace what they need
-# (line tables). The programs under test keep their flags, so the windows build still shares its
-# compiler cache with windows-release.
-set(PELORIN_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+# Test code is compiled to build quickly, not to run fast: at -O2 -g the test sources took four
+# times as long, and the test bodies are glue around the code under test. Line tables are all a
+# failing test's backtrace needs. The programs under test keep their flags, so the windows build
+# still shares its compiler cache with windows-release.
+set(PELORIN_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O0;-g1>")
 
 foreach(gtarget gtest gtest_main gmock gmock_main)
   target_compile_options(${gtarget} PRIVATE "${PELORIN_TEST_COMPILE_OPTIONS}")
@@ -33,6 +33,7 @@ function(pelorin_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_precompile_headers(${name} REUSE_FROM pelorin_test_headers)
   # GUI: tests whose windows take the foreground (and with it the keyboard focus) from each
   # other run one at a time; the others still run beside them.
   set(gui_properties)

@@ -10,4 +10,6 @@ pelorin_compiler_cache() {
   # Paths below the clone are hashed relative to it, and the build folder is not hashed: both
   # Windows build folders sit at the same depth, so the debug information's relative paths hold.
   export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  # The tests' precompiled header: without these ccache compiles every test source itself.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 }

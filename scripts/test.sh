@@ -28,18 +28,21 @@ status=0
 logs=$root/build/test-logs
 mkdir -p "$logs"
 rm -f "$logs/package.log"
-# The i686 build is checked here too: win32-release compiles every program that ships.
-step "packages: windows-release and win32-release into dist/"
-packaged=
-if bash "$here/package.sh"; then
-  packaged=1
-else
-  status=1
-fi
+# The i686 build is checked here too: win32-release compiles every program that ships. The
+# packages are built beside the native tests, which spend much of their time waiting on sockets
+# and timers; at the lowest priority the build takes only the time the tests leave.
+step "packages: windows-release and win32-release into dist/, beside the native tests"
+nice -n 19 bash "$here/package.sh" >"$logs/package-build.log" 2>&1 &
+package_build=$!
 
 step "tests: linux (native, ASan + UBSan)"
 ctest --preset linux 2>&1 | tee "$logs/linux.log"
 ((PIPESTATUS[0] == 0)) || status=1
+
+step "packages: waiting for the build (its output follows)"
+packaged=
+wait "$package_build" && packaged=1 || status=1
+cat "$logs/package-build.log"
 
 step "tests: windows (under Wine)"
 # shellcheck source=wine-env.sh
