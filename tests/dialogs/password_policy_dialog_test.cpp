@@ -139,8 +139,8 @@ TEST_F(PasswordPolicyDialogTest, ASourceThatFailsGivesNoSampleAndSaysWhy) {
 TEST_F(PasswordPolicyDialogTest, EnterPressesTheButtonTabbedTo) {
     Open();
     // Tab walks the boxes as they stand on the dialog, then the buttons.
-    const int order[] = {IDC_POLICY_MIN_LENGTH, IDC_POLICY_LOWER,  IDC_POLICY_UPPER,
-                         IDC_POLICY_DIGIT,      IDC_POLICY_SYMBOL, IDC_POLICY_NO_ACCOUNT_NAME,
+    const int order[] = {IDC_POLICY_MIN_LENGTH, IDC_POLICY_LOWER,   IDC_POLICY_UPPER,
+                         IDC_POLICY_DIGIT,      IDC_POLICY_SYMBOL,  IDC_POLICY_NO_ACCOUNT_NAME,
                          IDC_POLICY_SAMPLE,     IDC_POLICY_GENERATE};
     Click(D(), IDC_POLICY_ENABLED);
     for (const int id : order) {
