@@ -27,11 +27,24 @@ bool IconButton::SetIcon(int resourceId, int width, int height) {
 
 void IconButton::OnAttach() {
     const LONG_PTR style = ::GetWindowLongPtrW(Handle(), GWL_STYLE);
+    isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
     ::SetWindowLongPtrW(Handle(), GWL_STYLE, style | kAttachStyle);
 }
 
-bool IconButton::HandleMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
+bool IconButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
+        case WM_GETDLGCODE:
+            // An owner-drawn button answers as no push button at all, and the dialog then sends
+            // Enter to its default button (OK) even while Cancel has the focus.
+            result = DLGC_BUTTON | (isDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+            return true;
+        case BM_SETSTYLE:
+            // The dialog moves the default to the push button with the focus; the standard
+            // procedure would turn this one back into a plain push button, no longer drawn here.
+            isDefault = (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+            if (lParam != 0) ::InvalidateRect(Handle(), nullptr, TRUE);
+            result = 0;
+            return true;
         case WM_MOUSEMOVE:
             // Consumed: the standard button never sees mouse moves, so it does no hot
             // tracking of its own.

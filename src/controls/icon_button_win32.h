@@ -42,6 +42,9 @@ private:
     int iconHeight = 0;
     ThemeHandle theme;
     bool hovering = false;
+    // Whether the dialog made it its default button (BM_SETSTYLE), kept apart from the window
+    // style, which stays owner-drawn.
+    bool isDefault = false;
 };
 
 }  // namespace pelorin::controls

@@ -136,5 +136,29 @@ TEST_F(PasswordPolicyDialogTest, ASourceThatFailsGivesNoSampleAndSaysWhy) {
     EXPECT_FALSE(dialog.EndedWith().has_value());
 }
 
+TEST_F(PasswordPolicyDialogTest, EnterPressesTheButtonTabbedTo) {
+    Open();
+    // Tab walks the boxes as they stand on the dialog, then the buttons.
+    const int order[] = {IDC_POLICY_MIN_LENGTH, IDC_POLICY_LOWER,   IDC_POLICY_UPPER,
+                         IDC_POLICY_DIGIT,      IDC_POLICY_SYMBOL,  IDC_POLICY_NO_ACCOUNT_NAME,
+                         IDC_POLICY_SAMPLE,     IDC_POLICY_GENERATE};
+    Click(D(), IDC_POLICY_ENABLED);
+    for (const int id : order) {
+        testing::PressKey(D(), VK_TAB);
+        ASSERT_EQ(testing::FocusedControl(D()), ::GetDlgItem(D(), id)) << id;
+    }
+    testing::PressKey(D(), VK_RETURN);
+    EXPECT_FALSE(dialog.EndedWith().has_value()) << "Enter on 產生範例 makes a sample";
+    EXPECT_EQ(ItemText(D(), IDC_POLICY_SAMPLE).size(), 16u);
+
+    // Enter on 取消 after a change: nothing is taken.
+    testing::PressKey(D(), VK_TAB);
+    testing::PressKey(D(), VK_TAB);
+    ASSERT_EQ(testing::FocusedControl(D()), ::GetDlgItem(D(), IDCANCEL));
+    testing::PressKey(D(), VK_RETURN);
+    EXPECT_EQ(dialog.EndedWith(), IDCANCEL);
+    EXPECT_FALSE(dialog.policy.enabled);
+}
+
 }  // namespace
 }  // namespace pelorin::dialogs
