@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/row_outcome.h"
 #include "console/console_window_win32.h"
 #include "core/console_settings.h"
 #include "protocol/remembered_password.h"
@@ -48,6 +49,16 @@ public:
     // The delete command for one account, as the 刪除 button runs it once its dialog is
     // answered: true when the dialogue completed (the server took the account's deletion).
     bool DeleteAccount(const std::string& account);
+    // One row of an import (account_import_command_win32.cpp): the add (AUSR) or new-password
+    // (EUSR) command for one account, as the 新增 and 編輯 buttons run it once their dialog is
+    // answered. What the dialogue came to and, when it did not complete, why in plain words;
+    // nothing when refused while busy or cancelled at the password prompt.
+    struct AccountChange {
+        RowDialogue dialogue;
+        std::string reason;
+    };
+    std::optional<AccountChange> ChangeAccount(std::string_view keyword, const std::string& account,
+                                               const std::string& password);
 
     // The probe's session (keyword TEST, no password): replaces the last session and returns
     // what Run returns. Creating or running it may throw.
@@ -98,6 +109,8 @@ private:
     ServerKey runServer;
     // The accounts of the list run by ListAccounts, in the form the pane keeps them.
     std::optional<std::vector<std::string>> listedAccounts;
+    // Where the command run by ChangeAccount got to.
+    std::optional<RowDialogue> changeDialogue;
 };
 
 }  // namespace pelorin

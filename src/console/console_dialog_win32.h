@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/password_policy.h"
 #include "console/auto_monitor_win32.h"
 #include "console/command_runner_win32.h"
 #include "console/console_window_win32.h"
@@ -58,6 +59,11 @@ protected:
     // The system menu's "帳號清單": the account list window, listing through the command
     // runner (account_list_command_win32.cpp).
     void OnAccountList();
+    // The system menu's "匯入帳號": accounts added or given new passwords from a file, through
+    // the command runner (account_import_command_win32.cpp).
+    void OnAccountImport();
+    // The password policy the import checks rows against.
+    PasswordPolicy ImportPasswordPolicy() const;
 
 private:
     void EndProgram();

@@ -117,6 +117,10 @@ void ConsoleWindow::AddAboutItem() {
     if (!accountList.empty()) {
         ::AppendMenuW(systemMenu, MF_STRING, IDM_ACCOUNT_LIST, accountList.c_str());
     }
+    const std::wstring accountImport = win::LoadResourceText(IDS_IMPORT_MENU);
+    if (!accountImport.empty()) {
+        ::AppendMenuW(systemMenu, MF_STRING, IDM_ACCOUNT_IMPORT, accountImport.c_str());
+    }
     ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, item.c_str());
 }
 

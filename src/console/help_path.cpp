@@ -24,6 +24,7 @@ constexpr DialogHelpPage kDialogHelpPages[] = {
     {IDD_SERVER_LIST, "servers.html"},
     {IDD_SERVER_ENTRY, "servers.html"},
     {IDD_ACCOUNT_LIST, "accounts.html"},
+    {IDD_ACCOUNT_IMPORT, "accounts.html"},
 };
 
 }  // namespace
