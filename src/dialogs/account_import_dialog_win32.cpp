@@ -183,10 +183,11 @@ std::optional<BulkJobSetup> AccountImportDialog::ReadFields() {
         return refuse(ResourceText(IDS_IMPORT_NEEDS_RESULT), IDC_IMPORT_RESULT);
     }
     setup.generatedFile = win::Narrow(FieldText(Handle(), IDC_IMPORT_GENERATED));
-    const std::string rate = win::Narrow(FieldText(Handle(), IDC_IMPORT_RATE));
+    const std::string rateText = win::Narrow(FieldText(Handle(), IDC_IMPORT_RATE));
     unsigned perSecond = 0;
-    const auto [end, error] = std::from_chars(rate.data(), rate.data() + rate.size(), perSecond);
-    if (error != std::errc() || end != rate.data() + rate.size() || perSecond < 1 ||
+    const auto [end, error] =
+        std::from_chars(rateText.data(), rateText.data() + rateText.size(), perSecond);
+    if (error != std::errc() || end != rateText.data() + rateText.size() || perSecond < 1 ||
         perSecond > kMaxBulkRate) {
         return refuse(ResourceText(IDS_IMPORT_RATE_RANGE, {std::to_string(kMaxBulkRate)}),
                       IDC_IMPORT_RATE);
