@@ -263,8 +263,11 @@ void AccountImportDialog::ShowFault(const BulkJob& job, BulkFault fault) {
 }
 
 std::unique_ptr<BulkJob> AccountImportDialog::Prepare() {
+    // Read before the fields are disabled for the run, so that a refusal can point at one.
     std::optional<BulkJobSetup> setup = ReadFields();
     if (!setup) return nullptr;
+    busy = true;
+    UpdateButtons();
     rows.clear();
     ShowRows();
     SetStatus(ResourceText(IDS_IMPORT_CHECKING));
@@ -318,8 +321,6 @@ std::unique_ptr<BulkJob> AccountImportDialog::Prepare() {
 
 bool AccountImportDialog::Check() {
     if (busy) return false;
-    busy = true;
-    UpdateButtons();
     const bool ready = Prepare() != nullptr;
     busy = false;
     if (::IsWindow(Handle())) UpdateButtons();
@@ -356,8 +357,6 @@ std::string AccountImportDialog::RowOutcomeText(const BulkRowTask& task, BulkCha
 
 void AccountImportDialog::Run() {
     if (busy) return;
-    busy = true;
-    UpdateButtons();
     std::unique_ptr<BulkJob> job = Prepare();
     BulkFault fault = job ? job->Start() : BulkFault::kNone;
     if (!job || fault != BulkFault::kNone) {

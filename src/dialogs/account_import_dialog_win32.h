@@ -74,7 +74,8 @@ protected:
 private:
     // The fields as a job's setup; nothing (the user told why) when one is missing or wrong.
     std::optional<BulkJobSetup> ReadFields();
-    // The check behind 檢查 and 執行: a job ready to start, or null.
+    // The check behind 檢查 and 執行: a job ready to start, or null. Marks the window busy
+    // once the fields are read.
     std::unique_ptr<BulkJob> Prepare();
     void ShowFault(const BulkJob& job, BulkFault fault);
     void ShowRows();
