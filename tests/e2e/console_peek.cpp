@@ -17,6 +17,7 @@
 // TITLE names a top-level dialog (default: the console). Exit 1 when the window or the
 // control is not there, 2 for a wrong command line.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -306,12 +307,13 @@ int CheckPicture(HWND pane) {
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         std::fputs(
-            "usage: console_peek rows | text ID [TITLE] | rect ID [TITLE] | window [TITLE]\n",
+            "usage: console_peek rows | text ID [TITLE] | rect ID [TITLE] | progress ID [TITLE] | "
+            "window [TITLE]\n",
             stderr);
         return 2;
     }
     const std::wstring command = argv[1];
-    const bool takesId = command == L"text" || command == L"rect";
+    const bool takesId = command == L"text" || command == L"rect" || command == L"progress";
     const bool takesNumber = takesId || command == L"bad-dpi-change";
     if (takesNumber && argc < 3) return 2;
     const int titleArg = takesNumber ? 3 : command == L"rows" ? argc : 2;
@@ -350,6 +352,10 @@ int wmain(int argc, wchar_t** argv) {
         if (!control) return 1;
         if (command == L"text") {
             PrintUtf8(ControlText(control));
+        } else if (command == L"progress") {
+            // A progress bar's position and the top of its range.
+            std::printf("%d %d\n", static_cast<int>(::SendMessageW(control, PBM_GETPOS, 0, 0)),
+                        static_cast<int>(::SendMessageW(control, PBM_GETRANGE, FALSE, 0)));
         } else {
             PrintRect(control);
         }
