@@ -754,11 +754,20 @@ scenario_import_accounts() {
   expect_eq "$(peek text 1338 "$IMPORT_DIALOG")" 10 "the default pace"
   key alt+u
   answer_admin_prompt "$ADMIN_PASSWORD"
-  progress_started() { local pos; read -r pos _ < <(import_progress); ((pos >= 5)); }
-  wait_until "$WAIT_LIMIT" "the progress bar moving" progress_started
+  # The server's log is read while the rows go out: a cheap file, where each peek is a Wine
+  # process of its own on a loaded machine.
+  adds() { server_log | grep -c 'AUSR account=user[0-9]*: 250'; }
+  some_added() { (($(adds) >= 5)); }
+  wait_until 60 "the first adds in the server's log" some_added
+  local pos max
+  read -r pos max < <(import_progress)
+  ((pos >= 1 && pos < IMPORT_ROWS && max == IMPORT_ROWS)) || fail "the progress bar under way: $pos of $max"
+  checked "the progress bar under way ($pos of $max)"
   shot importing "The import under way: the progress bar, each row's outcome and 停止 in place of 關閉"
+  all_added() { (($(adds) == IMPORT_ROWS)); }
+  wait_until 300 "every add in the server's log" all_added
   import_finished() { [[ $(import_status) == 完成：* ]]; }
-  wait_until 120 "the import's end" import_finished
+  wait_until "$WAIT_LIMIT" "the import's end" import_finished
   expect_eq "$(import_status)" "完成：$IMPORT_ROWS 列成功，0 列被伺服器拒絕，0 列略過。結果檔：Z:${result//\//\\}" "the import's status"
   expect_eq "$(import_progress)" "$IMPORT_ROWS $IMPORT_ROWS" "the progress bar full"
   shot imported "Fifty accounts added: each row's outcome in the list, the progress bar full"
