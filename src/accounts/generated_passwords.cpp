@@ -22,10 +22,10 @@ GeneratedPasswords::Opened GeneratedPasswords::Open(const std::string& path, boo
     } else if (FileExists(path)) {
         return Opened::kExists;
     }
-    file = PrivateFile::Open(path,
-                             addsToEarlier ? PrivateFile::Opening::kAppendExisting
-                                           : PrivateFile::Opening::kCreateNew,
-                             reason);
+    file = PrivateFile::Open(
+        path,
+        addsToEarlier ? PrivateFile::Opening::kAppendExisting : PrivateFile::Opening::kCreateNew,
+        reason);
     if (!file) return Opened::kUnusable;
     if (!addsToEarlier && !file->Append(CsvLine({"account", "password"}), reason)) {
         file.reset();

@@ -39,8 +39,7 @@ public:
     };
     // The account's password: the one generated for it earlier, or a new one that follows the
     // policy, written to the file before it is returned.
-    Taken For(const std::string& account, const PasswordPolicy& policy,
-              const RandomSource& random);
+    Taken For(const std::string& account, const PasswordPolicy& policy, const RandomSource& random);
 
 private:
     std::map<std::string, std::string, std::less<>> earlier;

@@ -37,8 +37,7 @@ RowVerdict JudgeRow(const RowDialogue& dialogue, const std::string& reason) {
     } else if (dialogue.commandReplyCode) {
         verdict.outcome = RowOutcome::kRefused;
         verdict.serverLine = dialogue.commandReply;
-    } else if (dialogue.lastReplyCode != 0 && !dialogue.commandSent &&
-               dialogue.lastReplyToValue) {
+    } else if (dialogue.lastReplyCode != 0 && !dialogue.commandSent && dialogue.lastReplyToValue) {
         // The server refused the account's name or its password before the command was whole.
         verdict.outcome = RowOutcome::kRefused;
         verdict.serverLine = dialogue.lastReply;

@@ -16,9 +16,9 @@ PasswordPolicy ConsoleDialog::ImportPasswordPolicy() const {
 void ConsoleDialog::OnAccountImport() {
     dialogs::AccountImportDialog dialog;
     dialog.listAccounts = [this] { return commands.ListAccounts(); };
-    dialog.changeAccount = [this](BulkChange change, const std::string& account,
-                                  const std::string& password)
-        -> std::optional<dialogs::AccountImportDialog::RowRun> {
+    dialog.changeAccount =
+        [this](BulkChange change, const std::string& account,
+               const std::string& password) -> std::optional<dialogs::AccountImportDialog::RowRun> {
         std::optional<CommandRunner::AccountChange> ran = commands.ChangeAccount(
             change == BulkChange::kAdd ? kAddAccountKeyword : kEditAccountKeyword, account,
             password);

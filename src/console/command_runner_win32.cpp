@@ -181,7 +181,8 @@ std::optional<CommandRunner::AccountChange> CommandRunner::ChangeAccount(
     std::string_view keyword, const std::string& account, const std::string& password) {
     if (RefuseWhileBusy() || !EnsureAdminPassword()) return std::nullopt;
     changeDialogue.emplace();
-    const bool ran = StartCommand(RememberedAdminPassword(), std::string(keyword), account, password);
+    const bool ran =
+        StartCommand(RememberedAdminPassword(), std::string(keyword), account, password);
     AccountChange change{std::move(*changeDialogue), {}};
     changeDialogue.reset();
     if (!ran) {

@@ -64,8 +64,7 @@ void AddFailureReason(MessagePane& pane, const AdminSession& session, const std:
     if (!line.empty()) pane.AddError(line);
 }
 
-std::string FailureReasonText(const AdminSession& session, const std::string& host,
-                              unsigned port) {
+std::string FailureReasonText(const AdminSession& session, const std::string& host, unsigned port) {
     return ReasonLine(session, PeerText(host, port));
 }
 

@@ -13,7 +13,6 @@ void AddFailureReason(MessagePane& pane, const AdminSession& session, const std:
                       unsigned port);
 // The same words as plain text (one "%" for "%"), for a file; empty where the pane gets no
 // line.
-std::string FailureReasonText(const AdminSession& session, const std::string& host,
-                              unsigned port);
+std::string FailureReasonText(const AdminSession& session, const std::string& host, unsigned port);
 
 }  // namespace pelorin

@@ -23,10 +23,13 @@ namespace {
 constexpr wchar_t kResultSuffix[] = L"-result.csv";
 constexpr wchar_t kGeneratedSuffix[] = L"-passwords.csv";
 
-constexpr std::array<int, 7> kButtonIds = {
-    IDC_IMPORT_FILE_BROWSE, IDC_IMPORT_RESULT_BROWSE, IDC_IMPORT_GENERATED_BROWSE,
-    IDC_IMPORT_CHECK,       IDC_IMPORT_RUN,           IDC_IMPORT_STOP,
-    IDCANCEL};
+constexpr std::array<int, 7> kButtonIds = {IDC_IMPORT_FILE_BROWSE,
+                                           IDC_IMPORT_RESULT_BROWSE,
+                                           IDC_IMPORT_GENERATED_BROWSE,
+                                           IDC_IMPORT_CHECK,
+                                           IDC_IMPORT_RUN,
+                                           IDC_IMPORT_STOP,
+                                           IDCANCEL};
 
 // The fields grow with the window's width and the list with both; the progress and the status
 // stay under the list, the buttons at the right edge, 停止 and 關閉 at the bottom right.
@@ -71,8 +74,8 @@ std::string Alternative(unsigned id, std::size_t index, const std::string& value
 std::wstring FieldText(HWND dialog, int id) {
     const HWND field = ::GetDlgItem(dialog, id);
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(field)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(field, text.data(),
-                                                          static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
     while (!text.empty() && text.back() == L' ') text.pop_back();
     while (!text.empty() && text.front() == L' ') text.erase(0, 1);
     return text;
@@ -177,7 +180,8 @@ std::optional<BulkJobSetup> AccountImportDialog::ReadFields() {
                        ? BulkChange::kNewPassword
                        : BulkChange::kAdd;
     setup.accountFile = win::Narrow(FieldText(Handle(), IDC_IMPORT_FILE));
-    if (setup.accountFile.empty()) return refuse(ResourceText(IDS_IMPORT_NEEDS_FILE), IDC_IMPORT_FILE);
+    if (setup.accountFile.empty())
+        return refuse(ResourceText(IDS_IMPORT_NEEDS_FILE), IDC_IMPORT_FILE);
     setup.resultFile = win::Narrow(FieldText(Handle(), IDC_IMPORT_RESULT));
     if (setup.resultFile.empty()) {
         return refuse(ResourceText(IDS_IMPORT_NEEDS_RESULT), IDC_IMPORT_RESULT);
@@ -234,9 +238,9 @@ void AccountImportDialog::ShowFault(const BulkJob& job, BulkFault fault) {
                                  Alternative(IDS_IMPORT_RESULT_REASONS, reason == "open" ? 0 : 1)});
             break;
         case BulkFault::kResultFileTooLarge:
-            text = ResourceText(IDS_IMPORT_FAULT_RESULT,
-                                {setup.resultFile,
-                                 Alternative(IDS_IMPORT_RESULT_REASONS, 2, resultBound)});
+            text = ResourceText(
+                IDS_IMPORT_FAULT_RESULT,
+                {setup.resultFile, Alternative(IDS_IMPORT_RESULT_REASONS, 2, resultBound)});
             break;
         case BulkFault::kResultFileNotResult:
             text = ResourceText(IDS_IMPORT_FAULT_RESULT,
@@ -254,8 +258,8 @@ void AccountImportDialog::ShowFault(const BulkJob& job, BulkFault fault) {
             break;
         case BulkFault::kNoRandom:
         case BulkFault::kNotGenerated:
-            text = ResourceText(IDS_IMPORT_FAULT_PASSWORD,
-                                {std::to_string(job.FaultLine()), reason});
+            text =
+                ResourceText(IDS_IMPORT_FAULT_PASSWORD, {std::to_string(job.FaultLine()), reason});
             break;
     }
     ShowRows();
@@ -276,8 +280,7 @@ std::unique_ptr<BulkJob> AccountImportDialog::Prepare() {
     if (fault == BulkFault::kNone && setup->generatedFile.empty() && job->HasEmptyPassword()) {
         // Empty password cells are to be generated: the file for them beside the account file,
         // shown in its field, where a new run finds none.
-        const std::wstring suggested =
-            Beside(win::Widen(setup->accountFile), kGeneratedSuffix);
+        const std::wstring suggested = Beside(win::Widen(setup->accountFile), kGeneratedSuffix);
         SetItemText(IDC_IMPORT_GENERATED, win::Narrow(suggested));
         setup->generatedFile = win::Narrow(suggested);
         job = std::make_unique<BulkJob>(*setup, random);
@@ -295,9 +298,8 @@ std::unique_ptr<BulkJob> AccountImportDialog::Prepare() {
         return nullptr;
     }
     const std::unordered_set<std::string> names(listed->begin(), listed->end());
-    fault = job->Check([&names](std::string_view name) {
-        return names.count(std::string(name)) != 0;
-    });
+    fault =
+        job->Check([&names](std::string_view name) { return names.count(std::string(name)) != 0; });
     if (fault != BulkFault::kNone) {
         ShowFault(*job, fault);
         return nullptr;
@@ -476,11 +478,12 @@ void AccountImportDialog::ShowRunning(bool on) {
 }
 
 void AccountImportDialog::UpdateButtons() {
-    static constexpr int kFields[] = {
-        IDC_IMPORT_ADD,         IDC_IMPORT_RESET,         IDC_IMPORT_FILE,
-        IDC_IMPORT_FILE_BROWSE, IDC_IMPORT_RESULT,        IDC_IMPORT_RESULT_BROWSE,
-        IDC_IMPORT_GENERATED,   IDC_IMPORT_GENERATED_BROWSE, IDC_IMPORT_RATE,
-        IDC_IMPORT_SKIP,        IDC_IMPORT_CHECK,         IDC_IMPORT_RUN};
+    static constexpr int kFields[] = {IDC_IMPORT_ADD,       IDC_IMPORT_RESET,
+                                      IDC_IMPORT_FILE,      IDC_IMPORT_FILE_BROWSE,
+                                      IDC_IMPORT_RESULT,    IDC_IMPORT_RESULT_BROWSE,
+                                      IDC_IMPORT_GENERATED, IDC_IMPORT_GENERATED_BROWSE,
+                                      IDC_IMPORT_RATE,      IDC_IMPORT_SKIP,
+                                      IDC_IMPORT_CHECK,     IDC_IMPORT_RUN};
     for (const int id : kFields) ::EnableWindow(Item(id), busy ? FALSE : TRUE);
     // A control that lost its use while it had the focus hands the focus to the list.
     const HWND focus = ::GetFocus();
@@ -538,9 +541,8 @@ void AccountImportDialog::GiveRowText(LVITEMW& item) {
 void AccountImportDialog::FitColumns() {
     RECT client{};
     ::GetClientRect(listView.Handle(), &client);
-    const int used =
-        static_cast<int>(::SendMessageW(listView.Handle(), LVM_GETCOLUMNWIDTH, 0, 0)) +
-        static_cast<int>(::SendMessageW(listView.Handle(), LVM_GETCOLUMNWIDTH, 1, 0));
+    const int used = static_cast<int>(::SendMessageW(listView.Handle(), LVM_GETCOLUMNWIDTH, 0, 0)) +
+                     static_cast<int>(::SendMessageW(listView.Handle(), LVM_GETCOLUMNWIDTH, 1, 0));
     const int rest = std::max<int>(client.right - used, kAccountColumnWidth);
     ::SendMessageW(listView.Handle(), LVM_SETCOLUMNWIDTH, 2, rest);
 }
@@ -557,8 +559,8 @@ void AccountImportDialog::Browse(FileRole role) {
     const int field = role == FileRole::kAccounts ? IDC_IMPORT_FILE
                       : role == FileRole::kResult ? IDC_IMPORT_RESULT
                                                   : IDC_IMPORT_GENERATED;
-    const std::wstring chosen = chooseFile ? chooseFile(Handle(), role, FieldText(Handle(), field))
-                                           : std::wstring();
+    const std::wstring chosen =
+        chooseFile ? chooseFile(Handle(), role, FieldText(Handle(), field)) : std::wstring();
     if (chosen.empty()) return;
     SetItemText(field, win::Narrow(chosen));
 }
@@ -630,10 +632,10 @@ std::wstring ChooseImportFile(HWND owner, AccountImportDialog::FileRole role,
     win::FileQuestion question;
     question.saving = role != AccountImportDialog::FileRole::kAccounts;
     question.filterTextId = IDS_IMPORT_FILE_FILTER;
-    question.titleTextId = role == AccountImportDialog::FileRole::kAccounts ? IDS_IMPORT_CHOOSE_ACCOUNTS
-                           : role == AccountImportDialog::FileRole::kResult
-                               ? IDS_IMPORT_CHOOSE_RESULT
-                               : IDS_IMPORT_CHOOSE_GENERATED;
+    question.titleTextId =
+        role == AccountImportDialog::FileRole::kAccounts ? IDS_IMPORT_CHOOSE_ACCOUNTS
+        : role == AccountImportDialog::FileRole::kResult ? IDS_IMPORT_CHOOSE_RESULT
+                                                         : IDS_IMPORT_CHOOSE_GENERATED;
     question.defaultExtension = L"csv";
     question.suggestedName = current;
     return win::AskFilePath(owner, question).path;

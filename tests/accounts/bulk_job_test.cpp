@@ -84,7 +84,9 @@ protected:
 };
 
 TEST_F(BulkJobTest, ARunRecordsEachRowAndTheSameResultFileResumesWithoutSendingAgain) {
-    Write("accounts.csv", "\xEF\xBB\xBF" "account,password\r\nalice,pw-a\r\nbob,pw-b\r\ncarol,pw-c\r\n");
+    Write("accounts.csv",
+          "\xEF\xBB\xBF"
+          "account,password\r\nalice,pw-a\r\nbob,pw-b\r\ncarol,pw-c\r\n");
     BulkJob first(Setup(), Counter());
     ASSERT_EQ(first.ReadFiles(), BulkFault::kNone);
     ASSERT_EQ(first.Check(Listed()), BulkFault::kNone);
@@ -108,7 +110,8 @@ TEST_F(BulkJobTest, ARunRecordsEachRowAndTheSameResultFileResumesWithoutSendingA
     ASSERT_EQ(second.Check(Listed()), BulkFault::kNone);
     EXPECT_TRUE(second.Refusals().empty()) << "rows done before are not checked again";
     std::vector<RowAction> actions;
-    EXPECT_EQ(RunAll(second, [](const AccountRow&) { return Accepted(); }, &actions),
+    EXPECT_EQ(RunAll(
+                  second, [](const AccountRow&) { return Accepted(); }, &actions),
               (std::vector<std::string>{"carol"}));
     EXPECT_EQ(actions, (std::vector<RowAction>{RowAction::kDoneBefore, RowAction::kLandedBefore,
                                                RowAction::kSend}));
@@ -141,7 +144,8 @@ TEST_F(BulkJobTest, RefusedRowsBlockTheRunUnlessSkipped) {
         EXPECT_EQ(job.Blocked(), !skip);
         if (!skip) continue;
         std::vector<RowAction> actions;
-        EXPECT_EQ(RunAll(job, [](const AccountRow&) { return Accepted(); }, &actions),
+        EXPECT_EQ(RunAll(
+                      job, [](const AccountRow&) { return Accepted(); }, &actions),
                   (std::vector<std::string>{"alice"}));
         EXPECT_EQ(actions, (std::vector<RowAction>{RowAction::kSend, RowAction::kSkipped,
                                                    RowAction::kSkipped, RowAction::kSkipped}));
@@ -162,7 +166,8 @@ TEST_F(BulkJobTest, GeneratedPasswordsGoToTheirFileOnlyAndAResumeUsesThemAgain) 
     EXPECT_EQ(RunAll(first, reply), (std::vector<std::string>{"alice", "bob"}));
     const std::string alice = passwords["alice"], bob = passwords["bob"];
     EXPECT_GE(alice.size(), 16u);
-    EXPECT_EQ(Read("generated.csv"), "account,password\r\nalice," + alice + "\r\nbob," + bob + "\r\n");
+    EXPECT_EQ(Read("generated.csv"),
+              "account,password\r\nalice," + alice + "\r\nbob," + bob + "\r\n");
     EXPECT_EQ(Read("result.csv").find(alice), std::string::npos);
     EXPECT_EQ(Read("result.csv").find(bob), std::string::npos);
 #ifndef _WIN32
@@ -179,7 +184,8 @@ TEST_F(BulkJobTest, GeneratedPasswordsGoToTheirFileOnlyAndAResumeUsesThemAgain) 
     EXPECT_EQ(RunAll(second, [](const AccountRow&) { return Accepted(); }),
               (std::vector<std::string>{"bob"}));
     EXPECT_EQ(passwords["bob"], bob);
-    EXPECT_EQ(Read("generated.csv"), "account,password\r\nalice," + alice + "\r\nbob," + bob + "\r\n");
+    EXPECT_EQ(Read("generated.csv"),
+              "account,password\r\nalice," + alice + "\r\nbob," + bob + "\r\n");
 
     // A new run (another result file) never writes into the file that is there.
     setup.resultFile = PathOf("other-result.csv");
@@ -238,18 +244,36 @@ TEST(RowOutcomeTest, WhatARowsDialogueCameTo) {
         bool stops;
     };
     const Case cases[] = {
-        {"accepted", {true, 250, "250 OK", 250, "250 OK", false}, RowOutcome::kDone, "250 OK",
+        {"accepted",
+         {true, 250, "250 OK", 250, "250 OK", false},
+         RowOutcome::kDone,
+         "250 OK",
          false},
-        {"accepted, farewell refused", {true, 250, "250 OK", 500, "500 bye?", false},
-         RowOutcome::kDone, "250 OK", false},
-        {"command refused", {true, 550, "550 exists", 550, "550 exists", false},
-         RowOutcome::kRefused, "550 exists", false},
-        {"account name refused", {false, std::nullopt, {}, 501, "501 bad name", true},
-         RowOutcome::kRefused, "501 bad name", false},
-        {"admin password refused", {false, std::nullopt, {}, 535, "535 no", false},
-         RowOutcome::kNotSent, "why", true},
-        {"sent, no reply", {true, std::nullopt, {}, 334, "334", true}, RowOutcome::kUncertain,
-         "why", true},
+        {"accepted, farewell refused",
+         {true, 250, "250 OK", 500, "500 bye?", false},
+         RowOutcome::kDone,
+         "250 OK",
+         false},
+        {"command refused",
+         {true, 550, "550 exists", 550, "550 exists", false},
+         RowOutcome::kRefused,
+         "550 exists",
+         false},
+        {"account name refused",
+         {false, std::nullopt, {}, 501, "501 bad name", true},
+         RowOutcome::kRefused,
+         "501 bad name",
+         false},
+        {"admin password refused",
+         {false, std::nullopt, {}, 535, "535 no", false},
+         RowOutcome::kNotSent,
+         "why",
+         true},
+        {"sent, no reply",
+         {true, std::nullopt, {}, 334, "334", true},
+         RowOutcome::kUncertain,
+         "why",
+         true},
         {"never connected", {}, RowOutcome::kNotSent, "why", true},
     };
     for (const Case& c : cases) {

@@ -44,15 +44,14 @@ protected:
             ++listings;
             return std::vector<std::string>(onServer.begin(), onServer.end());
         };
-        dialog.changeAccount = [this](BulkChange change, const std::string& account,
-                                      const std::string& password)
-            -> std::optional<AccountImportDialog::RowRun> {
+        dialog.changeAccount =
+            [this](BulkChange change, const std::string& account,
+                   const std::string& password) -> std::optional<AccountImportDialog::RowRun> {
             sent.push_back(account);
             passwords[account] = password;
-            progressShown.push_back(
-                ::IsWindowVisible(::GetDlgItem(D(), IDC_IMPORT_PROGRESS)) &&
-                ::IsWindowVisible(::GetDlgItem(D(), IDC_IMPORT_STOP)) &&
-                !::IsWindowVisible(::GetDlgItem(D(), IDCANCEL)));
+            progressShown.push_back(::IsWindowVisible(::GetDlgItem(D(), IDC_IMPORT_PROGRESS)) &&
+                                    ::IsWindowVisible(::GetDlgItem(D(), IDC_IMPORT_STOP)) &&
+                                    !::IsWindowVisible(::GetDlgItem(D(), IDCANCEL)));
             if (duringCommand) duringCommand(account);
             AccountImportDialog::RowRun run;
             run.dialogue.commandSent = true;
@@ -66,8 +65,7 @@ protected:
             }
             return run;
         };
-        dialog.chooseFile = [this](HWND, AccountImportDialog::FileRole role,
-                                   const std::wstring&) {
+        dialog.chooseFile = [this](HWND, AccountImportDialog::FileRole role, const std::wstring&) {
             return role == AccountImportDialog::FileRole::kAccounts
                        ? (folder / "staff.csv").wstring()
                        : std::wstring();
@@ -105,8 +103,9 @@ protected:
 
 TEST_F(AccountImportDialogTest, TheCheckListsEveryRefusalByLineAndNothingIsSentUnlessSkipped) {
     onServer = {"taken"};
-    Open("account,password\r\nalice,Pw-1\r\ntaken,Pw-2\r\nalice,Pw-3\r\n\xF0\x9F\x98\x80,Pw-4\r\n"
-         "bob,Pw-5\r\n");
+    Open(
+        "account,password\r\nalice,Pw-1\r\ntaken,Pw-2\r\nalice,Pw-3\r\n\xF0\x9F\x98\x80,Pw-4\r\n"
+        "bob,Pw-5\r\n");
     EXPECT_TRUE(testing::CentredOver(D(), owner.Handle()));
     EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(D(), IDC_IMPORT_CHECK), GWL_STYLE) & BS_OWNERDRAW);
     EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(D(), IDC_IMPORT_LIST), GWL_STYLE) & LVS_OWNERDATA);
@@ -116,9 +115,9 @@ TEST_F(AccountImportDialogTest, TheCheckListsEveryRefusalByLineAndNothingIsSentU
 
     Click(D(), IDC_IMPORT_CHECK);
     EXPECT_EQ(listings, 1);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"3 taken 伺服器已有這個帳號",
-                                                 "4 alice 與第 2 行重複",
-                                                 "5 \xF0\x9F\x98\x80 帳號名稱無法以 Big5 傳送"}));
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"3 taken 伺服器已有這個帳號", "4 alice 與第 2 行重複",
+                                        "5 \xF0\x9F\x98\x80 帳號名稱無法以 Big5 傳送"}));
     EXPECT_EQ(dialog.StatusText(),
               "5 列中有 3 列被拒（見清單）。有被拒的列時不送出任何指令，除非勾選略過被拒的列。");
     testing::SaveWindowScreenshot(D(), testing::kScreenshotFolder, "account_import_refused");
@@ -131,14 +130,13 @@ TEST_F(AccountImportDialogTest, TheCheckListsEveryRefusalByLineAndNothingIsSentU
     Click(D(), IDC_IMPORT_RUN);
     EXPECT_EQ(sent, (std::vector<std::string>{"alice", "bob"}));
     EXPECT_EQ(progressShown, (std::vector<bool>{true, true}));
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"2 alice 已新增", "3 taken 略過：伺服器已有這個帳號",
-                                                 "4 alice 略過：與第 2 行重複",
-                                                 "5 \xF0\x9F\x98\x80 略過：帳號名稱無法以 Big5 傳送",
-                                                 "6 bob 已新增"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{
+                           "2 alice 已新增", "3 taken 略過：伺服器已有這個帳號",
+                           "4 alice 略過：與第 2 行重複",
+                           "5 \xF0\x9F\x98\x80 略過：帳號名稱無法以 Big5 傳送", "6 bob 已新增"}));
     EXPECT_EQ(ProgressPosition(), 5);
-    EXPECT_EQ(dialog.StatusText(),
-              "完成：2 列成功，0 列被伺服器拒絕，3 列略過。結果檔：" +
-                  (folder / "staff-result.csv").string());
+    EXPECT_EQ(dialog.StatusText(), "完成：2 列成功，0 列被伺服器拒絕，3 列略過。結果檔：" +
+                                       (folder / "staff-result.csv").string());
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(D(), IDCANCEL)));
     EXPECT_EQ(FileText("staff-result.csv"),
               "row,account,outcome,server_line\r\n2,alice,sending,\r\n2,alice,done,250 OK\r\n"

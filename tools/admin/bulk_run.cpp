@@ -322,7 +322,8 @@ private:
     // written to the private file before it goes out. Empty when none could be had.
     std::optional<std::string> PasswordOf(const AccountRow& row, std::string& problem) {
         if (!row.password.empty()) return row.password;
-        GeneratedPasswords::Taken taken = generated.For(row.account, options.policy, SecureRandom32);
+        GeneratedPasswords::Taken taken =
+            generated.For(row.account, options.policy, SecureRandom32);
         switch (taken.failure) {
             case GeneratedPasswords::Failure::kNone:
                 return std::move(taken.password);
@@ -333,8 +334,8 @@ private:
                 problem = texts(Text::kRefuseNotGenerated);
                 break;
             case GeneratedPasswords::Failure::kUnwritable:
-                problem =
-                    texts(Text::kGeneratedFileUnusable, {options.generatedPasswordsFile, taken.reason});
+                problem = texts(Text::kGeneratedFileUnusable,
+                                {options.generatedPasswordsFile, taken.reason});
                 break;
         }
         return std::nullopt;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-
 #include "win/handles.h"
 #include "win/sockets_scope.h"
 #include "win/text.h"
