@@ -156,14 +156,17 @@ TEST_F(BulkJobTest, GeneratedPasswordsGoToTheirFileOnlyAndAResumeUsesThemAgain) 
     Write("accounts.csv", "account,password\nalice,\nbob,\n");
     BulkJobSetup setup = Setup();
     setup.generatedFile = PathOf("generated.csv");
-    BulkJob first(setup, Counter());
-    ASSERT_EQ(first.ReadFiles(), BulkFault::kNone);
-    EXPECT_TRUE(first.HasEmptyPassword());
-    ASSERT_EQ(first.Check(Listed()), BulkFault::kNone);
-    const auto reply = [](const AccountRow& row) {
-        return row.account == "bob" ? RowDialogue{} : Accepted();  // bob: connection lost
-    };
-    EXPECT_EQ(RunAll(first, reply), (std::vector<std::string>{"alice", "bob"}));
+    {
+        // Windows holds the private file for its writer alone: read once the run is over.
+        BulkJob first(setup, Counter());
+        ASSERT_EQ(first.ReadFiles(), BulkFault::kNone);
+        EXPECT_TRUE(first.HasEmptyPassword());
+        ASSERT_EQ(first.Check(Listed()), BulkFault::kNone);
+        const auto reply = [](const AccountRow& row) {
+            return row.account == "bob" ? RowDialogue{} : Accepted();  // bob: connection lost
+        };
+        EXPECT_EQ(RunAll(first, reply), (std::vector<std::string>{"alice", "bob"}));
+    }
     const std::string alice = passwords["alice"], bob = passwords["bob"];
     EXPECT_GE(alice.size(), 16u);
     EXPECT_EQ(Read("generated.csv"),
@@ -178,11 +181,13 @@ TEST_F(BulkJobTest, GeneratedPasswordsGoToTheirFileOnlyAndAResumeUsesThemAgain) 
 
     // Resumed: bob's one password is the one already written, and no line is added for him.
     onServer = {"alice"};
-    BulkJob second(setup, [] { return std::uint32_t{99}; });
-    ASSERT_EQ(second.ReadFiles(), BulkFault::kNone);
-    ASSERT_EQ(second.Check(Listed()), BulkFault::kNone);
-    EXPECT_EQ(RunAll(second, [](const AccountRow&) { return Accepted(); }),
-              (std::vector<std::string>{"bob"}));
+    {
+        BulkJob second(setup, [] { return std::uint32_t{99}; });
+        ASSERT_EQ(second.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(second.Check(Listed()), BulkFault::kNone);
+        EXPECT_EQ(RunAll(second, [](const AccountRow&) { return Accepted(); }),
+                  (std::vector<std::string>{"bob"}));
+    }
     EXPECT_EQ(passwords["bob"], bob);
     EXPECT_EQ(Read("generated.csv"),
               "account,password\r\nalice," + alice + "\r\nbob," + bob + "\r\n");
