@@ -776,8 +776,11 @@ scenario_import_accounts() {
     ((++resumes <= 5)) || fail "the import stopped more than 5 times: $(import_status)"
     e2e_log "the run stopped ($(import_status)); resumed with the same result file"
     key alt+u
-    resumed() { [[ $(import_status) != 已停止* ]]; }
+    # A reply that came too late to the admin password counts as its refusal: the prompt asks
+    # for it again.
+    resumed() { dialog_shown "$ADMIN_DIALOG" || [[ $(import_status) != 已停止* ]]; }
     wait_until "$WAIT_LIMIT" "the resumed run" resumed
+    dialog_shown "$ADMIN_DIALOG" && answer_admin_prompt "$ADMIN_PASSWORD"
   done
   wait_until "$WAIT_LIMIT" "the import's end" import_finished
   expect_eq "$(import_status)" "完成：$IMPORT_ROWS 列成功，0 列被伺服器拒絕，0 列略過。結果檔：Z:${result//\//\\}" "the import's status"
