@@ -78,6 +78,17 @@ ResultLog ReadResultLog(std::string_view bytes) {
     return log;
 }
 
+std::string ResultFileLead(std::string_view existing) {
+    std::string lead;
+    if (!existing.empty() && existing.back() != '\n') lead = "\r\n";
+    if (existing.empty()) lead += ResultHeaderLine();
+    return lead;
+}
+
+bool StillToSend(ResumeStep step) {
+    return step == ResumeStep::kSend || step == ResumeStep::kUncertain;
+}
+
 ResumePlan PlanResume(const std::vector<AccountRow>& rows, const ResultLog& log,
                       BulkChange change,
                       const std::function<bool(std::string_view)>& listedOnServer) {

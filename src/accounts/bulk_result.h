@@ -16,6 +16,11 @@ namespace pelorin {
 // happens. "sending" is written before a row's command goes out and its outcome after it, so
 // a run cut short by the user, a lost connection or a crash resumes from the file without
 // sending any row twice. Never a password.
+
+// A result file holds a few records a row (sending, then the outcome) with the server's line;
+// a thousand bytes a row for the most rows an account file may have.
+inline constexpr std::size_t kMaxResultFileBytes = 100 * 1024 * 1024;
+
 enum class RowOutcome {
     kSending,    // the command is about to go out
     kDone,       // the server accepted it
@@ -45,6 +50,11 @@ struct ResultLog {
 
 ResultLog ReadResultLog(std::string_view bytes);
 
+// What goes into a result file holding `existing` before the run's first record: the header
+// for a new or empty file, and a line end after a record torn by a kill, so that the next
+// record starts on a line of its own.
+std::string ResultFileLead(std::string_view existing);
+
 // What a resumed run does with each row of the account file.
 enum class ResumeStep {
     kSend,            // never sent, or the connection failed before it was
@@ -53,6 +63,9 @@ enum class ResumeStep {
     kLandedBefore,    // an add cut short whose account the server now lists
     kUncertain,       // cut short after it went out and cannot be told: left to the user
 };
+
+// A row in this step still goes to the server (an uncertain new password is sent again).
+bool StillToSend(ResumeStep step);
 
 struct ResumePlan {
     std::vector<ResumeStep> steps;  // one for each row, in the account file's order

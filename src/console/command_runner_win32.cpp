@@ -9,6 +9,7 @@
 #include "dialogs/send_log_dialog_win32.h"
 #include "protocol/admin_session.h"
 #include "protocol/admin_vocabulary.h"
+#include "protocol/line_grammar.h"
 #include "protocol/listed_accounts.h"
 #include "resources/resource_ids.h"
 
@@ -195,6 +196,7 @@ std::optional<bool> CommandRunner::SetAccountPassword(HWND owner, const std::str
     if (RefuseWhileBusy() || !EnsureAdminPassword(owner)) return std::nullopt;
     dialogs::AccountPasswordDialog dialog;
     dialog.accountName = account;
+    dialog.passwordPolicy = passwordPolicy;
     if (dialog.RunModal(owner) != IDOK) return std::nullopt;
     // As the 編輯 button: the confirmation is the password sent.
     return StartCommand(RememberedAdminPassword(), std::string(kEditAccountKeyword),
@@ -202,7 +204,24 @@ std::optional<bool> CommandRunner::SetAccountPassword(HWND owner, const std::str
            session->LastOutcome() == AdminSession::Outcome::kCompleted;
 }
 
+std::optional<CommandRunner::AccountChange> CommandRunner::ChangeAccount(
+    std::string_view keyword, const std::string& account, const std::string& password) {
+    if (RefuseWhileBusy() || !EnsureAdminPassword()) return std::nullopt;
+    changeDialogue.emplace();
+    const bool ran =
+        StartCommand(RememberedAdminPassword(), std::string(keyword), account, password);
+    AccountChange change{std::move(*changeDialogue), {}};
+    changeDialogue.reset();
+    if (!ran) {
+        change.reason = kSessionFailedText;
+    } else if (session->LastOutcome() != AdminSession::Outcome::kCompleted) {
+        change.reason = FailureReasonText(*session, runServer.host, runServer.port);
+    }
+    return change;
+}
+
 void CommandRunner::OnLine(const SessionLine& line) {
+    if (changeDialogue) FollowRowLine(*changeDialogue, line, VisibleControls(line.text));
     if (!listedAccounts) return;
     if (std::optional<std::string> account = ListedAccount(line)) {
         listedAccounts->push_back(std::move(*account));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/password_policy.h"
+#include "accounts/row_outcome.h"
 #include "console/console_window_win32.h"
 #include "core/console_settings.h"
 #include "protocol/remembered_password.h"
@@ -54,6 +55,17 @@ public:
     // account's name filled in: nothing when nothing was sent (refused while busy, cancelled at
     // the prompt or in the dialog), else true when the dialogue completed.
     std::optional<bool> SetAccountPassword(HWND owner, const std::string& account);
+
+    // One row of an import (account_import_command_win32.cpp): the add (AUSR) or new-password
+    // (EUSR) command for one account, as the 新增 and 編輯 buttons run it once their dialog is
+    // answered. What the dialogue came to and, when it did not complete, why in plain words;
+    // nothing when refused while busy or cancelled at the password prompt.
+    struct AccountChange {
+        RowDialogue dialogue;
+        std::string reason;
+    };
+    std::optional<AccountChange> ChangeAccount(std::string_view keyword, const std::string& account,
+                                               const std::string& password);
 
     // The probe's session (keyword TEST, no password): replaces the last session and returns
     // what Run returns. Creating or running it may throw.
@@ -109,6 +121,8 @@ private:
     ServerKey runServer;
     // The accounts of the list run by ListAccounts, in the form the pane keeps them.
     std::optional<std::vector<std::string>> listedAccounts;
+    // Where the command run by ChangeAccount got to.
+    std::optional<RowDialogue> changeDialogue;
 };
 
 }  // namespace pelorin

@@ -73,6 +73,11 @@ bool ConsoleDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             return true;
         }
         case WM_SYSCOMMAND:
+            if ((static_cast<UINT>(wParam) & 0xFFF0) == IDM_ACCOUNT_IMPORT) {
+                OnAccountImport();
+                result = 0;
+                return true;
+            }
             if ((static_cast<UINT>(wParam) & 0xFFF0) == IDM_SERVER_LIST) {
                 OnServerList();
                 result = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/password_policy.h"
 #include "console/auto_monitor_win32.h"
 #include "console/command_runner_win32.h"
 #include "console/console_window_win32.h"
@@ -61,6 +62,12 @@ protected:
     // The system menu's "密碼原則": the policy dialog; OK stores the policy and puts it in
     // force for the account dialogs (password_policy_command_win32.cpp).
     void OnPasswordPolicy();
+
+    // The system menu's "匯入帳號": accounts added or given new passwords from a file, through
+    // the command runner (account_import_command_win32.cpp).
+    void OnAccountImport();
+    // The password policy the import checks rows against.
+    PasswordPolicy ImportPasswordPolicy() const;
 
 private:
     void EndProgram();

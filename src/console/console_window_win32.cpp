@@ -119,6 +119,11 @@ void ConsoleWindow::AddAboutItem() {
     }
     const std::wstring policy = win::LoadResourceText(IDS_POLICY_MENU);
     if (!policy.empty()) ::AppendMenuW(systemMenu, MF_STRING, IDM_PASSWORD_POLICY, policy.c_str());
+
+    const std::wstring accountImport = win::LoadResourceText(IDS_IMPORT_MENU);
+    if (!accountImport.empty()) {
+        ::AppendMenuW(systemMenu, MF_STRING, IDM_ACCOUNT_IMPORT, accountImport.c_str());
+    }
     ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, item.c_str());
 }
 

@@ -46,17 +46,26 @@ void ReplaceOnce(std::string& text, const std::string& mark, const std::string& 
     if (at != std::string::npos) text.replace(at, mark.size(), value);
 }
 
+std::string ReasonLine(const AdminSession& session, const std::string& peer) {
+    const unsigned id = ReasonTextId(session.LastFailure());
+    if (id == 0) return {};
+    std::string line = win::Narrow(win::LoadResourceText(IDS_REASON_LINE));
+    ReplaceOnce(line, "{1}", peer);
+    ReplaceOnce(line, "{2}", win::Narrow(win::LoadResourceText(id)));
+    return line;
+}
+
 }  // namespace
 
 void AddFailureReason(MessagePane& pane, const AdminSession& session, const std::string& host,
                       unsigned port) {
-    const unsigned id = ReasonTextId(session.LastFailure());
-    if (id == 0) return;
-    std::string line = win::Narrow(win::LoadResourceText(IDS_REASON_LINE));
     // The address is the user's own text, and a pane text is a format text.
-    ReplaceOnce(line, "{1}", DoublePercent(PeerText(host, port)));
-    ReplaceOnce(line, "{2}", win::Narrow(win::LoadResourceText(id)));
-    pane.AddError(line);
+    const std::string line = ReasonLine(session, DoublePercent(PeerText(host, port)));
+    if (!line.empty()) pane.AddError(line);
+}
+
+std::string FailureReasonText(const AdminSession& session, const std::string& host, unsigned port) {
+    return ReasonLine(session, PeerText(host, port));
 }
 
 }  // namespace pelorin

@@ -25,6 +25,7 @@ constexpr DialogHelpPage kDialogHelpPages[] = {
     {IDD_SERVER_ENTRY, "servers.html"},
     {IDD_ACCOUNT_LIST, "accounts.html"},
     {IDD_PASSWORD_POLICY, "password-policy.html"},
+    {IDD_ACCOUNT_IMPORT, "accounts.html"},
 };
 
 }  // namespace

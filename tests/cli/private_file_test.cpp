@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "private_file.h"
+#include "accounts/private_file.h"
 
 #ifdef _WIN32
 #include <windows.h>

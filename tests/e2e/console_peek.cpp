@@ -311,12 +311,13 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         std::fputs(
             "usage: console_peek rows | text ID [TITLE] | rect ID [TITLE] | selected ID [TITLE] | "
-            "window [TITLE] | syscommand ID\n",
+            "progress ID [TITLE] | window [TITLE] | syscommand ID\n",
             stderr);
         return 2;
     }
     const std::wstring command = argv[1];
-    const bool takesId = command == L"text" || command == L"rect" || command == L"selected";
+    const bool takesId = command == L"text" || command == L"rect" || command == L"selected" ||
+                         command == L"progress";
     const bool takesNumber =
         takesId || command == L"bad-dpi-change" || command == L"syscommand";
     if (takesNumber && argc < 3) return 2;
@@ -368,6 +369,10 @@ int wmain(int argc, wchar_t** argv) {
                                          LVNI_SELECTED)) >= 0) {
                 std::printf("%ld\n", static_cast<long>(row));
             }
+        } else if (command == L"progress") {
+            // A progress bar's position and the top of its range.
+            std::printf("%d %d\n", static_cast<int>(::SendMessageW(control, PBM_GETPOS, 0, 0)),
+                        static_cast<int>(::SendMessageW(control, PBM_GETRANGE, FALSE, 0)));
         } else {
             PrintRect(control);
         }

@@ -808,4 +808,88 @@ scenario_account_list_window() {
   shot password-set "Listed again after the password was set, malik still selected"
   key Escape
   wait_until "$WAIT_LIMIT" "list window closed" dialog_gone "$ACCOUNT_LIST"
+
+# Accounts from a CSV file through the import window, reached from the system menu with the
+# keyboard: fifty adds at the window's default pace, the progress bar full at the end, each
+# row's outcome in the list and the result file, each add once in the server's log; the same
+# result file given again sends nothing.
+readonly IMPORT_DIALOG='匯入帳號'
+readonly IMPORT_ROWS=50
+import_progress() { peek progress 1341 "$IMPORT_DIALOG"; }
+import_status() { peek text 1342 "$IMPORT_DIALOG"; }
+
+scenario_import_accounts() {
+  console_for_server 0
+  local csv=$sdir/staff.csv i
+  {
+    printf '\xef\xbb\xbfaccount,password\r\n'
+    for i in $(seq -w 1 "$IMPORT_ROWS"); do printf 'user%s,Garden-%s\r\n' "$i" "$i"; done
+  } >"$csv"
+  # openbox keeps Alt+Space for its own menu; with Shift it reaches the console, whose system
+  # menu opens as for Alt+Space.
+  key alt+shift+space
+  system_menu_open() { (($(xdotool search --onlyvisible --classname '^pelorin\.exe$' 2>/dev/null | wc -l) > 1)); }
+  wait_until "$WAIT_LIMIT" "the system menu" system_menu_open
+  shot system-menu "The console's system menu: 伺服器清單, 帳號清單, 匯入帳號 and 關於"
+  key i
+  wait_dialog "$IMPORT_DIALOG"
+  # The focus starts in the account file's field; the result file is suggested beside it.
+  type_text "Z:${csv//\//\\}"
+  local result=$sdir/staff-result.csv
+  result_suggested() { [[ $(peek text 1334 "$IMPORT_DIALOG") == "Z:${result//\//\\}" ]]; }
+  wait_until "$WAIT_LIMIT" "the result file suggested" result_suggested
+  expect_eq "$(peek text 1338 "$IMPORT_DIALOG")" 10 "the default pace"
+  key alt+u
+  answer_admin_prompt "$ADMIN_PASSWORD"
+  # The server's log is read while the rows go out: a cheap file, where each peek is a Wine
+  # process of its own on a loaded machine.
+  adds() { server_log | grep -c 'AUSR account=user[0-9]*: 250'; }
+  some_added() { (($(adds) >= 5)); }
+  wait_until 60 "the first adds in the server's log" some_added
+  local pos max
+  read -r pos max < <(import_progress)
+  ((pos >= 1 && pos < IMPORT_ROWS && max == IMPORT_ROWS)) || fail "the progress bar under way: $pos of $max"
+  checked "the progress bar under way ($pos of $max)"
+  shot importing "The import under way: the progress bar, each row's outcome and 停止 in place of 關閉"
+  # A run that lost its connection (a reply later than the session's deadline on a loaded
+  # machine) is given the same result file again, as the user would: it goes on from there.
+  import_finished() { [[ $(import_status) == 完成：* ]]; }
+  import_ended() { all_added || [[ $(import_status) == 已停止* ]]; }
+  all_added() { (($(adds) == IMPORT_ROWS)); }
+  local resumes=0
+  until all_added; do
+    wait_until 600 "every add in the server's log, or a stop" import_ended
+    all_added && break
+    ((++resumes <= 5)) || fail "the import stopped more than 5 times: $(import_status)"
+    e2e_log "the run stopped ($(import_status)); resumed with the same result file"
+    key alt+u
+    # A reply that came too late to the admin password counts as its refusal: the prompt asks
+    # for it again.
+    resumed() { dialog_shown "$ADMIN_DIALOG" || [[ $(import_status) != 已停止* ]]; }
+    wait_until "$WAIT_LIMIT" "the resumed run" resumed
+    dialog_shown "$ADMIN_DIALOG" && answer_admin_prompt "$ADMIN_PASSWORD"
+  done
+  wait_until "$WAIT_LIMIT" "the import's end" import_finished
+  expect_eq "$(import_status)" "完成：$IMPORT_ROWS 列成功，0 列被伺服器拒絕，0 列略過。結果檔：Z:${result//\//\\}" "the import's status"
+  expect_eq "$(import_progress)" "$IMPORT_ROWS $IMPORT_ROWS" "the progress bar full"
+  shot imported "Fifty accounts added: each row's outcome in the list, the progress bar full"
+  local added
+  added=$(server_log | grep -c 'AUSR account=user[0-9]*: 250')
+  expect_eq "$added" "$IMPORT_ROWS" "adds in the server's log"
+  for i in $(seq -w 1 "$IMPORT_ROWS"); do
+    [[ $(server_log | grep -c "AUSR account=user$i:") == 1 ]] || fail "user$i was not added exactly once"
+  done
+  checked "each account added once in the server's log"
+  expect_eq "$(head -n 1 "$result" | tr -d '\r')" "row,account,outcome,server_line" "the result file's header"
+  expect_eq "$(cut -d, -f2,3 "$result" | grep ',done' | sort -u | wc -l)" "$IMPORT_ROWS" "every row done in the result file"
+  ! grep -q 'Garden-' "$result" || fail "a password in the result file"
+
+  # The same result file again: one listing, nothing sent.
+  key alt+u
+  wait_until "$WAIT_LIMIT" "QUSR after the second run" server_log_has 'QUSR: 250 (50 listed)'
+  wait_until "$WAIT_LIMIT" "the second run's end" import_finished
+  expect_eq "$(server_log | grep -c 'AUSR')" "$IMPORT_ROWS" "no add sent again"
+  shot resumed "The same result file given again: every row done before, nothing sent"
+  key Escape
+  wait_until "$WAIT_LIMIT" "import window closed" dialog_gone "$IMPORT_DIALOG"
 }

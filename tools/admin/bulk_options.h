@@ -3,17 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "accounts/bulk_pacing.h"
 #include "accounts/password_policy.h"
 #include "messages.h"
 
 namespace pelorin::admin {
-
-// import and reset-passwords send one command a row; a mail server takes them one at a time
-// and other clients share it, so the pace is kept gentle unless asked otherwise.
-inline constexpr unsigned kDefaultBulkRate = 10;
-// Commands per second at most: each is a connection of its own, and a faster stream of them
-// is a flood to the server, not administration.
-inline constexpr unsigned kMaxBulkRate = 1000;
 
 // The options of the runs from an account file.
 struct BulkOptions {

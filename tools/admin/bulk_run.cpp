@@ -4,22 +4,22 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <unordered_set>
 
 #include "accounts/account_file.h"
 #include "accounts/bulk_result.h"
+#include "accounts/generated_passwords.h"
 #include "accounts/password_policy.h"
 #include "accounts/row_check.h"
+#include "accounts/row_outcome.h"
 #include "admin_program.h"
-#include "bulk_files.h"
-#include "bulk_pacing.h"
+#include "accounts/bulk_files.h"
+#include "accounts/bulk_pacing.h"
 #include "core/csv_text.h"
 #include "core/secure_random.h"
 #include "failure_reason.h"
 #include "json_text.h"
 #include "line_printer.h"
-#include "private_file.h"
 #include "probe_verdict.h"
 #include "protocol/line_grammar.h"
 #include "protocol/session_limits.h"
@@ -208,7 +208,7 @@ private:
                     texts(Text::kResultFileUnreadable, {options.resultFile, reason}));
         }
         resultFileHasText = !bytes.empty();
-        resultEndsOpen = !bytes.empty() && bytes.back() != '\n';
+        resultLead = ResultFileLead(bytes);
         if (bytes.empty()) return std::nullopt;
         results = ReadResultLog(bytes);
         if (results.headerMissing) {
@@ -303,10 +303,7 @@ private:
         for (const RowProblem& problem : CheckRows(rows, input)) {
             const std::size_t index = indexOfLine[problem.line];
             // A row done before is on the server by now: its own run checked it.
-            if (plan.steps[index] != ResumeStep::kSend &&
-                plan.steps[index] != ResumeStep::kUncertain) {
-                continue;
-            }
+            if (!StillToSend(plan.steps[index])) continue;
             const std::string text = RefusalText(problem);
             if (skipReason.emplace(index, text).second) ++refusedRows;
             RowRefused(rows[index], text);
@@ -327,31 +324,15 @@ private:
         if (!needed || options.generatedPasswordsFile.empty()) return std::nullopt;
         const std::string& path = options.generatedPasswordsFile;
         std::string reason;
-        // Only a resumed run adds to the file its first run made; the passwords already in it
-        // are used again, so every account keeps one password however often the run resumes.
-        // The result file is made at the start of the first run, before any row goes out.
-        const bool resuming = resultFileHasText && FileExists(path);
-        if (resuming) {
-            std::string bytes;
-            if (ReadWholeFile(path, kMaxAccountFileBytes, bytes, reason) != FileRead::kRead) {
-                return Refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
-            }
-            for (AccountRow& earlier : ReadAccountFile(bytes).rows) {
-                generatedBefore[earlier.account] = std::move(earlier.password);
-            }
-        } else if (FileExists(path)) {
-            return Refuse(texts(Text::kGeneratedFileExists, {path}));
+        switch (generated.Open(path, resultFileHasText, reason)) {
+            case GeneratedPasswords::Opened::kOpened:
+                return std::nullopt;
+            case GeneratedPasswords::Opened::kExists:
+                return Refuse(texts(Text::kGeneratedFileExists, {path}));
+            case GeneratedPasswords::Opened::kUnusable:
+                break;
         }
-        generatedFile = PrivateFile::Open(
-            path,
-            resuming ? PrivateFile::Opening::kAppendExisting : PrivateFile::Opening::kCreateNew,
-            reason);
-        if (!generatedFile)
-            return Refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
-        if (!resuming && !generatedFile->Append(CsvLine({"account", "password"}), reason)) {
-            return Refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
-        }
-        return std::nullopt;
+        return Refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
     }
 
     std::optional<int> OpenResultFile() {
@@ -359,11 +340,7 @@ private:
         if (!resultFile.Open(options.resultFile)) {
             return Refuse(texts(Text::kResultFileUnwritable, {options.resultFile, "open"}));
         }
-        std::string start;
-        // A record torn by a kill is ended, so that the next one starts on a line of its own.
-        if (resultEndsOpen) start = "\r\n";
-        if (!resultFileHasText) start += ResultHeaderLine();
-        if (!start.empty() && !resultFile.Append(start)) {
+        if (!resultLead.empty() && !resultFile.Append(resultLead)) {
             return Refuse(texts(Text::kResultFileUnwritable, {options.resultFile, "write"}));
         }
         return std::nullopt;
@@ -400,26 +377,23 @@ private:
     // written to the private file before it goes out. Empty when none could be had.
     std::optional<std::string> PasswordOf(const AccountRow& row, std::string& problem) {
         if (!row.password.empty()) return row.password;
-        const auto earlier = generatedBefore.find(row.account);
-        if (earlier != generatedBefore.end()) return earlier->second;
-        std::string password;
-        try {
-            password = GeneratePassword(options.policy, row.account, SecureRandom32);
-        } catch (const std::runtime_error& error) {
-            problem = error.what();
-            return std::nullopt;
+        GeneratedPasswords::Taken taken =
+            generated.For(row.account, options.policy, SecureRandom32);
+        switch (taken.failure) {
+            case GeneratedPasswords::Failure::kNone:
+                return std::move(taken.password);
+            case GeneratedPasswords::Failure::kNoRandom:
+                problem = taken.reason;
+                break;
+            case GeneratedPasswords::Failure::kNotGenerated:
+                problem = texts(Text::kRefuseNotGenerated);
+                break;
+            case GeneratedPasswords::Failure::kUnwritable:
+                problem = texts(Text::kGeneratedFileUnusable,
+                                {options.generatedPasswordsFile, taken.reason});
+                break;
         }
-        if (password.empty()) {
-            problem = texts(Text::kRefuseNotGenerated);
-            return std::nullopt;
-        }
-        std::string reason;
-        if (!generatedFile->Append(CsvLine({row.account, password}), reason)) {
-            problem = texts(Text::kGeneratedFileUnusable, {options.generatedPasswordsFile, reason});
-            return std::nullopt;
-        }
-        generatedBefore[row.account] = password;
-        return password;
+        return std::nullopt;
     }
 
     int SendRows() {
@@ -475,52 +449,39 @@ private:
     // Records and tells what one row's dialogue came to; an exit code when the run stops.
     std::optional<int> Judge(const AccountRow& row, const DialogueResult& result) {
         const std::string reason = result.completed ? std::string() : Reason(result);
-        RowOutcome outcome = RowOutcome::kNotSent;
-        std::string_view outcomeName = "not-sent";
+        RowDialogue dialogue;
+        dialogue.commandSent = result.commandSent;
+        dialogue.commandReplyCode = result.commandReplyCode;
+        dialogue.commandReply = result.commandReply;
+        dialogue.lastReplyCode = result.lastReplyCode;
+        dialogue.lastReply = result.lastReply;
+        dialogue.lastReplyToValue = IsAccountValueStage(result.lastReplyStage);
+        const RowVerdict verdict = JudgeRow(dialogue, reason);
         std::string shown;
-        if (result.commandReplyCode == 250) {
-            // Accepted: a farewell that went wrong afterwards changes nothing.
-            outcome = RowOutcome::kDone;
-            outcomeName = change == BulkChange::kAdd ? "added" : "password-set";
-            shown =
-                texts(change == BulkChange::kAdd ? Text::kOutcomeAdded : Text::kOutcomePasswordSet);
-        } else if (result.commandReplyCode ||
-                   (result.lastReplyCode != 0 && !result.commandSent && ValueStage(result))) {
-            // The server answered the command, or one of its values, with a refusal.
-            outcome = RowOutcome::kRefused;
-            outcomeName = "refused";
-            shown = texts(Text::kOutcomeRefused,
-                          {result.commandReplyCode ? result.commandReply : result.lastReply});
-        } else if (result.commandSent) {
-            outcome = RowOutcome::kUncertain;
-            outcomeName = "uncertain";
-            shown = texts(Text::kOutcomeUncertain, {reason});
-        } else {
-            shown = texts(Text::kOutcomeNotSent, {reason});
+        std::string_view outcomeName = "not-sent";
+        switch (verdict.outcome) {
+            case RowOutcome::kDone:
+                outcomeName = change == BulkChange::kAdd ? "added" : "password-set";
+                shown = texts(change == BulkChange::kAdd ? Text::kOutcomeAdded
+                                                         : Text::kOutcomePasswordSet);
+                break;
+            case RowOutcome::kRefused:
+                outcomeName = "refused";
+                shown = texts(Text::kOutcomeRefused, {verdict.serverLine});
+                break;
+            case RowOutcome::kUncertain:
+                outcomeName = "uncertain";
+                shown = texts(Text::kOutcomeUncertain, {reason});
+                break;
+            default:
+                shown = texts(Text::kOutcomeNotSent, {reason});
+                break;
         }
-        const std::string serverLine = result.commandReplyCode           ? result.commandReply
-                                       : outcome == RowOutcome::kRefused ? result.lastReply
-                                                                         : reason;
-        if (!Record(row, outcome, serverLine)) return kExitRefused;
+        if (!Record(row, verdict.outcome, verdict.serverLine)) return kExitRefused;
         Tell(row, outcomeName, shown);
         if (result.interrupted) return Stop(kExitInterrupted, texts(Text::kInterrupted));
-        if (outcome == RowOutcome::kUncertain || outcome == RowOutcome::kNotSent) {
-            // Whatever kept this row from the server keeps the next ones from it too.
-            return Stop(result.reached ? kExitRefused : kExitUnreachable, reason);
-        }
+        if (verdict.stopsRun) return Stop(result.reached ? kExitRefused : kExitUnreachable, reason);
         return std::nullopt;
-    }
-
-    static bool ValueStage(const DialogueResult& result) {
-        switch (result.lastReplyStage) {
-            case DialogueStage::kAusrAccount:
-            case DialogueStage::kAusrPassword:
-            case DialogueStage::kEusrAccount:
-            case DialogueStage::kEusrPassword:
-                return true;
-            default:
-                return false;
-        }
     }
 
     const BulkSetup& setup;
@@ -530,13 +491,13 @@ private:
     std::vector<AccountRow> rows;
     ResultLog results;
     bool resultFileHasText = false;
-    bool resultEndsOpen = false;
+    // What the result file needs before the first record: a missing file is a new one.
+    std::string resultLead = ResultFileLead({});
     std::unordered_set<std::string> listedNames;
     ResumePlan plan;
     // Rows refused by the checks (sent with --skip-refused as skipped), by index.
     std::map<std::size_t, std::string> skipReason;
-    std::map<std::string, std::string> generatedBefore;
-    std::unique_ptr<PrivateFile> generatedFile;
+    GeneratedPasswords generated;
     AppendedFile resultFile;
     LinePrinter printer;
     // For the closing JSON object: how many rows came to each outcome, and the last error.

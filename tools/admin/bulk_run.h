@@ -11,10 +11,6 @@
 
 namespace pelorin::admin {
 
-// A result file holds a few records a row (sending, then the outcome) with the server's line;
-// a thousand bytes a row for the most rows an account file may have.
-inline constexpr std::size_t kMaxResultFileBytes = 100 * 1024 * 1024;
-
 // What import and reset-passwords need from the program around them.
 struct BulkSetup {
     const AdminOptions& options;

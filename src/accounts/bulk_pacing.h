@@ -3,7 +3,14 @@
 #include <chrono>
 #include <cstdint>
 
-namespace pelorin::admin {
+namespace pelorin {
+
+// A run from an account file sends one command a row; a mail server takes them one at a time
+// and other clients share it, so the pace is kept gentle unless asked otherwise.
+inline constexpr unsigned kDefaultBulkRate = 10;
+// Commands per second at most: each is a connection of its own, and a faster stream of them
+// is a flood to the server, not administration.
+inline constexpr unsigned kMaxBulkRate = 1000;
 
 // Spaces the starts of a run's commands at the rate asked for: each start is due one interval
 // after the one before it, so a slow reply does not make the next command wait twice.
@@ -20,4 +27,4 @@ private:
     bool started = false;
 };
 
-}  // namespace pelorin::admin
+}  // namespace pelorin

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-namespace pelorin::admin {
+namespace pelorin {
 
 // A file that only the user running the program can read: generated passwords go there and
 // nowhere else. POSIX: mode 0600, created exclusively, never through a symbolic link. Windows:
 // created new with a protected DACL that grants the current user alone. Implemented in
-// system_io_posix.cpp and system_io_win32.cpp.
+// private_file_posix.cpp and private_file_win32.cpp.
 class PrivateFile {
 public:
     enum class Opening {
@@ -34,4 +34,4 @@ private:
     std::unique_ptr<Held> held;
 };
 
-}  // namespace pelorin::admin
+}  // namespace pelorin

@@ -1,6 +1,6 @@
-#include "bulk_pacing.h"
+#include "accounts/bulk_pacing.h"
 
-namespace pelorin::admin {
+namespace pelorin {
 
 BulkPacer::BulkPacer(unsigned perSecond)
     : interval(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -23,4 +23,4 @@ std::uint32_t BulkPacer::WaitBeforeNext() {
     return static_cast<std::uint32_t>(wait.count());
 }
 
-}  // namespace pelorin::admin
+}  // namespace pelorin

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelorin::admin {
+namespace pelorin {
 
 // The plain files of a run from an account file: the account file, read whole, and the result
 // file, appended to. Paths are UTF-8 on every platform.
@@ -29,4 +29,4 @@ private:
     std::ofstream stream;
 };
 
-}  // namespace pelorin::admin
+}  // namespace pelorin

@@ -1,11 +1,11 @@
-#include "bulk_files.h"
+#include "accounts/bulk_files.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-namespace pelorin::admin {
+namespace pelorin {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool AppendedFile::Append(std::string_view text) {
     return static_cast<bool>(stream);
 }
 
-}  // namespace pelorin::admin
+}  // namespace pelorin

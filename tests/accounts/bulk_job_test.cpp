@@ -1,0 +1,326 @@
+// A run from an account file as the console's import window drives it: files in, checks,
+// rows out, and the result file that makes a second run resume.
+#include "accounts/bulk_job.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+
+namespace pelorin::testing {
+namespace {
+
+class BulkJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("pelorin-bulk-job-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(PathOf(name), std::ios::binary) << text;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(PathOf(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    BulkJobSetup Setup(BulkChange change = BulkChange::kAdd) const {
+        BulkJobSetup setup;
+        setup.change = change;
+        setup.accountFile = PathOf("accounts.csv");
+        setup.resultFile = PathOf("result.csv");
+        return setup;
+    }
+    static RandomSource Counter() {
+        return [n = std::uint32_t{7}]() mutable { return n = n * 1103515245u + 12345u; };
+    }
+    std::function<bool(std::string_view)> Listed() const {
+        return [this](std::string_view name) { return onServer.count(std::string(name)) > 0; };
+    }
+
+    // Runs every row; `reply` decides what each sent row's dialogue came to. The accounts
+    // sent, in order.
+    std::vector<std::string> RunAll(BulkJob& job,
+                                    const std::function<RowDialogue(const AccountRow&)>& reply,
+                                    std::vector<RowAction>* actions = nullptr) {
+        std::vector<std::string> sent;
+        EXPECT_EQ(job.Start(), BulkFault::kNone);
+        BulkRowTask task;
+        while (job.Next(task)) {
+            if (actions) actions->push_back(task.action);
+            if (task.action != RowAction::kSend) {
+                EXPECT_EQ(job.Settle(task), BulkFault::kNone);
+                continue;
+            }
+            std::string password;
+            EXPECT_EQ(job.PasswordFor(task, password), BulkFault::kNone);
+            EXPECT_FALSE(password.empty());
+            passwords[task.row.account] = password;
+            EXPECT_EQ(job.MarkSending(task), BulkFault::kNone);
+            sent.push_back(task.row.account);
+            const RowVerdict verdict = JudgeRow(reply(task.row), "no reply");
+            EXPECT_EQ(job.Finish(task, verdict), BulkFault::kNone);
+            if (verdict.stopsRun) break;
+        }
+        return sent;
+    }
+    static RowDialogue Accepted() {
+        RowDialogue done;
+        done.commandSent = true;
+        done.commandReplyCode = 250;
+        done.commandReply = "250 OK";
+        return done;
+    }
+
+    std::filesystem::path folder;
+    std::set<std::string> onServer;
+    std::map<std::string, std::string> passwords;
+};
+
+TEST_F(BulkJobTest, ARunRecordsEachRowAndTheSameResultFileResumesWithoutSendingAgain) {
+    Write("accounts.csv",
+          "\xEF\xBB\xBF"
+          "account,password\r\nalice,pw-a\r\nbob,pw-b\r\ncarol,pw-c\r\n");
+    BulkJob first(Setup(), Counter());
+    ASSERT_EQ(first.ReadFiles(), BulkFault::kNone);
+    ASSERT_EQ(first.Check(Listed()), BulkFault::kNone);
+    EXPECT_FALSE(first.Blocked());
+    // bob's command goes out and no reply comes: the run stops there.
+    const auto reply = [](const AccountRow& row) {
+        RowDialogue dialogue = Accepted();
+        if (row.account == "bob") dialogue = RowDialogue{true, std::nullopt, {}, 334, "334", true};
+        return dialogue;
+    };
+    EXPECT_EQ(RunAll(first, reply), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_EQ(Read("result.csv"),
+              "row,account,outcome,server_line\r\n2,alice,sending,\r\n2,alice,done,250 OK\r\n"
+              "3,bob,sending,\r\n3,bob,uncertain,no reply\r\n");
+    EXPECT_EQ(Read("result.csv").find("pw-"), std::string::npos);
+
+    // bob did land: the listing shows him, so only carol goes out now.
+    onServer = {"alice", "bob"};
+    BulkJob second(Setup(), Counter());
+    ASSERT_EQ(second.ReadFiles(), BulkFault::kNone);
+    ASSERT_EQ(second.Check(Listed()), BulkFault::kNone);
+    EXPECT_TRUE(second.Refusals().empty()) << "rows done before are not checked again";
+    std::vector<RowAction> actions;
+    EXPECT_EQ(RunAll(
+                  second, [](const AccountRow&) { return Accepted(); }, &actions),
+              (std::vector<std::string>{"carol"}));
+    EXPECT_EQ(actions, (std::vector<RowAction>{RowAction::kDoneBefore, RowAction::kLandedBefore,
+                                               RowAction::kSend}));
+    EXPECT_NE(Read("result.csv").find("3,bob,done,\r\n4,carol,sending,\r\n4,carol,done,250 OK\r\n"),
+              std::string::npos);
+
+    // A third time nothing at all goes out.
+    BulkJob third(Setup(), Counter());
+    ASSERT_EQ(third.ReadFiles(), BulkFault::kNone);
+    ASSERT_EQ(third.Check(Listed()), BulkFault::kNone);
+    EXPECT_TRUE(RunAll(third, [](const AccountRow&) { return Accepted(); }).empty());
+}
+
+TEST_F(BulkJobTest, RefusedRowsBlockTheRunUnlessSkipped) {
+    onServer = {"taken"};
+    Write("accounts.csv", "account,password\nalice,pw\ntaken,pw\nalice,pw2\nbob,\n");
+    for (const bool skip : {false, true}) {
+        BulkJobSetup setup = Setup();
+        setup.skipRefused = skip;
+        BulkJob job(setup, Counter());
+        ASSERT_EQ(job.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(job.Check(Listed()), BulkFault::kNone);
+        ASSERT_EQ(job.Refusals().size(), 3u);
+        EXPECT_EQ(job.Refusals()[0].line, 3u);
+        EXPECT_EQ(job.Refusals()[0].refusal, RowRefusal::kAlreadyPresent);
+        EXPECT_EQ(job.Refusals()[1].refusal, RowRefusal::kDuplicate);
+        EXPECT_EQ(job.Refusals()[1].firstLine, 2u);
+        EXPECT_EQ(job.Refusals()[2].refusal, RowRefusal::kEmptyPassword);
+        EXPECT_EQ(job.RefusedRows(), 3u);
+        EXPECT_EQ(job.Blocked(), !skip);
+        if (!skip) continue;
+        std::vector<RowAction> actions;
+        EXPECT_EQ(RunAll(
+                      job, [](const AccountRow&) { return Accepted(); }, &actions),
+                  (std::vector<std::string>{"alice"}));
+        EXPECT_EQ(actions, (std::vector<RowAction>{RowAction::kSend, RowAction::kSkipped,
+                                                   RowAction::kSkipped, RowAction::kSkipped}));
+    }
+}
+
+TEST_F(BulkJobTest, GeneratedPasswordsGoToTheirFileOnlyAndAResumeUsesThemAgain) {
+    Write("accounts.csv", "account,password\nalice,\nbob,\n");
+    BulkJobSetup setup = Setup();
+    setup.generatedFile = PathOf("generated.csv");
+    {
+        // Windows holds the private file for its writer alone: read once the run is over.
+        BulkJob first(setup, Counter());
+        ASSERT_EQ(first.ReadFiles(), BulkFault::kNone);
+        EXPECT_TRUE(first.HasEmptyPassword());
+        ASSERT_EQ(first.Check(Listed()), BulkFault::kNone);
+        const auto reply = [](const AccountRow& row) {
+            return row.account == "bob" ? RowDialogue{} : Accepted();  // bob: connection lost
+        };
+        EXPECT_EQ(RunAll(first, reply), (std::vector<std::string>{"alice", "bob"}));
+    }
+    const std::string alice = passwords["alice"], bob = passwords["bob"];
+    EXPECT_GE(alice.size(), 16u);
+    EXPECT_EQ(Read("generated.csv"),
+              "account,password\r\nalice," + alice + "\r\nbob," + bob + "\r\n");
+    EXPECT_EQ(Read("result.csv").find(alice), std::string::npos);
+    EXPECT_EQ(Read("result.csv").find(bob), std::string::npos);
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(PathOf("generated.csv")).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+
+    // Resumed: bob's one password is the one already written, and no line is added for him.
+    onServer = {"alice"};
+    {
+        BulkJob second(setup, [] { return std::uint32_t{99}; });
+        ASSERT_EQ(second.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(second.Check(Listed()), BulkFault::kNone);
+        EXPECT_EQ(RunAll(second, [](const AccountRow&) { return Accepted(); }),
+                  (std::vector<std::string>{"bob"}));
+    }
+    EXPECT_EQ(passwords["bob"], bob);
+    EXPECT_EQ(Read("generated.csv"),
+              "account,password\r\nalice," + alice + "\r\nbob," + bob + "\r\n");
+
+    // A new run (another result file) never writes into the file that is there.
+    setup.resultFile = PathOf("other-result.csv");
+    onServer.clear();
+    BulkJob fresh(setup, Counter());
+    ASSERT_EQ(fresh.ReadFiles(), BulkFault::kNone);
+    ASSERT_EQ(fresh.Check(Listed()), BulkFault::kNone);
+    EXPECT_EQ(fresh.Start(), BulkFault::kGeneratedFileExists);
+}
+
+TEST_F(BulkJobTest, FilesThatCannotBeUsedStopTheRunBeforeTheServer) {
+    struct Case {
+        const char* name;
+        std::string accounts;  // empty: no file
+        std::string result;    // empty: no file
+        BulkFault readFault;
+        BulkFault checkFault;
+    };
+    const std::string header = "row,account,outcome,server_line\r\n";
+    const Case cases[] = {
+        {"no account file", "", "", BulkFault::kAccountFileMissing, BulkFault::kNone},
+        {"wrong header", "name,password\nalice,pw\n", "", BulkFault::kAccountFileShape,
+         BulkFault::kNone},
+        {"header only", "account,password\n", "", BulkFault::kAccountFileEmpty, BulkFault::kNone},
+        {"result file of another kind", "account,password\nalice,pw\n", "a,b\n1,2\n",
+         BulkFault::kNone, BulkFault::kResultFileNotResult},
+        {"result file of another account file", "account,password\nalice,pw\n",
+         header + "2,zed,done,250 OK\r\n", BulkFault::kNone, BulkFault::kResultFileForeign},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(PathOf("accounts.csv"));
+        std::filesystem::remove(PathOf("result.csv"));
+        if (!c.accounts.empty()) Write("accounts.csv", c.accounts);
+        if (!c.result.empty()) Write("result.csv", c.result);
+        BulkJob job(Setup(), Counter());
+        EXPECT_EQ(job.ReadFiles(), c.readFault);
+        if (c.readFault != BulkFault::kNone) continue;
+        EXPECT_EQ(job.Check(Listed()), c.checkFault);
+    }
+    // Every line that breaks the file's shape is named.
+    Write("accounts.csv", "account,password\nalice,pw,extra\nbob,pw\ncarol\n");
+    BulkJob job(Setup(), Counter());
+    ASSERT_EQ(job.ReadFiles(), BulkFault::kAccountFileShape);
+    ASSERT_EQ(job.FileIssues().size(), 2u);
+    EXPECT_EQ(job.FileIssues()[0].line, 2u);
+    EXPECT_EQ(job.FileIssues()[1].line, 4u);
+}
+
+TEST(RowOutcomeTest, WhatARowsDialogueCameTo) {
+    struct Case {
+        const char* name;
+        RowDialogue dialogue;
+        RowOutcome outcome;
+        std::string serverLine;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"accepted",
+         {true, 250, "250 OK", 250, "250 OK", false},
+         RowOutcome::kDone,
+         "250 OK",
+         false},
+        {"accepted, farewell refused",
+         {true, 250, "250 OK", 500, "500 bye?", false},
+         RowOutcome::kDone,
+         "250 OK",
+         false},
+        {"command refused",
+         {true, 550, "550 exists", 550, "550 exists", false},
+         RowOutcome::kRefused,
+         "550 exists",
+         false},
+        {"account name refused",
+         {false, std::nullopt, {}, 501, "501 bad name", true},
+         RowOutcome::kRefused,
+         "501 bad name",
+         false},
+        {"admin password refused",
+         {false, std::nullopt, {}, 535, "535 no", false},
+         RowOutcome::kNotSent,
+         "why",
+         true},
+        {"sent, no reply",
+         {true, std::nullopt, {}, 334, "334", true},
+         RowOutcome::kUncertain,
+         "why",
+         true},
+        {"never connected", {}, RowOutcome::kNotSent, "why", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RowVerdict verdict = JudgeRow(c.dialogue, "why");
+        EXPECT_EQ(verdict.outcome, c.outcome);
+        EXPECT_EQ(verdict.serverLine, c.serverLine);
+        EXPECT_EQ(verdict.stopsRun, c.stops);
+    }
+}
+
+TEST(RowOutcomeTest, TheSessionsLinesTellWhereTheCommandGot) {
+    RowDialogue dialogue;
+    const auto line = [&dialogue](SessionLine::Kind kind, DialogueStage stage,
+                                  std::optional<int> code, const char* text) {
+        SessionLine l;
+        l.kind = kind;
+        l.stage = stage;
+        l.code = code;
+        FollowRowLine(dialogue, l, text);
+    };
+    using K = SessionLine::Kind;
+    line(K::kReceived, DialogueStage::kAusrAccount, 334, "334 account?");
+    line(K::kSent, DialogueStage::kAusrPassword, std::nullopt, "********");
+    EXPECT_FALSE(dialogue.commandSent);
+    line(K::kReceived, DialogueStage::kAusrPassword, 334, "334 password?");
+    EXPECT_TRUE(dialogue.lastReplyToValue);
+    line(K::kSent, DialogueStage::kCommandDone, std::nullopt, "********");
+    EXPECT_TRUE(dialogue.commandSent);
+    line(K::kReceived, DialogueStage::kCommandDone, 250, "250 added");
+    EXPECT_EQ(dialogue.commandReplyCode, 250);
+    EXPECT_EQ(dialogue.commandReply, "250 added");
+    line(K::kReceived, DialogueStage::kAfterQuit, 500, "500 what");
+    EXPECT_EQ(dialogue.commandReplyCode, 250) << "the farewell's reply is not the command's";
+    EXPECT_FALSE(dialogue.lastReplyToValue);
+}
+
+TEST(ResultFileLeadTest, HeaderForANewFileAndALineEndAfterATornRecord) {
+    EXPECT_EQ(ResultFileLead(""), "row,account,outcome,server_line\r\n");
+    EXPECT_EQ(ResultFileLead("row,account,outcome,server_line\r\n2,a,sending,\r\n"), "");
+    EXPECT_EQ(ResultFileLead("row,account,outcome,server_line\r\n2,a,sen"), "\r\n");
+}
+
+}  // namespace
+}  // namespace pelorin::testing
