@@ -179,8 +179,8 @@ std::optional<std::vector<std::string>> CommandRunner::ListAccounts() {
     const std::size_t keptOut = listingPane.Finish();
     if (!ran || !kept || session->LastOutcome() != AdminSession::Outcome::kCompleted) {
         if (keptOut > 0) {
-            window.Pane().AddPlain(dialogs::ResourceText(IDS_ACCOUNT_LIST_PANE_UNFINISHED,
-                                                         {std::to_string(keptOut)}));
+            window.Pane().AddPlain(
+                dialogs::ResourceText(IDS_ACCOUNT_LIST_PANE_UNFINISHED, {std::to_string(keptOut)}));
         }
         return std::nullopt;
     }

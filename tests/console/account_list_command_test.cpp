@@ -325,7 +325,7 @@ void SendEachCommandToTheNextPort(CommandRunner& runner, std::vector<unsigned> p
     });
 }
 
-TEST_F(AccountListCommandTest, TheWindowsListingCountsItsAccountsInThePaneWhereBrowseShowsEachLine) {
+TEST_F(AccountListCommandTest, ThePaneCountsTheWindowsAccountsWhereBrowseShowsEachLine) {
     // A continuation line of another reply is conversation, not an account.
     const auto conversation = [](ScriptServer& server) {
         server.SendLine("220 ready").ExpectAnyLine();
@@ -343,8 +343,7 @@ TEST_F(AccountListCommandTest, TheWindowsListingCountsItsAccountsInThePaneWhereB
         server->Start();
         ASSERT_TRUE(server->IsListening());
     }
-    SendEachCommandToTheNextPort(console->Commands(), {windowList.Port(), browse.Port()},
-                                 "s3cret");
+    SendEachCommandToTheNextPort(console->Commands(), {windowList.Port(), browse.Port()}, "s3cret");
     const auto entries = [this] {
         std::vector<std::string> texts;
         for (const auto& entry : console->Pane().Model().Entries()) texts.push_back(entry.text);
@@ -373,7 +372,8 @@ TEST_F(AccountListCommandTest, TheWindowsListingCountsItsAccountsInThePaneWhereB
     for (const char* account : {"250-alice", "250-bob", "250-carol"}) {
         EXPECT_EQ(holding(afterWindow, account), 0u) << account;
     }
-    for (const char* conversationLine : {"334 command", "250-mail.example", "250 3 accounts", "完成！"}) {
+    for (const char* conversationLine :
+         {"334 command", "250-mail.example", "250 3 accounts", "完成！"}) {
         EXPECT_EQ(holding(afterWindow, conversationLine), 1u) << conversationLine;
     }
     EXPECT_EQ(holding(afterWindow, "帳號清單視窗收到 3 個帳號"), 1u);
