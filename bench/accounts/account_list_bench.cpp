@@ -1,7 +1,7 @@
 // The account list window of the real console filled from a server's listing, under Wine: how
 // long after the reply's last line the rows are on screen, how long one keystroke in the filter
 // takes until the narrowed list is painted, and the process's memory.
-//   account_list_bench ADDRESS PORT PASSWORD [--listing-out-of-pane]
+//   account_list_bench ADDRESS PORT PASSWORD
 // The server (bench/accounts/run_account_list_bench.sh starts a seeded reference server) must
 // know PASSWORD as its admin password. Prints its figures as last lines "name: value".
 #include <winsock2.h>
@@ -65,13 +65,10 @@ public:
     double replyEnd = 0;
     // The farewell's answer: what comes after it is the console's own work.
     double farewell = 0;
-    // Keeps the listing's lines out of the pane: tells the pane's share of the listing time.
-    bool listingOutOfPane = false;
 
     void Report(const std::string& text) override {
         if (text.rfind("|||250-", 0) == 0) {
             ++listed;
-            if (listingOutOfPane) return;
         } else if (text.rfind("|||250 ", 0) == 0 && listed > 0 && replyEnd == 0) {
             replyEnd = Now();
         } else if (text.rfind("|||221", 0) == 0 && replyEnd != 0 && farewell == 0) {
@@ -153,10 +150,8 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool outOfPane = argc == 5 && std::string(argv[4]) == "--listing-out-of-pane";
-    if (argc != 4 && !outOfPane) {
-        std::fputs("usage: account_list_bench ADDRESS PORT PASSWORD [--listing-out-of-pane]\n",
-                   stderr);
+    if (argc != 4) {
+        std::fputs("usage: account_list_bench ADDRESS PORT PASSWORD\n", stderr);
         return 2;
     }
     WSADATA winsock;
@@ -166,7 +161,6 @@ int main(int argc, char** argv) {
 
     const std::string keyPath = std::string(kBenchKey) + "\\Settings";
     Run state;
-    state.sink.listingOutOfPane = outOfPane;
     run = &state;
     {
         pelorin::SettingsStore store(keyPath);

@@ -2,9 +2,7 @@
 # The account list benchmark: a reference server seeded with COUNT accounts (default 100000) on
 # a free loopback port, and account_list_bench.exe under Wine listing them in the console's
 # account list window. Prints the bench's figures.
-#   bash bench/accounts/run_account_list_bench.sh [COUNT [--listing-out-of-pane]]
-# --listing-out-of-pane keeps the listing's lines out of the message pane: the pane's share of
-# the time the listing takes.
+#   bash bench/accounts/run_account_list_bench.sh [COUNT]
 # Needs build/linux/tools/refserver/pelorin-refserver (or PELORIN_REFSERVER) and
 # build/windows/bench/accounts/account_list_bench.exe.
 set -euo pipefail
@@ -59,4 +57,4 @@ awk -v n="$count" -v hash="$hash" 'BEGIN {
 start_server
 echo "server: 127.0.0.1:$port with $count accounts" >&2
 
-nice -n 19 bash "$root/scripts/wine-run.sh" "$root/build/windows/wine" "$bench" 127.0.0.1 "$port" "$password" "${@:2}"
+nice -n 19 bash "$root/scripts/wine-run.sh" "$root/build/windows/wine" "$bench" 127.0.0.1 "$port" "$password"

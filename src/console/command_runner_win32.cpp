@@ -7,6 +7,7 @@
 #include "dialogs/change_admin_password_dialog_win32.h"
 #include "dialogs/delete_account_dialog_win32.h"
 #include "dialogs/send_log_dialog_win32.h"
+#include "dialogs/server_texts_win32.h"
 #include "protocol/admin_session.h"
 #include "protocol/admin_vocabulary.h"
 #include "protocol/line_grammar.h"
@@ -173,12 +174,19 @@ std::optional<std::vector<std::string>> CommandRunner::ListAccounts() {
     if (RefuseWhileBusy() || !EnsureAdminPassword()) return std::nullopt;
     listedAccounts.emplace();
     const bool ran = StartCommand(RememberedAdminPassword(), std::string(kListAccountsKeyword),
-                                  std::string(), std::string());
+                                  std::string(), std::string(), &listingPane);
     std::optional<std::vector<std::string>> kept = std::move(listedAccounts);
     listedAccounts.reset();
+    const std::size_t keptOut = listingPane.Finish();
     if (!ran || !kept || session->LastOutcome() != AdminSession::Outcome::kCompleted) {
+        if (keptOut > 0) {
+            window.Pane().AddPlain(
+                dialogs::ResourceText(IDS_ACCOUNT_LIST_PANE_UNFINISHED, {std::to_string(keptOut)}));
+        }
         return std::nullopt;
     }
+    window.Pane().AddPlain(
+        dialogs::ResourceText(IDS_ACCOUNT_LIST_PANE_SUMMARY, {std::to_string(kept->size())}));
     std::vector<std::string> names;
     names.reserve(kept->size());
     for (const std::string& account : *kept) names.push_back(ListedAccountName(account));
@@ -223,9 +231,9 @@ std::optional<CommandRunner::AccountChange> CommandRunner::ChangeAccount(
 void CommandRunner::OnLine(const SessionLine& line) {
     if (changeDialogue) FollowRowLine(*changeDialogue, line, VisibleControls(line.text));
     if (!listedAccounts) return;
-    if (std::optional<std::string> account = ListedAccount(line)) {
-        listedAccounts->push_back(std::move(*account));
-    }
+    std::optional<std::string> account = ListedAccount(line);
+    listingPane.Settle(account.has_value());
+    if (account) listedAccounts->push_back(std::move(*account));
 }
 
 bool CommandRunner::PromptForPassword(HWND owner) {
@@ -269,14 +277,15 @@ void CommandRunner::MarkLoggedIn() {
 }
 
 bool CommandRunner::StartCommand(const std::string& password, const std::string& keyword,
-                                 const std::string& firstArg, const std::string& secondArg) {
+                                 const std::string& firstArg, const std::string& secondArg,
+                                 SessionSink* to) {
     // Whatever is thrown, not only the standard library's exceptions: the command is cut short
     // and the user told, and the window procedure never sees it.
     try {
         // The settings may change while the run dispatches messages; what it learns of the
         // password belongs to the server it was started against.
         runServer = Server();
-        session = makeSession(sink);
+        session = makeSession(to ? *to : sink);
         session->SetObserver(this);
         session->Run(runServer.host, runServer.port, password, keyword, firstArg, secondArg);
         AddFailureReason(window.Pane(), *session, runServer.host, runServer.port);

@@ -3,6 +3,7 @@
 #include "accounts/password_policy.h"
 #include "accounts/row_outcome.h"
 #include "console/console_window_win32.h"
+#include "console/listing_pane_sink.h"
 #include "core/console_settings.h"
 #include "protocol/remembered_password.h"
 #include "protocol/session_record.h"
@@ -45,7 +46,7 @@ public:
     // The list command as the 瀏覽 button runs it (the password prompt when none is known, the
     // conversation in the pane), for the account list window: the accounts its reply named, as
     // shown; nothing when it was refused while busy, cancelled at the prompt or did not
-    // complete.
+    // complete. The pane gets one line counting the accounts in place of a line for each.
     std::optional<std::vector<std::string>> ListAccounts();
     // The delete command for one account, as the 刪除 button runs it once its dialog is
     // answered: true when the dialogue completed (the server took the account's deletion).
@@ -99,12 +100,14 @@ private:
     // The prompt is owned by `owner`, or by the console window when it is null.
     bool EnsureAdminPassword(HWND owner = nullptr);
     bool PromptForPassword(HWND owner = nullptr);
+    // The session reports to `to`, or to the console's sink when it is null.
     bool StartCommand(const std::string& password, const std::string& keyword,
-                      const std::string& firstArg, const std::string& secondArg);
+                      const std::string& firstArg, const std::string& secondArg,
+                      SessionSink* to = nullptr);
     void MarkLoggedIn();
     // The server the commands go to, which a remembered password belongs to.
     ServerKey Server() const;
-    // Keeps the accounts of a list reply while ListAccounts runs.
+    // Keeps the accounts of a list reply, and out of the pane, while ListAccounts runs.
     void OnLine(const SessionLine& line) override;
     void OnPasswordFact(PasswordFact fact, const std::string& password) override;
 
@@ -114,6 +117,8 @@ private:
     PasswordPolicy passwordPolicy;
     unsigned adminPort = 25;
     SessionFactory makeSession;
+    // ListAccounts' sessions report here; it outlives the session, which keeps a pointer to it.
+    ListingPaneSink listingPane{sink};
     std::shared_ptr<AdminSession> session;
     std::string enteredPassword;
     RememberedPassword remembered;

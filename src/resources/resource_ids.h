@@ -241,6 +241,9 @@
 #define IDS_ACCOUNT_DELETE_ONE 469
 #define IDS_ACCOUNT_DELETE_MANY 470
 #define IDS_ACCOUNT_DELETING 471
+// The pane's one line for the accounts of a listing the window took: complete, or cut short.
+#define IDS_ACCOUNT_LIST_PANE_SUMMARY 474
+#define IDS_ACCOUNT_LIST_PANE_UNFINISHED 475
 
 // Password policy (IDD_PASSWORD_POLICY).
 #define IDC_POLICY_ENABLED 1300

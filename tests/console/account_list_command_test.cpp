@@ -246,9 +246,11 @@ TEST_F(AccountListCommandTest, ListsTheReplysAccountsNarrowsByTheFilterAndExport
     EXPECT_EQ(FileBytes(file),
               "\xEF\xBB\xBF"
               "account\r\nalice\r\nAlina\r\n");
-    // The pane shows the conversation as for any command.
-    EXPECT_TRUE(PaneHas("250-alice"));
+    // The pane shows the conversation as for any command, the accounts counted in one line.
+    EXPECT_FALSE(PaneHas("250-alice"));
+    EXPECT_TRUE(PaneHas("250 5 accounts"));
     EXPECT_TRUE(PaneHas("完成！"));
+    EXPECT_TRUE(PaneHas("帳號清單視窗收到 5 個帳號"));
     std::filesystem::remove(file);
 }
 
@@ -321,6 +323,71 @@ void SendEachCommandToTheNextPort(CommandRunner& runner, std::vector<unsigned> p
         }
         return AdminSession::Create(&sink);
     });
+}
+
+TEST_F(AccountListCommandTest, ThePaneCountsTheWindowsAccountsWhereBrowseShowsEachLine) {
+    // A continuation line of another reply is conversation, not an account.
+    const auto conversation = [](ScriptServer& server) {
+        server.SendLine("220 ready").ExpectAnyLine();
+        server.SendLine("250-mail.example").SendLine("250 hello").Expect("ADMN");
+        server.SendLine("334 password").Expect(Base64("s3cret"));
+        server.SendLine("334 command").Expect(Base64("QUSR"));
+        server.SendLine("250-alice").SendLine("250-bob").SendLine("250-carol");
+        server.SendLine("250 3 accounts").Expect("QUIT").SendLine("221 bye").Close();
+    };
+    ScriptServer windowList;
+    conversation(windowList);
+    ScriptServer browse;
+    conversation(browse);
+    for (ScriptServer* server : {&windowList, &browse}) {
+        server->Start();
+        ASSERT_TRUE(server->IsListening());
+    }
+    SendEachCommandToTheNextPort(console->Commands(), {windowList.Port(), browse.Port()}, "s3cret");
+    const auto entries = [this] {
+        std::vector<std::string> texts;
+        for (const auto& entry : console->Pane().Model().Entries()) texts.push_back(entry.text);
+        return texts;
+    };
+    const auto holding = [](const std::vector<std::string>& texts, const std::string& part) {
+        std::size_t count = 0;
+        for (const std::string& text : texts) count += text.find(part) != std::string::npos;
+        return count;
+    };
+
+    std::vector<std::string> listed;
+    Play play({[&] {
+        const HWND list = VisibleDialog(kListCaption);
+        if (!list || ItemText(list, IDC_ACCOUNT_COUNT).rfind("共", 0) != 0) return false;
+        listed = Rows(list);
+        ::PostMessageW(list, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    }});
+    play.Run([&] { OpenFromSystemMenu(); });
+    EXPECT_EQ(play.Done(), 1u);
+    ASSERT_TRUE(windowList.WaitForScript(5000));
+    EXPECT_EQ(windowList.Failure(), "");
+    EXPECT_EQ(listed, (std::vector<std::string>{"alice", "bob", "carol"}));
+    const std::vector<std::string> afterWindow = entries();
+    for (const char* account : {"250-alice", "250-bob", "250-carol"}) {
+        EXPECT_EQ(holding(afterWindow, account), 0u) << account;
+    }
+    for (const char* conversationLine :
+         {"334 command", "250-mail.example", "250 3 accounts", "完成！"}) {
+        EXPECT_EQ(holding(afterWindow, conversationLine), 1u) << conversationLine;
+    }
+    EXPECT_EQ(holding(afterWindow, "帳號清單視窗收到 3 個帳號"), 1u);
+
+    // The 瀏覽 button: every line of the reply in the pane, and no count.
+    ASSERT_TRUE(console->Commands().OnButton(IDC_LIST_ACCOUNTS));
+    ASSERT_TRUE(browse.WaitForScript(5000));
+    EXPECT_EQ(browse.Failure(), "");
+    const std::vector<std::string> all = entries();
+    const std::vector<std::string> browsed(all.begin() + afterWindow.size(), all.end());
+    for (const char* line : {"250-alice", "250-bob", "250-carol", "250 3 accounts", "完成！"}) {
+        EXPECT_EQ(holding(browsed, line), 1u) << line;
+    }
+    EXPECT_EQ(holding(browsed, "帳號清單視窗"), 0u);
 }
 
 TEST_F(AccountListCommandTest, SetsTheSelectedAccountsPasswordThroughTheEditDialogThenListsAgain) {
