@@ -108,8 +108,8 @@ void ConsoleWindow::AddAboutItem() {
     const std::wstring item = win::LoadResourceText(IDS_ABOUT_MENU);
     if (item.empty()) return;
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-    // The server list is reached from here and from the tray menu, the account list from here;
-    // the window's buttons stay as they are.
+    // The server list is reached from here and from the tray menu, the account list, the import
+    // and the password policy from here; the window's buttons stay as they are.
     const std::wstring serverList = win::LoadResourceText(IDS_SERVER_LIST_MENU);
     if (!serverList.empty())
         ::AppendMenuW(systemMenu, MF_STRING, IDM_SERVER_LIST, serverList.c_str());
@@ -117,13 +117,12 @@ void ConsoleWindow::AddAboutItem() {
     if (!accountList.empty()) {
         ::AppendMenuW(systemMenu, MF_STRING, IDM_ACCOUNT_LIST, accountList.c_str());
     }
-    const std::wstring policy = win::LoadResourceText(IDS_POLICY_MENU);
-    if (!policy.empty()) ::AppendMenuW(systemMenu, MF_STRING, IDM_PASSWORD_POLICY, policy.c_str());
-
     const std::wstring accountImport = win::LoadResourceText(IDS_IMPORT_MENU);
     if (!accountImport.empty()) {
         ::AppendMenuW(systemMenu, MF_STRING, IDM_ACCOUNT_IMPORT, accountImport.c_str());
     }
+    const std::wstring policy = win::LoadResourceText(IDS_POLICY_MENU);
+    if (!policy.empty()) ::AppendMenuW(systemMenu, MF_STRING, IDM_PASSWORD_POLICY, policy.c_str());
     ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, item.c_str());
 }
 

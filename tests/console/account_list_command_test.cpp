@@ -174,11 +174,11 @@ protected:
 TEST_F(AccountListCommandTest, TheSystemMenuItemSitsBesideTheServerList) {
     const HMENU systemMenu = ::GetSystemMenu(console->Handle(), FALSE);
     const int items = ::GetMenuItemCount(systemMenu);
-    ASSERT_GE(items, 5);
-    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 4), static_cast<UINT>(IDM_SERVER_LIST));
-    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 3), static_cast<UINT>(IDM_ACCOUNT_LIST));
+    ASSERT_GE(items, 6);
+    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 5), static_cast<UINT>(IDM_SERVER_LIST));
+    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 4), static_cast<UINT>(IDM_ACCOUNT_LIST));
     wchar_t text[32] = {};
-    ::GetMenuStringW(systemMenu, items - 3, text, 32, MF_BYPOSITION);
+    ::GetMenuStringW(systemMenu, items - 4, text, 32, MF_BYPOSITION);
     EXPECT_STREQ(text, L"帳號清單(&C)...");
 }
 

@@ -109,23 +109,24 @@ TEST_F(ConsoleDialogTest, FirstStartWithoutAKey) {
     EXPECT_NE(::SendMessageW(W(), WM_GETICON, ICON_SMALL, 0), 0);
     const HMENU systemMenu = ::GetSystemMenu(W(), FALSE);
     const int items = ::GetMenuItemCount(systemMenu);
-    ASSERT_GE(items, 5);
+    ASSERT_GE(items, 6);
     EXPECT_EQ(::GetMenuItemID(systemMenu, items - 1), static_cast<UINT>(IDM_ABOUT));
     wchar_t about[32] = {};
     ::GetMenuStringW(systemMenu, items - 1, about, 32, MF_BYPOSITION);
     EXPECT_STREQ(about, L"關於(A)...");
-    // The account list's and the password policy's items sit between the server list's and
-    // About.
-    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 4), static_cast<UINT>(IDM_SERVER_LIST));
+    // The account list's, the import's and the password policy's items sit between the server
+    // list's and About.
+    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 5), static_cast<UINT>(IDM_SERVER_LIST));
     wchar_t serverList[32] = {};
-    ::GetMenuStringW(systemMenu, items - 4, serverList, 32, MF_BYPOSITION);
+    ::GetMenuStringW(systemMenu, items - 5, serverList, 32, MF_BYPOSITION);
     EXPECT_STREQ(serverList, L"伺服器清單(&L)...");
-    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 3), static_cast<UINT>(IDM_ACCOUNT_LIST));
+    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 4), static_cast<UINT>(IDM_ACCOUNT_LIST));
+    EXPECT_EQ(::GetMenuItemID(systemMenu, items - 3), static_cast<UINT>(IDM_ACCOUNT_IMPORT));
     EXPECT_EQ(::GetMenuItemID(systemMenu, items - 2), static_cast<UINT>(IDM_PASSWORD_POLICY));
     MENUITEMINFOW separator{};
     separator.cbSize = sizeof(separator);
     separator.fMask = MIIM_FTYPE;
-    ::GetMenuItemInfoW(systemMenu, items - 5, TRUE, &separator);
+    ::GetMenuItemInfoW(systemMenu, items - 6, TRUE, &separator);
     EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(W(), IDC_RESTART)));
 

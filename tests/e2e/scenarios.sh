@@ -808,6 +808,7 @@ scenario_account_list_window() {
   shot password-set "Listed again after the password was set, malik still selected"
   key Escape
   wait_until "$WAIT_LIMIT" "list window closed" dialog_gone "$ACCOUNT_LIST"
+}
 
 # Accounts from a CSV file through the import window, reached from the system menu with the
 # keyboard: fifty adds at the window's default pace, the progress bar full at the end, each
