@@ -1,11 +1,13 @@
 #include "accounts/bulk_result.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <unordered_map>
 #include <utility>
 
 #include "core/csv_text.h"
+#include "core/utf8.h"
 
 namespace pelorin {
 namespace {
@@ -46,9 +48,25 @@ std::string ResultHeaderLine() {
     return CsvLine({"row", "account", "outcome", "server_line"});
 }
 
+std::string ResultServerLine(std::string_view line) {
+    if (line.size() <= kMaxResultServerLineBytes) return std::string(line);
+    const std::size_t room = kMaxResultServerLineBytes - kResultCutMark.size();
+    std::size_t end = 0;
+    while (end < line.size()) {
+        // A byte that is not valid UTF-8 counts as a character of its own.
+        const std::size_t length = std::max<std::size_t>(Utf8SequenceLength(line.substr(end)), 1);
+        if (end + length > room) break;
+        end += length;
+    }
+    std::string cut(line.substr(0, end));
+    cut += kResultCutMark;
+    return cut;
+}
+
 std::string ResultEntryLine(const ResultEntry& entry) {
     const std::string line = std::to_string(entry.line);
-    return CsvLine({line, entry.account, OutcomeName(entry.outcome), entry.serverLine});
+    const std::string serverLine = ResultServerLine(entry.serverLine);
+    return CsvLine({line, entry.account, OutcomeName(entry.outcome), serverLine});
 }
 
 ResultLog ReadResultLog(std::string_view bytes) {
@@ -80,7 +98,11 @@ ResultLog ReadResultLog(std::string_view bytes) {
 
 std::string ResultFileLead(std::string_view existing) {
     std::string lead;
-    if (!existing.empty() && existing.back() != '\n') lead = "\r\n";
+    if (EndsInsideQuotes(existing)) {
+        lead = "\"\r\n";
+    } else if (!existing.empty() && existing.back() != '\n') {
+        lead = "\r\n";
+    }
     if (existing.empty()) lead += ResultHeaderLine();
     return lead;
 }

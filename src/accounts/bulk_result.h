@@ -17,9 +17,32 @@ namespace pelorin {
 // a run cut short by the user, a lost connection or a crash resumes from the file without
 // sending any row twice. Never a password.
 
-// A result file holds a few records a row (sending, then the outcome) with the server's line;
-// a thousand bytes a row for the most rows an account file may have.
-inline constexpr std::size_t kMaxResultFileBytes = 100 * 1024 * 1024;
+// The server's line as a result file keeps it: a reply line may be 4096 bytes and more once
+// its controls are made visible, and a result file must stay small enough to be read back
+// whole by the run that resumes it. A refusal says why in far fewer bytes. A longer line is
+// cut at a character, with kResultCutMark at the end, inside this many bytes.
+inline constexpr std::size_t kMaxResultServerLineBytes = 512;
+inline constexpr std::string_view kResultCutMark = "…";
+
+// The largest record: the row's line number (a line of the largest account file: 8 digits),
+// the account and the server's line with every byte a doubled quote and the field in quotes,
+// the longest outcome name ("uncertain"), three commas and CR LF. A "sending" record has no
+// server line.
+inline constexpr std::size_t kMaxResultRowDigits = 8;
+static_assert(kMaxAccountFileBytes + 1 < 100000000, "a row's line number needs more digits");
+inline constexpr std::size_t kMaxResultRecordBytes = kMaxResultRowDigits +
+                                                     (2 * kMaxAccountFieldBytes + 2) + 9 +
+                                                     (2 * kMaxResultServerLineBytes + 2) + 3 + 2;
+inline constexpr std::size_t kMaxResultSendingRecordBytes =
+    kMaxResultRecordBytes - (2 * kMaxResultServerLineBytes + 2);
+// A run writes two records a row it sends ("sending", then the outcome); a row done or refused
+// is not sent again, and a run that stops on a row ("not-sent", "uncertain") leaves that row
+// two more records in the next run. The bound holds a whole run of the most rows an account
+// file may have (about 210 MB) and 10,000 runs stopped short besides.
+inline constexpr std::size_t kMaxResultFileBytes = 256 * 1024 * 1024;
+static_assert(kMaxResultFileBytes >= (kMaxAccountFileRows + 10000) *
+                                         (kMaxResultSendingRecordBytes + kMaxResultRecordBytes),
+              "a result file of a whole run must be readable to resume it");
 
 enum class RowOutcome {
     kSending,    // the command is about to go out
@@ -50,9 +73,13 @@ struct ResultLog {
 
 ResultLog ReadResultLog(std::string_view bytes);
 
+// The server's line as a record holds it: cut to kMaxResultServerLineBytes (above).
+std::string ResultServerLine(std::string_view line);
+
 // What goes into a result file holding `existing` before the run's first record: the header
 // for a new or empty file, and a line end after a record torn by a kill, so that the next
-// record starts on a line of its own.
+// record starts on a line of its own. A record torn inside a quoted field first gets its
+// closing quote: left open, it would take every later record into that field.
 std::string ResultFileLead(std::string_view existing);
 
 // What a resumed run does with each row of the account file.

@@ -1,5 +1,13 @@
 #include "accounts/row_outcome.h"
 
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "core/cp950.h"
+#include "protocol/base64_codec.h"
+#include "protocol/line_grammar.h"
+
 namespace pelorin {
 
 bool IsAccountValueStage(DialogueStage stage) {
@@ -28,7 +36,34 @@ void FollowRowLine(RowDialogue& dialogue, const SessionLine& line, const std::st
     }
 }
 
-RowVerdict JudgeRow(const RowDialogue& dialogue, const std::string& reason) {
+namespace {
+
+void Mask(std::string& line, std::string_view secret) {
+    if (secret.empty()) return;
+    for (std::size_t at = line.find(secret); at != std::string::npos;
+         at = line.find(secret, at + kMaskedLine.size())) {
+        line.replace(at, secret.size(), kMaskedLine);
+    }
+}
+
+}  // namespace
+
+std::string MaskPassword(std::string line, std::string_view password) {
+    Mask(line, password);
+    // The reply is kept as shown, its control characters made visible.
+    const std::string shown = VisibleControls(password);
+    if (shown != password) Mask(line, shown);
+    // The wire carries the password as base64 of its CP950 bytes, which hides nothing.
+    if (const std::optional<std::string> wire = Utf8ToCp950(password); wire && !wire->empty()) {
+        Base64Codec codec;
+        codec.Encode(wire->data(), static_cast<std::uint32_t>(wire->size()));
+        Mask(line, std::string_view(codec.GetText(), codec.TextLength()));
+    }
+    return line;
+}
+
+RowVerdict JudgeRow(const RowDialogue& dialogue, const std::string& reason,
+                    std::string_view password) {
     RowVerdict verdict;
     if (dialogue.commandReplyCode == 250) {
         // Accepted: a farewell that went wrong afterwards changes nothing.
@@ -46,6 +81,7 @@ RowVerdict JudgeRow(const RowDialogue& dialogue, const std::string& reason) {
         verdict.serverLine = reason;
         verdict.stopsRun = true;
     }
+    verdict.serverLine = MaskPassword(std::move(verdict.serverLine), password);
     return verdict;
 }
 

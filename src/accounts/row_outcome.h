@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "accounts/bulk_result.h"
 #include "protocol/admin_vocabulary.h"
@@ -38,7 +39,14 @@ struct RowVerdict {
     bool stopsRun = false;
 };
 
+// The line with every occurrence of the password, as sent and as shown, made kMaskedLine: a
+// server may quote the password it refuses, and the line goes into the result file and the
+// window's list.
+std::string MaskPassword(std::string line, std::string_view password);
+
 // reason: why the dialogue did not complete, in the caller's words; empty when it did.
-RowVerdict JudgeRow(const RowDialogue& dialogue, const std::string& reason);
+// password: the one the row sent, kept out of the verdict's line.
+RowVerdict JudgeRow(const RowDialogue& dialogue, const std::string& reason,
+                    std::string_view password);
 
 }  // namespace pelorin

@@ -72,6 +72,31 @@ CsvText ReadCsv(std::string_view text) {
     return csv;
 }
 
+bool EndsInsideQuotes(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    bool inQuotes = false;
+    bool fieldEmpty = true;  // a quote opens a field only as its first character
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inQuotes) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                ++i;
+            } else if (c == '"') {
+                inQuotes = false;
+                continue;
+            }
+            fieldEmpty = false;
+        } else if (c == '"' && fieldEmpty) {
+            inQuotes = true;
+        } else {
+            fieldEmpty = c == ',' || c == '\n';
+        }
+    }
+    return inQuotes;
+}
+
 std::string CsvField(std::string_view value) {
     const bool quoted = value.find_first_of(",\"\r\n") != std::string_view::npos ||
                         (!value.empty() && (value.front() == ' ' || value.back() == ' '));

@@ -26,6 +26,10 @@ struct CsvText {
 // Reads the whole text; a byte order mark at the start is skipped.
 CsvText ReadCsv(std::string_view text);
 
+// Whether the text ends inside a quoted field, by ReadCsv's rules, without keeping the
+// records.
+bool EndsInsideQuotes(std::string_view text);
+
 // One field as written: quoted when it holds a comma, a quote, a line break or leading or
 // trailing blanks.
 std::string CsvField(std::string_view value);

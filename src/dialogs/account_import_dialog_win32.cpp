@@ -415,7 +415,7 @@ void AccountImportDialog::Run() {
         if (!::IsWindow(Handle())) return;
         RowVerdict verdict;
         if (ran) {
-            verdict = JudgeRow(ran->dialogue, ran->reason);
+            verdict = JudgeRow(ran->dialogue, ran->reason, password);
         } else {
             verdict = {RowOutcome::kNotSent, ResourceText(IDS_IMPORT_NOT_SENT), true};
         }

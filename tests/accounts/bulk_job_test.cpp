@@ -64,7 +64,7 @@ protected:
             passwords[task.row.account] = password;
             EXPECT_EQ(job.MarkSending(task), BulkFault::kNone);
             sent.push_back(task.row.account);
-            const RowVerdict verdict = JudgeRow(reply(task.row), "no reply");
+            const RowVerdict verdict = JudgeRow(reply(task.row), "no reply", password);
             EXPECT_EQ(job.Finish(task, verdict), BulkFault::kNone);
             if (verdict.stopsRun) break;
         }
@@ -283,11 +283,46 @@ TEST(RowOutcomeTest, WhatARowsDialogueCameTo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RowVerdict verdict = JudgeRow(c.dialogue, "why");
+        const RowVerdict verdict = JudgeRow(c.dialogue, "why", "pw");
         EXPECT_EQ(verdict.outcome, c.outcome);
         EXPECT_EQ(verdict.serverLine, c.serverLine);
         EXPECT_EQ(verdict.stopsRun, c.stops);
     }
+}
+
+// A server may quote the password it was given; the line is kept and shown without it, in
+// any form the server could give it back.
+TEST(RowOutcomeTest, APasswordTheServerQuotesIsMasked) {
+    struct Case {
+        const char* name;
+        RowDialogue dialogue;
+        std::string password;
+        std::string serverLine;
+    };
+    const Case cases[] = {
+        {"as typed, more than once",
+         {true, 550, "550 password Ab3x9 too weak (Ab3x9Ab3x9)", 550, "", false},
+         "Ab3x9",
+         "550 password ******** too weak (****************)"},
+        {"as it went on the wire (base64)",
+         {true, 550, "550 QWIzeDk= rejected", 550, "", false},
+         "Ab3x9",
+         "550 ******** rejected"},
+        {"with its controls made visible, before the command",
+         {false, std::nullopt, {}, 501, "501 \\x01pw\\x01 refused", true},
+         "\x01pw\x01",
+         "501 ******** refused"},
+        {"not in the line", {true, 250, "250 OK", 250, "", false}, "Ab3x9", "250 OK"},
+        {"no password", {true, 550, "550 no", 550, "", false}, "", "550 no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JudgeRow(c.dialogue, "why", c.password).serverLine, c.serverLine);
+    }
+    // A reason of the caller's own is masked as well.
+    EXPECT_EQ(
+        JudgeRow({true, std::nullopt, {}, 0, "", false}, "lost after Ab3x9", "Ab3x9").serverLine,
+        "lost after ********");
 }
 
 TEST(RowOutcomeTest, TheSessionsLinesTellWhereTheCommandGot) {
@@ -320,6 +355,11 @@ TEST(ResultFileLeadTest, HeaderForANewFileAndALineEndAfterATornRecord) {
     EXPECT_EQ(ResultFileLead(""), "row,account,outcome,server_line\r\n");
     EXPECT_EQ(ResultFileLead("row,account,outcome,server_line\r\n2,a,sending,\r\n"), "");
     EXPECT_EQ(ResultFileLead("row,account,outcome,server_line\r\n2,a,sen"), "\r\n");
+    // Torn inside a quoted field, even right after a line break there: the quote is closed.
+    EXPECT_EQ(ResultFileLead("row,account,outcome,server_line\r\n2,a,refused,\"550 a,"), "\"\r\n");
+    EXPECT_EQ(ResultFileLead("row,account,outcome,server_line\r\n2,a,refused,\"550\r\n"), "\"\r\n");
+    EXPECT_EQ(ResultFileLead("row,account,outcome,server_line\r\n2,a,refused,\"550 \"\"\""),
+              "\r\n");
 }
 
 }  // namespace

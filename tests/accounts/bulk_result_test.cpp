@@ -62,6 +62,95 @@ TEST(BulkResultTest, ResumeSendsNoRowTwice) {
                                                S::kUncertain, S::kSend, S::kSend}));
 }
 
+// A run killed while writing a record, then resumed: whatever the torn bytes, the records the
+// resumed run appends after the lead are read back, so the next resume does not send them again.
+TEST(BulkResultTest, RecordsAfterATornOneAreReadOnResume) {
+    struct Case {
+        const char* name;
+        std::string torn;
+        std::vector<ResultEntry> tornReadsAs;  // empty: the torn record is a bad line
+    };
+    const Case cases[] = {
+        {"inside a quoted server line",
+         "12,bob,refused,\"550 user, exi",
+         {{12, "bob", RowOutcome::kRefused, "550 user, exi"}}},
+        {"after a line break inside quotes",
+         "12,bob,refused,\"550 a\r\n",
+         {{12, "bob", RowOutcome::kRefused, "550 a\r\n"}}},
+        {"after a doubled quote",
+         "12,bob,refused,\"550 \"\"x\"\"",
+         {{12, "bob", RowOutcome::kRefused, "550 \"x\""}}},
+        {"inside a quoted account", "12,\"b,o", {}},
+        {"outside quotes", "12,bob,ref", {}},
+        {"after the closing quote",
+         "12,bob,refused,\"550 a,b\"",
+         {{12, "bob", RowOutcome::kRefused, "550 a,b"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file =
+            ResultHeaderLine() + ResultEntryLine({2, "alice", RowOutcome::kDone, ""});
+        file += c.torn;
+        file += ResultFileLead(file);
+        file += ResultEntryLine({13, "carol", RowOutcome::kSending, ""});
+        file += ResultEntryLine({13, "carol", RowOutcome::kDone, "250 OK"});
+        const ResultLog log = ReadResultLog(file);
+        EXPECT_FALSE(log.tornLastRecord);
+        std::vector<ResultEntry> expected = {{2, "alice", RowOutcome::kDone, ""}};
+        expected.insert(expected.end(), c.tornReadsAs.begin(), c.tornReadsAs.end());
+        expected.push_back({13, "carol", RowOutcome::kSending, ""});
+        expected.push_back({13, "carol", RowOutcome::kDone, "250 OK"});
+        ASSERT_EQ(log.entries.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(log.entries[i].line, expected[i].line);
+            EXPECT_EQ(log.entries[i].account, expected[i].account);
+            EXPECT_EQ(log.entries[i].outcome, expected[i].outcome);
+            EXPECT_EQ(log.entries[i].serverLine, expected[i].serverLine);
+        }
+        EXPECT_EQ(log.badLines.size(), c.tornReadsAs.empty() ? 1u : 0u);
+    }
+}
+
+// The server's line is kept whole up to its bound and cut at a character past it; the record
+// read back holds the cut line.
+TEST(BulkResultTest, ALongServerLineIsCutAtACharacter) {
+    const std::string mark(kResultCutMark);
+    const std::size_t room = kMaxResultServerLineBytes - mark.size();
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string kept;
+    };
+    std::string han;  // "中", three bytes each
+    while (han.size() < 600) han += "\xE4\xB8\xAD";
+    const Case cases[] = {
+        {"at the bound", std::string(kMaxResultServerLineBytes, 'a'),
+         std::string(kMaxResultServerLineBytes, 'a')},
+        {"a byte over", std::string(kMaxResultServerLineBytes + 1, 'a'),
+         std::string(room, 'a') + mark},
+        {"three-byte characters", han, han.substr(0, room / 3 * 3) + mark},
+        {"quotes, doubled when written", std::string(5000, '"'), std::string(room, '"') + mark},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LE(c.kept.size(), kMaxResultServerLineBytes);
+        const ResultLog log = ReadResultLog(
+            ResultHeaderLine() + ResultEntryLine({2, "alice", RowOutcome::kRefused, c.line}));
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].serverLine, c.kept);
+    }
+    // The largest record the bound on the file is reckoned from: every byte of the account and
+    // the server's line a quote, doubled when written.
+    const std::string account(kMaxAccountFieldBytes, '"');
+    const std::string worst =
+        ResultEntryLine({kMaxAccountFileBytes + 1, account, RowOutcome::kUncertain,
+                         std::string(kMaxResultServerLineBytes, '"')});
+    EXPECT_EQ(worst.size(), kMaxResultRecordBytes);
+    const std::string cut = ResultEntryLine(
+        {kMaxAccountFileBytes + 1, account, RowOutcome::kUncertain, std::string(5000, '"')});
+    EXPECT_LE(cut.size(), kMaxResultRecordBytes);
+}
+
 TEST(BulkResultTest, AResultFileOfAnotherAccountFileIsNotResumed) {
     const std::vector<AccountRow> rows = {{2, "alice", "p"}, {3, "bob", "p"}};
     std::string file = ResultHeaderLine();

@@ -378,6 +378,28 @@ TEST_F(BulkTest, RowsCutOffMidCommandAreDecidedByTheListOrSentAgain) {
     EXPECT_EQ(Logged("EUSR", "landed"), 1);
 }
 
+// A run killed inside a quoted server line: what the resumed run records is still read by
+// the run after it, so no row goes out twice.
+TEST_F(BulkTest, ARecordTornInsideQuotesHidesNoLaterRecord) {
+    const std::string result = files.WriteFile(
+        "torn-result.csv", "row,account,outcome,server_line\r\n2,ann,done,\"250 Account ann, add");
+    const std::string file = AccountFile("ann," + kRowPassword + "\nben," + kRowPassword + "\n");
+    // The torn record is skipped: this run knows nothing of ann.
+    ChildResult resumed = Bulk("import", file, {"--result", result});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(resumed.out, "line 2 (ann): added\nline 3 (ben): added\n");
+
+    ChildResult again = Bulk("import", file, {"--result", result});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("line 2 (ann): done in an earlier run"), std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("line 3 (ben): done in an earlier run"), std::string::npos)
+        << again.out;
+    EXPECT_EQ(Logged("AUSR", "ann"), 1);
+    EXPECT_EQ(Logged("AUSR", "ben"), 1);
+    EXPECT_EQ(LoggedAdds(), 2);
+}
+
 // No row goes out when the list that the checks need cannot be had.
 TEST_F(BulkTest, AServerThatCannotBeUsedStopsTheRunBeforeAnyRow) {
     const std::string file = AccountFile("r1," + kRowPassword + "\n");

@@ -440,15 +440,17 @@ private:
             request.firstArg = row.account;
             request.secondArg = *password;
             const DialogueResult result = RunDialogue(request, nullptr, setup.interrupts);
-            if (std::optional<int> stop = Judge(row, result)) return *stop;
+            if (std::optional<int> stop = Judge(row, result, *password)) return *stop;
             allDone = allDone && result.commandReplyCode == 250;
         }
         return allDone ? kExitCompleted : kExitRefused;
     }
 
     // Records and tells what one row's dialogue came to; an exit code when the run stops.
-    std::optional<int> Judge(const AccountRow& row, const DialogueResult& result) {
-        const std::string reason = result.completed ? std::string() : Reason(result);
+    std::optional<int> Judge(const AccountRow& row, const DialogueResult& result,
+                             std::string_view password) {
+        const std::string reason =
+            result.completed ? std::string() : MaskPassword(Reason(result), password);
         RowDialogue dialogue;
         dialogue.commandSent = result.commandSent;
         dialogue.commandReplyCode = result.commandReplyCode;
@@ -456,7 +458,7 @@ private:
         dialogue.lastReplyCode = result.lastReplyCode;
         dialogue.lastReply = result.lastReply;
         dialogue.lastReplyToValue = IsAccountValueStage(result.lastReplyStage);
-        const RowVerdict verdict = JudgeRow(dialogue, reason);
+        const RowVerdict verdict = JudgeRow(dialogue, reason, password);
         std::string shown;
         std::string_view outcomeName = "not-sent";
         switch (verdict.outcome) {
