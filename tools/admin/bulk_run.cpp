@@ -1,6 +1,5 @@
 #include "bulk_run.h"
 
-#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -129,17 +128,13 @@ private:
     void RowRefused(const AccountRow& row, const std::string& text) {
         if (setup.options.json) {
             lastError = RowText(row, text);
-            setup.out(RowObject(row, "refused-by-check", text));
+            PrintRowObject(row, "refused-by-check", text);
         } else {
             Error(RowText(row, text));
         }
     }
-    std::string RowObject(const AccountRow& row, std::string_view outcome,
-                          const std::string& text) const {
-        return "{\"time\":" + JsonString(IsoUtcTime(std::chrono::system_clock::now())) +
-               ",\"kind\":\"row\",\"line\":" + std::to_string(row.line) +
-               ",\"account\":" + JsonString(VisibleControls(row.account)) +
-               ",\"outcome\":" + JsonString(outcome) + ",\"text\":" + JsonString(text) + "}\n";
+    void PrintRowObject(const AccountRow& row, std::string_view outcome, const std::string& text) {
+        printer.PrintRow(row.line, VisibleControls(row.account), outcome, text);
     }
     std::string RowText(const AccountRow& row, const std::string& text) const {
         return texts(Text::kRowLine,
@@ -364,7 +359,11 @@ private:
     // `outcome` names it for machines (JSON and the closing counts), `text` for people.
     void Tell(const AccountRow& row, std::string_view outcome, const std::string& text) {
         ++outcomeCounts[std::string(outcome)];
-        setup.out(setup.options.json ? RowObject(row, outcome, text) : RowText(row, text) + "\n");
+        if (setup.options.json) {
+            PrintRowObject(row, outcome, text);
+        } else {
+            setup.out(RowText(row, text) + "\n");
+        }
     }
 
     int Stop(int exitCode, const std::string& why) {

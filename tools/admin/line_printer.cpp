@@ -90,6 +90,8 @@ std::string_view EntryName(Entry entry) {
             return "error";
         case Entry::kWarning:
             return "warning";
+        case Entry::kRow:
+            return "row";
         case Entry::kResult:
             break;
     }
@@ -125,6 +127,14 @@ void LinePrinter::PrintProbe(const ProbeVerdict& verdict, double seconds, int la
                                  ? verdict.summary
                                  : std::string(server) + ": " + verdict.summary;
     Emit(KindOfState(verdict.state), text, Entry::kResult, extra);
+}
+
+void LinePrinter::PrintRow(std::size_t line, std::string_view account, std::string_view outcome,
+                           std::string_view text) {
+    if (!style.json) return;
+    Emit(LineKind::Plain, text, Entry::kRow,
+         ",\"line\":" + std::to_string(line) + ",\"account\":" + JsonString(account) +
+             ",\"outcome\":" + JsonString(outcome));
 }
 
 void LinePrinter::PrintResult(std::string_view text, const ResultFields& fields) {

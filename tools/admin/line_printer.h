@@ -28,7 +28,7 @@ std::string AnsiForeground(Colour colour, ColourDepth depth);
 
 // What a printed line is, for machines: a line sent, a reply received, a note of this side,
 // an error, a warning, or the result of the run. Each is the JSON "kind" of its name.
-enum class Entry { kSent, kReply, kLocal, kError, kWarning, kResult };
+enum class Entry { kSent, kReply, kLocal, kError, kWarning, kRow, kResult };
 
 std::string_view EntryName(Entry entry);
 
@@ -63,6 +63,10 @@ public:
     // JSON object.
     void PrintProbe(const ProbeVerdict& verdict, double seconds, int lastReplyCode,
                     std::string_view server = {});
+    // One row of an account file and what became of it (import, reset-passwords); JSON only.
+    // `account` is in display form already.
+    void PrintRow(std::size_t line, std::string_view account, std::string_view outcome,
+                  std::string_view text);
     // The closing object of a run; JSON only.
     void PrintResult(std::string_view text, const ResultFields& fields);
 
