@@ -19,7 +19,21 @@ e2e_log() { printf '[%s %s] %s\n' "$(date +%T.%3N)" "$scenario" "$*"; }
 fail() {
   e2e_log "FAIL: $*"
   shot failure "FAIL: $*"
+  fail_context
   exit 1
+}
+
+# What a failure's reader needs beside the picture: the pane's newest rows and the server's
+# last lines. Bounded: a console that no longer answers must not hold the failure up.
+fail_context() {
+  [[ -n ${DISPLAY:-} && -n ${WINEPREFIX:-} ]] || return 0
+  local rows
+  rows=$(timeout 15 wine "$PELORIN_PEEK" rows 30 2>/dev/null | tr -d '\r' | cut -f 2- |
+    grep -v '^-*$' | tail -n 15) || true
+  [[ -n $rows ]] && e2e_log "the pane's newest rows (separators left out):"$'\n'"$rows"
+  [[ -n ${sdir:-} && -f $sdir/data/refserver.log ]] &&
+    e2e_log "the server's last lines:"$'\n'"$(tail -n 8 "$sdir/data/refserver.log")"
+  return 0
 }
 
 # wait_until SECONDS WHAT COMMAND...: polls COMMAND every 0.1 s until it succeeds; fails the
