@@ -1,8 +1,11 @@
 #include "accounts/bulk_files.h"
 
+#include "core/csv_text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace pelorin {
@@ -59,15 +62,10 @@ bool FileExists(const std::string& path) {
            std::filesystem::file_type::not_found;
 }
 
-bool AppendedFile::Open(const std::string& path) {
-    stream.open(PathOf(path), std::ios::binary | std::ios::app);
-    return static_cast<bool>(stream);
-}
-
-bool AppendedFile::Append(std::string_view text) {
-    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-    stream.flush();
-    return static_cast<bool>(stream);
+std::string TornRecordEnd(std::string_view existing) {
+    if (EndsInsideQuotes(existing)) return "\"\r\n";
+    if (!existing.empty() && existing.back() != '\n') return "\r\n";
+    return {};
 }
 
 }  // namespace pelorin

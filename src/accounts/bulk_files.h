@@ -1,14 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 namespace pelorin {
 
-// The plain files of a run from an account file: the account file, read whole, and the result
-// file, appended to. Paths are UTF-8 on every platform.
+// The plain files of a run from an account file: the account file and the files a run appends
+// to, read whole. Paths are UTF-8 on every platform.
 
 enum class FileRead { kRead, kMissing, kTooLarge, kFailed };
 
@@ -18,15 +17,10 @@ FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes, std::strin
 
 bool FileExists(const std::string& path);
 
-// A file kept open for appending whose every record is handed to the system at once: a run
-// that is killed keeps all it wrote.
-class AppendedFile {
-public:
-    bool Open(const std::string& path);
-    bool Append(std::string_view text);
-
-private:
-    std::ofstream stream;
-};
+// What a file of records written one by one needs before its next record, so that records never
+// run together: nothing after a whole record, a line end after one cut short by a kill, and
+// first the closing quote of one cut inside a quoted field (left open, the field would take
+// every later record into it).
+std::string TornRecordEnd(std::string_view existing);
 
 }  // namespace pelorin

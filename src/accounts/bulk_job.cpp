@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "accounts/result_hold.h"
+
 namespace pelorin {
 
 BulkJob::BulkJob(BulkJobSetup setup, RandomSource random)
@@ -10,6 +12,8 @@ BulkJob::BulkJob(BulkJobSetup setup, RandomSource random)
 BulkFault BulkJob::Fail(BulkFault fault, std::string reason, std::size_t line) {
     faultReason = std::move(reason);
     faultLine = line;
+    faultAccount.clear();
+    faultProblem = {};
     return fault;
 }
 
@@ -97,25 +101,54 @@ bool BulkJob::Sends(std::size_t index) const {
 }
 
 BulkFault BulkJob::Start() {
+    // The result file first: a second run with it is refused before it touches anything else.
+    if (!setup.resultFile.empty()) {
+        HeldResultFile held = HoldResultFile(setup.resultFile, resultBytes);
+        switch (held.hold) {
+            case ResultHold::kHeld:
+                resultFile = std::move(held.file);
+                break;
+            case ResultHold::kInUse:
+                return Fail(BulkFault::kResultFileInUse);
+            case ResultHold::kChanged:
+                return Fail(BulkFault::kResultFileChanged);
+            case ResultHold::kUnusable:
+                return Fail(BulkFault::kResultFileUnwritable, "open");
+        }
+    }
     bool generates = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         generates = generates || (rows[i].password.empty() && Sends(i));
     }
-    std::string reason;
     if (generates) {
-        switch (generated.Open(setup.generatedFile, !resultBytes.empty(), reason)) {
+        FileProblem problem;
+        switch (generated.Open(setup.generatedFile, !resultBytes.empty(), problem)) {
             case GeneratedPasswords::Opened::kOpened:
                 break;
             case GeneratedPasswords::Opened::kExists:
                 return Fail(BulkFault::kGeneratedFileExists);
             case GeneratedPasswords::Opened::kUnusable:
-                return Fail(BulkFault::kGeneratedFileUnusable, reason);
+                switch (problem.refusal) {
+                    case FileRefusal::kInUse:
+                        return Fail(BulkFault::kGeneratedFileInUse);
+                    case FileRefusal::kNone:
+                    case FileRefusal::kSystem:
+                        return Fail(BulkFault::kGeneratedFileUnusable, problem.detail);
+                    default: {
+                        const BulkFault fault = Fail(BulkFault::kGeneratedNotPrivate);
+                        faultProblem = std::move(problem);
+                        return fault;
+                    }
+                }
         }
     }
-    if (!setup.resultFile.empty()) {
+    // The header or the end of a torn record only now, once nothing can refuse the run: a
+    // result file with text marks a run that made its generated-passwords file.
+    if (resultFile) {
         const std::string lead = ResultFileLead(resultBytes);
-        if (!resultFile.Open(setup.resultFile) || (!lead.empty() && !resultFile.Append(lead))) {
-            return Fail(BulkFault::kResultFileUnwritable, "open");
+        std::string reason;
+        if (!lead.empty() && !resultFile->Append(lead, reason)) {
+            return Fail(BulkFault::kResultFileUnwritable, "write");
         }
         // Whatever this run writes counts as text of an earlier run if it starts again.
         resultBytes += lead;
@@ -151,8 +184,9 @@ bool BulkJob::Next(BulkRowTask& task) {
 
 BulkFault BulkJob::Record(const AccountRow& row, RowOutcome outcome,
                           const std::string& serverLine) {
-    if (setup.resultFile.empty()) return BulkFault::kNone;
-    if (resultFile.Append(ResultEntryLine({row.line, row.account, outcome, serverLine}))) {
+    if (!resultFile) return BulkFault::kNone;
+    std::string reason;
+    if (resultFile->Append(ResultEntryLine({row.line, row.account, outcome, serverLine}), reason)) {
         return BulkFault::kNone;
     }
     return Fail(BulkFault::kResultFileUnwritable, "write");
@@ -180,7 +214,10 @@ BulkFault BulkJob::PasswordFor(const BulkRowTask& task, std::string& password) {
         case GeneratedPasswords::Failure::kUnwritable:
             break;
     }
-    return Fail(BulkFault::kGeneratedFileUnusable, taken.reason, task.row.line);
+    const BulkFault fault =
+        Fail(BulkFault::kGeneratedPasswordUnwritten, taken.reason, task.row.line);
+    faultAccount = task.row.account;
+    return fault;
 }
 
 BulkFault BulkJob::MarkSending(const BulkRowTask& task) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "accounts/bulk_result.h"
 #include "accounts/bulk_files.h"
 #include "accounts/generated_passwords.h"
+#include "accounts/locked_file.h"
 #include "accounts/password_policy.h"
 #include "accounts/row_check.h"
 #include "accounts/row_outcome.h"
@@ -29,10 +31,17 @@ enum class BulkFault {
     kResultFileNotResult,    // no result header: another kind of file
     kResultFileForeign,      // FaultLine(): a record of a row this account file does not have
     kResultFileUnwritable,   // FaultReason()
+    kResultFileInUse,        // another run holds it: nothing sent
+    kResultFileChanged,      // another run wrote to it since it was read: nothing sent
     kGeneratedFileExists,    // a new run never writes into an existing file
     kGeneratedFileUnusable,  // FaultReason()
+    kGeneratedFileInUse,     // another run holds it: nothing sent
+    kGeneratedNotPrivate,    // FaultProblem(): anyone but the user may get at it
     kNoRandom,               // FaultReason(): the system's secure source failed
     kNotGenerated,           // FaultLine(): no password could keep the account's name out
+    // FaultLine(), FaultAccount(), FaultReason(): the row's generated password could not be
+    // written; the row was not sent and the run stops.
+    kGeneratedPasswordUnwritten,
 };
 
 struct BulkJobSetup {
@@ -89,7 +98,9 @@ public:
     // Nothing may be sent: a row is refused and skipping was not chosen.
     bool Blocked() const { return refusedRows != 0 && !setup.skipRefused; }
 
-    // Opens the files the run writes. Not after Blocked().
+    // Opens the files the run writes, each held by this run alone until the job goes, the
+    // result file first, once it is sure to hold what Check() planned from. Not after
+    // Blocked().
     BulkFault Start();
     // The next row, in the file's order; false after the last.
     bool Next(BulkRowTask& task);
@@ -105,6 +116,8 @@ public:
 
     const std::string& FaultReason() const { return faultReason; }
     std::size_t FaultLine() const { return faultLine; }
+    const std::string& FaultAccount() const { return faultAccount; }
+    const FileProblem& FaultProblem() const { return faultProblem; }
     const BulkJobSetup& Setup() const { return setup; }
 
 private:
@@ -123,8 +136,10 @@ private:
     std::size_t refusedRows = 0;
     std::size_t next = 0;
     GeneratedPasswords generated;
-    AppendedFile resultFile;
+    std::unique_ptr<LockedFile> resultFile;
     std::string faultReason;
+    std::string faultAccount;
+    FileProblem faultProblem;
     std::size_t faultLine = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "accounts/bulk_files.h"
 #include "core/csv_text.h"
 #include "core/utf8.h"
 
@@ -97,12 +98,7 @@ ResultLog ReadResultLog(std::string_view bytes) {
 }
 
 std::string ResultFileLead(std::string_view existing) {
-    std::string lead;
-    if (EndsInsideQuotes(existing)) {
-        lead = "\"\r\n";
-    } else if (!existing.empty() && existing.back() != '\n') {
-        lead = "\r\n";
-    }
+    std::string lead = TornRecordEnd(existing);
     if (existing.empty()) lead += ResultHeaderLine();
     return lead;
 }

@@ -20,17 +20,18 @@ public:
     enum class Opened {
         kOpened,
         kExists,    // a new run never writes into a file that is there already
-        kUnusable,  // see reason
+        kUnusable,  // see problem: held by another run, no longer private, unreadable
     };
     // resuming: the run goes on from a result file of an earlier run, which made this file (the
-    // result file is begun before any row goes out).
-    Opened Open(const std::string& path, bool resuming, std::string& reason);
+    // result file is begun before any row goes out). The file is held by this run alone until
+    // this object goes.
+    Opened Open(const std::string& path, bool resuming, FileProblem& problem);
 
     enum class Failure {
         kNone,
         kNoRandom,      // the system's secure source failed: reason
         kNotGenerated,  // no draw kept the account's name out
-        kUnwritable,    // reason
+        kUnwritable,    // reason: the password was not sent anywhere, and the run must stop
     };
     struct Taken {
         std::string password;  // empty on failure
@@ -38,7 +39,7 @@ public:
         std::string reason;
     };
     // The account's password: the one generated for it earlier, or a new one that follows the
-    // policy, written to the file before it is returned.
+    // policy, written to the disk before it is returned.
     Taken For(const std::string& account, const PasswordPolicy& policy, const RandomSource& random);
 
 private:

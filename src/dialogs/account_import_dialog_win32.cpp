@@ -71,6 +71,24 @@ std::string Alternative(unsigned id, std::size_t index, const std::string& value
     return text;
 }
 
+// Why a generated-passwords file is not private, as IDS_IMPORT_PRIVACY lists the reasons.
+std::string PrivacyText(const FileProblem& problem) {
+    switch (problem.refusal) {
+        case FileRefusal::kOpenMode:
+            return Alternative(IDS_IMPORT_PRIVACY, 0, problem.detail);
+        case FileRefusal::kGrantedToOthers:
+            return Alternative(IDS_IMPORT_PRIVACY, 1, problem.detail);
+        case FileRefusal::kOtherOwner:
+            return Alternative(IDS_IMPORT_PRIVACY, 2);
+        case FileRefusal::kLink:
+            return Alternative(IDS_IMPORT_PRIVACY, 3);
+        case FileRefusal::kNotRegular:
+            return Alternative(IDS_IMPORT_PRIVACY, 4);
+        default:
+            return problem.detail;
+    }
+}
+
 std::wstring FieldText(HWND dialog, int id) {
     const HWND field = ::GetDlgItem(dialog, id);
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(field)) + 1, L'\0');
@@ -255,6 +273,24 @@ void AccountImportDialog::ShowFault(const BulkJob& job, BulkFault fault) {
             break;
         case BulkFault::kGeneratedFileUnusable:
             text = ResourceText(IDS_IMPORT_FAULT_GENERATED, {setup.generatedFile, reason});
+            break;
+        case BulkFault::kResultFileInUse:
+            text = ResourceText(IDS_IMPORT_FAULT_RESULT_IN_USE, {setup.resultFile});
+            break;
+        case BulkFault::kResultFileChanged:
+            text = ResourceText(IDS_IMPORT_FAULT_RESULT_CHANGED, {setup.resultFile});
+            break;
+        case BulkFault::kGeneratedFileInUse:
+            text = ResourceText(IDS_IMPORT_FAULT_GENERATED_IN_USE, {setup.generatedFile});
+            break;
+        case BulkFault::kGeneratedNotPrivate:
+            text = ResourceText(IDS_IMPORT_FAULT_GENERATED_NOT_PRIVATE,
+                                {setup.generatedFile, PrivacyText(job.FaultProblem())});
+            break;
+        case BulkFault::kGeneratedPasswordUnwritten:
+            text = ResourceText(
+                IDS_IMPORT_FAULT_PASSWORD_UNWRITTEN,
+                {std::to_string(job.FaultLine()), job.FaultAccount(), setup.generatedFile, reason});
             break;
         case BulkFault::kNoRandom:
         case BulkFault::kNotGenerated:

@@ -1,14 +1,21 @@
 // A run from an account file as the console's import window drives it: files in, checks,
 // rows out, and the result file that makes a second run resume.
 #include "accounts/bulk_job.h"
+#include "core/csv_text.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
 
 namespace pelorin::testing {
 namespace {
@@ -49,8 +56,14 @@ protected:
     std::vector<std::string> RunAll(BulkJob& job,
                                     const std::function<RowDialogue(const AccountRow&)>& reply,
                                     std::vector<RowAction>* actions = nullptr) {
-        std::vector<std::string> sent;
         EXPECT_EQ(job.Start(), BulkFault::kNone);
+        return SendAll(job, reply, actions);
+    }
+    // The same for a job already started.
+    std::vector<std::string> SendAll(BulkJob& job,
+                                     const std::function<RowDialogue(const AccountRow&)>& reply,
+                                     std::vector<RowAction>* actions = nullptr) {
+        std::vector<std::string> sent;
         BulkRowTask task;
         while (job.Next(task)) {
             if (actions) actions->push_back(task.action);
@@ -70,6 +83,15 @@ protected:
         }
         return sent;
     }
+    // A generated-passwords file as a first run leaves it: private to the user.
+    void WritePrivate(const std::string& name, const std::string& text) const {
+        FileProblem problem;
+        std::string reason;
+        std::unique_ptr<PrivateFile> file =
+            PrivateFile::Open(PathOf(name), PrivateFile::Opening::kCreateNew, problem);
+        ASSERT_TRUE(file) << problem.detail;
+        ASSERT_TRUE(file->Append(text, reason)) << reason;
+    }
     static RowDialogue Accepted() {
         RowDialogue done;
         done.commandSent = true;
@@ -87,17 +109,22 @@ TEST_F(BulkJobTest, ARunRecordsEachRowAndTheSameResultFileResumesWithoutSendingA
     Write("accounts.csv",
           "\xEF\xBB\xBF"
           "account,password\r\nalice,pw-a\r\nbob,pw-b\r\ncarol,pw-c\r\n");
-    BulkJob first(Setup(), Counter());
-    ASSERT_EQ(first.ReadFiles(), BulkFault::kNone);
-    ASSERT_EQ(first.Check(Listed()), BulkFault::kNone);
-    EXPECT_FALSE(first.Blocked());
-    // bob's command goes out and no reply comes: the run stops there.
-    const auto reply = [](const AccountRow& row) {
-        RowDialogue dialogue = Accepted();
-        if (row.account == "bob") dialogue = RowDialogue{true, std::nullopt, {}, 334, "334", true};
-        return dialogue;
-    };
-    EXPECT_EQ(RunAll(first, reply), (std::vector<std::string>{"alice", "bob"}));
+    {
+        // A run holds its result file until it is over: each run here ends with its scope.
+        BulkJob first(Setup(), Counter());
+        ASSERT_EQ(first.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(first.Check(Listed()), BulkFault::kNone);
+        EXPECT_FALSE(first.Blocked());
+        // bob's command goes out and no reply comes: the run stops there.
+        const auto reply = [](const AccountRow& row) {
+            RowDialogue dialogue = Accepted();
+            if (row.account == "bob") {
+                dialogue = RowDialogue{true, std::nullopt, {}, 334, "334", true};
+            }
+            return dialogue;
+        };
+        EXPECT_EQ(RunAll(first, reply), (std::vector<std::string>{"alice", "bob"}));
+    }
     EXPECT_EQ(Read("result.csv"),
               "row,account,outcome,server_line\r\n2,alice,sending,\r\n2,alice,done,250 OK\r\n"
               "3,bob,sending,\r\n3,bob,uncertain,no reply\r\n");
@@ -105,16 +132,18 @@ TEST_F(BulkJobTest, ARunRecordsEachRowAndTheSameResultFileResumesWithoutSendingA
 
     // bob did land: the listing shows him, so only carol goes out now.
     onServer = {"alice", "bob"};
-    BulkJob second(Setup(), Counter());
-    ASSERT_EQ(second.ReadFiles(), BulkFault::kNone);
-    ASSERT_EQ(second.Check(Listed()), BulkFault::kNone);
-    EXPECT_TRUE(second.Refusals().empty()) << "rows done before are not checked again";
-    std::vector<RowAction> actions;
-    EXPECT_EQ(RunAll(
-                  second, [](const AccountRow&) { return Accepted(); }, &actions),
-              (std::vector<std::string>{"carol"}));
-    EXPECT_EQ(actions, (std::vector<RowAction>{RowAction::kDoneBefore, RowAction::kLandedBefore,
-                                               RowAction::kSend}));
+    {
+        BulkJob second(Setup(), Counter());
+        ASSERT_EQ(second.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(second.Check(Listed()), BulkFault::kNone);
+        EXPECT_TRUE(second.Refusals().empty()) << "rows done before are not checked again";
+        std::vector<RowAction> actions;
+        EXPECT_EQ(RunAll(
+                      second, [](const AccountRow&) { return Accepted(); }, &actions),
+                  (std::vector<std::string>{"carol"}));
+        EXPECT_EQ(actions, (std::vector<RowAction>{RowAction::kDoneBefore, RowAction::kLandedBefore,
+                                                   RowAction::kSend}));
+    }
     EXPECT_NE(Read("result.csv").find("3,bob,done,\r\n4,carol,sending,\r\n4,carol,done,250 OK\r\n"),
               std::string::npos);
 
@@ -200,6 +229,136 @@ TEST_F(BulkJobTest, GeneratedPasswordsGoToTheirFileOnlyAndAResumeUsesThemAgain) 
     ASSERT_EQ(fresh.Check(Listed()), BulkFault::kNone);
     EXPECT_EQ(fresh.Start(), BulkFault::kGeneratedFileExists);
 }
+
+// The console and pelorin-admin, or two of either, given one result file at once.
+TEST_F(BulkJobTest, ASecondRunWithTheSameResultFileIsRefusedAndSendsNothing) {
+    Write("accounts.csv", "account,password\nalice,pw-a\nbob,pw-b\n");
+    const auto prepared = [this] {
+        auto job = std::make_unique<BulkJob>(Setup(), Counter());
+        EXPECT_EQ(job->ReadFiles(), BulkFault::kNone);
+        EXPECT_EQ(job->Check(Listed()), BulkFault::kNone);
+        return job;
+    };
+    // Planned from the file before the first run wrote to it, started after that run ended.
+    std::unique_ptr<BulkJob> late = prepared();
+    {
+        std::unique_ptr<BulkJob> first = prepared();
+        ASSERT_EQ(first->Start(), BulkFault::kNone);
+        std::unique_ptr<BulkJob> second = prepared();
+        EXPECT_EQ(second->Start(), BulkFault::kResultFileInUse);
+        EXPECT_EQ(SendAll(*first, [](const AccountRow&) { return Accepted(); }),
+                  (std::vector<std::string>{"alice", "bob"}));
+    }
+    EXPECT_EQ(late->Start(), BulkFault::kResultFileChanged);
+    EXPECT_EQ(Read("result.csv"),
+              "row,account,outcome,server_line\r\n2,alice,sending,\r\n2,alice,done,250 OK\r\n"
+              "3,bob,sending,\r\n3,bob,done,250 OK\r\n");
+    // Planned again, it finds everything done.
+    EXPECT_TRUE(RunAll(*prepared(), [](const AccountRow&) { return Accepted(); }).empty());
+}
+
+// A run cut short while it wrote a generated password resumes with a line end after the torn
+// record, and the account gets a password of its own: the torn one never went out.
+TEST_F(BulkJobTest, ATornLastRecordOfTheGeneratedFileIsEndedAndNotUsed) {
+    const std::string earlier = "account,password\r\nalice,Whole-Pass-1\r\n";
+    struct Case {
+        const char* name;
+        std::string torn;
+        std::string end;  // what the resumed run puts after it
+    };
+    const Case cases[] = {
+        {"plain", "bob,Half-Pa", "\r\n"},
+        {"inside quotes", "bob,\"Half,Pa", "\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(PathOf("generated.csv"));
+        Write("accounts.csv", "account,password\nalice,\nbob,\n");
+        Write("result.csv", "row,account,outcome,server_line\r\n2,alice,done,250 OK\r\n");
+        WritePrivate("generated.csv", earlier + c.torn);
+        BulkJobSetup setup = Setup();
+        setup.generatedFile = PathOf("generated.csv");
+        {
+            BulkJob resumed(setup, Counter());
+            ASSERT_EQ(resumed.ReadFiles(), BulkFault::kNone);
+            ASSERT_EQ(resumed.Check(Listed()), BulkFault::kNone);
+            EXPECT_EQ(RunAll(resumed, [](const AccountRow&) { return Accepted(); }),
+                      (std::vector<std::string>{"bob"}));
+        }
+        EXPECT_EQ(passwords["bob"].find("Half"), std::string::npos);
+        EXPECT_EQ(Read("generated.csv"),
+                  earlier + c.torn + c.end + "bob," + passwords["bob"] + "\r\n");
+    }
+}
+
+#ifndef _WIN32
+TEST_F(BulkJobTest, AResumeRefusesAGeneratedFileOthersCanRead) {
+    Write("accounts.csv", "account,password\nalice,\nbob,\n");
+    const std::string result = "row,account,outcome,server_line\r\n2,alice,done,250 OK\r\n";
+    Write("result.csv", result);
+    WritePrivate("generated.csv", "account,password\r\nalice,Whole-Pass-1\r\n");
+    ASSERT_EQ(::chmod(PathOf("generated.csv").c_str(), 0644), 0);
+    BulkJobSetup setup = Setup();
+    setup.generatedFile = PathOf("generated.csv");
+    BulkJob resumed(setup, Counter());
+    ASSERT_EQ(resumed.ReadFiles(), BulkFault::kNone);
+    ASSERT_EQ(resumed.Check(Listed()), BulkFault::kNone);
+    EXPECT_EQ(resumed.Start(), BulkFault::kGeneratedNotPrivate);
+    EXPECT_EQ(resumed.FaultProblem().refusal, FileRefusal::kOpenMode);
+    EXPECT_EQ(resumed.FaultProblem().detail, "0644");
+    EXPECT_EQ(Read("result.csv"), result);
+}
+
+// The file cannot grow past the password of alice: bob's is cut off mid-record.
+TEST_F(BulkJobTest, AGeneratedPasswordThatCannotBeWrittenStopsTheRunBeforeItsRow) {
+    Write("accounts.csv", "account,password\nalice,\nbob,\n");
+    BulkJobSetup setup = Setup();
+    setup.generatedFile = PathOf("generated.csv");
+    {
+        BulkJob job(setup, Counter());
+        ASSERT_EQ(job.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(job.Check(Listed()), BulkFault::kNone);
+        ASSERT_EQ(job.Start(), BulkFault::kNone);
+        BulkRowTask task;
+        std::string password;
+        ASSERT_TRUE(job.Next(task));
+        ASSERT_EQ(job.PasswordFor(task, password), BulkFault::kNone);
+        ASSERT_EQ(job.MarkSending(task), BulkFault::kNone);
+        ASSERT_EQ(job.Finish(task, JudgeRow(Accepted(), {}, password)), BulkFault::kNone);
+        passwords["alice"] = password;
+
+        struct rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit bound = before;
+        bound.rlim_cur = std::filesystem::file_size(PathOf("generated.csv")) + 6;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &bound), 0);
+        ASSERT_TRUE(job.Next(task));
+        const BulkFault fault = job.PasswordFor(task, password);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(fault, BulkFault::kGeneratedPasswordUnwritten);
+        EXPECT_EQ(job.FaultLine(), 3u);
+        EXPECT_EQ(job.FaultAccount(), "bob");
+        EXPECT_FALSE(job.FaultReason().empty());
+    }
+    EXPECT_EQ(Read("result.csv").find("bob"), std::string::npos) << "bob was never sent";
+    const std::string cut = Read("generated.csv");
+    ASSERT_GE(cut.size(), 6u);
+    EXPECT_EQ(cut.substr(cut.size() - 6, 4), "bob,") << cut;
+
+    // The next run ends the torn record and gives bob a whole password.
+    onServer = {"alice"};
+    {
+        BulkJob resumed(setup, Counter());
+        ASSERT_EQ(resumed.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(resumed.Check(Listed()), BulkFault::kNone);
+        EXPECT_EQ(RunAll(resumed, [](const AccountRow&) { return Accepted(); }),
+                  (std::vector<std::string>{"bob"}));
+    }
+    EXPECT_EQ(Read("generated.csv"), cut + TornRecordEnd(cut) + CsvLine({"bob", passwords["bob"]}));
+}
+#endif
 
 TEST_F(BulkJobTest, FilesThatCannotBeUsedStopTheRunBeforeTheServer) {
     struct Case {

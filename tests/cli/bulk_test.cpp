@@ -345,6 +345,78 @@ TEST_F(BulkTest, AStoppedImportResumesWithoutSendingAnyRowTwice) {
     }
 }
 
+// Two runs with one result file at once: the second would send the rows the first has not
+// reached yet (--skip-refused passes over those the first has added), so it is refused before
+// any row, whoever started it.
+TEST_F(BulkTest, ASecondRunWithTheSameResultFileIsRefusedAndSendsNothing) {
+    const std::string result = PathIn("shared-result.csv");
+    std::string rows;
+    for (int i = 1; i <= 8; ++i) rows += "s" + std::to_string(i) + "," + kRowPassword + "\n";
+    const std::string file = AccountFile(rows);
+    std::vector<std::string> slow = Connection();
+    for (const std::string& argument :
+         {std::string("--password-file"), AdminPasswordFile(), std::string("--rate"),
+          std::string("2"), std::string("import"), file, std::string("--result"), result}) {
+        slow.push_back(argument);
+    }
+    LiveChild first(LiveChild::Wiring::kPipes, ADMIN_PATH, slow, CleanEnvironment());
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(first.ReadUntil([](const std::string& out) { return Count(out, "added") >= 1; }));
+
+    ChildResult second = Bulk("import", file, {"--result", result, "--skip-refused"});
+    EXPECT_EQ(second.exitCode, 64) << second.err;
+    EXPECT_NE(second.err.find("the result file " + result +
+                              " is in use by another run; nothing was sent"),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out, "");
+
+    EXPECT_EQ(first.Wait(), 0) << first.Err();
+    transcript += first.Out() + first.Err();
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(Logged("AUSR", "s" + std::to_string(i)), 1) << i;
+    EXPECT_EQ(LoggedAdds(), 8);
+}
+
+// A resumed run adds passwords to the file of its first run only while it is still private,
+// and ends a record that a kill cut short before it adds its own.
+TEST_F(BulkTest, AResumeChecksTheGeneratedPasswordsFileBeforeAddingToIt) {
+    const std::string header = "row,account,outcome,server_line\r\n";
+    const std::string file = AccountFile("p1,\np2,\n");
+    const std::string result = files.WriteFile("p-result.csv", header);
+    const std::string earlier = "account,password\r\np1,Half-Pa";
+    const std::string generated = files.WriteFile("p-generated.csv", earlier);
+    const std::vector<std::string> options = {"--result", result, "--generated-passwords",
+                                              generated};
+
+    ASSERT_EQ(::chmod(generated.c_str(), 0644), 0);
+    ChildResult open = Bulk("import", file, options);
+    EXPECT_EQ(open.exitCode, 64);
+    EXPECT_NE(open.err.find("the generated-passwords file " + generated +
+                            " is not private to you: others may read or write it (mode 0644"),
+              std::string::npos)
+        << open.err;
+    EXPECT_EQ(LoggedAdds(), 0);
+    EXPECT_EQ(ReadFileText(generated), earlier);
+    EXPECT_EQ(ReadFileText(result), header);
+
+    // Made private, the same command resumes; p1's torn password never went out.
+    ASSERT_EQ(::chmod(generated.c_str(), 0600), 0);
+    ChildResult resumed = Bulk("import", file, options);
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(Logged("AUSR", "p1"), 1);
+    EXPECT_EQ(Logged("AUSR", "p2"), 1);
+    const std::string text = ReadFileText(generated);
+    ASSERT_EQ(text.rfind(earlier + "\r\np1,", 0), 0u) << text;
+    std::istringstream lines(text.substr(earlier.size() + 2));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t comma = line.find(',');
+        const std::string account = line.substr(0, comma);
+        EXPECT_TRUE(refserver::PasswordMatches(line.substr(comma + 1), StoredHash(account)))
+            << line;
+    }
+}
+
 // A row whose command went out unanswered: an add is decided by the server's list, a new
 // password is set again (the same one).
 TEST_F(BulkTest, RowsCutOffMidCommandAreDecidedByTheListOrSentAgain) {

@@ -2,15 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "accounts/locked_file.h"
 #include "accounts/private_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #include <aclapi.h>
+#include <sddl.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,9 +44,10 @@ protected:
 TEST_F(PrivateFileTest, ANewFileIsTheOwnersAloneAndNeverReplacesOne) {
     const std::string path = PathOf("generated.csv");
     std::string reason;
+    FileProblem problem;
     {
-        std::unique_ptr<PrivateFile> file = PrivateFile::Open(path, Opening::kCreateNew, reason);
-        ASSERT_TRUE(file) << reason;
+        std::unique_ptr<PrivateFile> file = PrivateFile::Open(path, Opening::kCreateNew, problem);
+        ASSERT_TRUE(file) << problem.detail;
         ASSERT_TRUE(file->Append("account,password\r\n", reason)) << reason;
     }
     EXPECT_EQ(Content(path), "account,password\r\n");
@@ -85,34 +89,134 @@ TEST_F(PrivateFileTest, ANewFileIsTheOwnersAloneAndNeverReplacesOne) {
     // Not through a link either: the link's target would get the passwords.
     const std::string link = PathOf("link.csv");
     ASSERT_EQ(::symlink(PathOf("target.csv").c_str(), link.c_str()), 0);
-    EXPECT_FALSE(PrivateFile::Open(link, Opening::kCreateNew, reason));
+    EXPECT_FALSE(PrivateFile::Open(link, Opening::kCreateNew, problem));
     EXPECT_FALSE(std::filesystem::exists(PathOf("target.csv")));
 #endif
-    EXPECT_FALSE(PrivateFile::Open(path, Opening::kCreateNew, reason));
-    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(PrivateFile::Open(path, Opening::kCreateNew, problem));
+    EXPECT_FALSE(problem.detail.empty());
     EXPECT_EQ(Content(path), "account,password\r\n");
 
     // A resumed run adds to it.
     {
         std::unique_ptr<PrivateFile> again =
-            PrivateFile::Open(path, Opening::kAppendExisting, reason);
-        ASSERT_TRUE(again) << reason;
+            PrivateFile::Open(path, Opening::kAppendExisting, problem);
+        ASSERT_TRUE(again) << problem.detail;
         ASSERT_TRUE(again->Append("a,b\r\n", reason));
     }
     EXPECT_EQ(Content(path), "account,password\r\na,b\r\n");
-    EXPECT_FALSE(PrivateFile::Open(PathOf("missing.csv"), Opening::kAppendExisting, reason));
+    EXPECT_FALSE(PrivateFile::Open(PathOf("missing.csv"), Opening::kAppendExisting, problem));
 }
 
-#ifndef _WIN32
-TEST_F(PrivateFileTest, AFileOthersCanReadIsNotAddedTo) {
-    const std::string path = PathOf("open.csv");
-    std::ofstream(path) << "account,password\n";
-    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    std::string reason;
-    EXPECT_FALSE(PrivateFile::Open(path, Opening::kAppendExisting, reason));
-    EXPECT_NE(reason.find("not private"), std::string::npos) << reason;
-}
+// A resumed run adds to the file of its first run only while no one else can get at it.
+TEST_F(PrivateFileTest, AnExistingFileOthersCanGetAtIsRefusedWithTheReason) {
+    const std::string path = PathOf("earlier.csv");
+    FileProblem problem;
+    ASSERT_TRUE(PrivateFile::Open(path, Opening::kCreateNew, problem)) << problem.detail;
+#ifdef _WIN32
+    // Everyone granted reading besides the user: the kind of entry an inherited DACL brings.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:P(A;;FA;;;OW)(A;;FR;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
+    PACL dacl = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    ASSERT_TRUE(::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    std::wstring widePath = (folder / "earlier.csv").wstring();
+    ASSERT_EQ(
+        ::SetNamedSecurityInfoW(widePath.data(), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, dacl, nullptr),
+        static_cast<DWORD>(ERROR_SUCCESS));
+    ::LocalFree(descriptor);
+    EXPECT_FALSE(PrivateFile::Open(path, Opening::kAppendExisting, problem));
+    EXPECT_EQ(problem.refusal, FileRefusal::kGrantedToOthers);
+    EXPECT_FALSE(problem.detail.empty());
+#else
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;  // the path to open
+        FileRefusal refusal;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"readable by others",
+         [&] {
+             ::chmod(path.c_str(), 0644);
+             return path;
+         },
+         FileRefusal::kOpenMode, "0644"},
+        {"writable by the group",
+         [&] {
+             ::chmod(path.c_str(), 0620);
+             return path;
+         },
+         FileRefusal::kOpenMode, "0620"},
+        {"a link to the private file",
+         [&] {
+             ::chmod(path.c_str(), 0600);
+             ::symlink(path.c_str(), PathOf("link.csv").c_str());
+             return PathOf("link.csv");
+         },
+         FileRefusal::kLink, ""},
+        {"a FIFO",
+         [&] {
+             ::mkfifo(PathOf("fifo").c_str(), 0600);
+             return PathOf("fifo");
+         },
+         FileRefusal::kNotRegular, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        problem = {};
+        EXPECT_FALSE(PrivateFile::Open(c.make(), Opening::kAppendExisting, problem));
+        EXPECT_EQ(problem.refusal, c.refusal);
+        EXPECT_EQ(problem.detail, c.detail);
+    }
+    // Made private again, it is added to.
+    ::chmod(path.c_str(), 0600);
+    EXPECT_TRUE(PrivateFile::Open(path, Opening::kAppendExisting, problem)) << problem.detail;
 #endif
+}
+
+// One run at a time: the file of generated passwords and the result file are each held by the
+// run that opened them until it closes them, and read through that handle.
+TEST_F(PrivateFileTest, ASecondOpeningIsRefusedWhileTheFirstHoldsTheFile) {
+    const std::string generated = PathOf("generated.csv");
+    const std::string result = PathOf("result.csv");
+    FileProblem problem;
+    std::string reason;
+    {
+        std::unique_ptr<PrivateFile> first =
+            PrivateFile::Open(generated, Opening::kCreateNew, problem);
+        ASSERT_TRUE(first) << problem.detail;
+        ASSERT_TRUE(first->Append("account,password\r\n", reason)) << reason;
+        EXPECT_FALSE(PrivateFile::Open(generated, Opening::kAppendExisting, problem));
+        EXPECT_EQ(problem.refusal, FileRefusal::kInUse);
+
+        std::unique_ptr<LockedFile> held = LockedFile::Open(result, problem);
+        ASSERT_TRUE(held) << problem.detail;
+        ASSERT_TRUE(held->Append("row,account,outcome,server_line\r\n", reason)) << reason;
+        problem = {};
+        EXPECT_FALSE(LockedFile::Open(result, problem));
+        EXPECT_EQ(problem.refusal, FileRefusal::kInUse);
+        // Others may still read the result file while a run holds it.
+        EXPECT_EQ(Content(result), "row,account,outcome,server_line\r\n");
+
+        std::string read;
+        ASSERT_EQ(first->ReadAll(1024, read, reason), FileRead::kRead) << reason;
+        EXPECT_EQ(read, "account,password\r\n");
+        EXPECT_EQ(first->ReadAll(4, read, reason), FileRead::kTooLarge);
+        ASSERT_TRUE(first->Append("a,b\r\n", reason)) << reason;
+        ASSERT_EQ(first->ReadAll(1024, read, reason), FileRead::kRead) << reason;
+        EXPECT_EQ(read, "account,password\r\na,b\r\n");
+    }
+    // Closed, they are free for the next run.
+    EXPECT_TRUE(PrivateFile::Open(generated, Opening::kAppendExisting, problem)) << problem.detail;
+    std::unique_ptr<LockedFile> again = LockedFile::Open(result, problem);
+    ASSERT_TRUE(again) << problem.detail;
+    std::string read;
+    ASSERT_EQ(again->ReadAll(1024, read, reason), FileRead::kRead) << reason;
+    EXPECT_EQ(read, "row,account,outcome,server_line\r\n");
+}
 
 }  // namespace
 }  // namespace pelorin::admin

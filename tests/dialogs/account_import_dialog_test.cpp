@@ -3,6 +3,7 @@
 // next command, the resume from the same result file, and the generated passwords' file.
 
 #include "dialog_harness.h"
+#include "accounts/locked_file.h"
 #include "dialogs/account_import_dialog_win32.h"
 #include "resource_ids.h"
 #include "support/child_rect.h"
@@ -193,6 +194,24 @@ TEST_F(AccountImportDialogTest, EmptyPasswordsAreGeneratedIntoTheirFileAndShownN
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(dialog.StatusText(), "產生的密碼檔 " + (folder / "staff-passwords.csv").string() +
                                        " 已經存在；新的執行不寫入既有的檔案。");
+}
+
+// pelorin-admin, or another import window, running with the same result file.
+TEST_F(AccountImportDialogTest, AResultFileAnotherRunHoldsIsRefusedBeforeAnyRow) {
+    Open("account,password\nanna,Pw-1\n");
+    const std::string result = (folder / "staff-result.csv").string();
+    FileProblem problem;
+    std::unique_ptr<LockedFile> other = LockedFile::Open(result, problem);
+    ASSERT_TRUE(other) << problem.detail;
+    Click(D(), IDC_IMPORT_RUN);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(dialog.StatusText(),
+              "結果檔 " + result +
+                  " 正由另一個執行使用中；未送出任何指令。請待該執行結束，或另選結果檔。");
+    // Once that run is over, the same file is this window's.
+    other.reset();
+    Click(D(), IDC_IMPORT_RUN);
+    EXPECT_EQ(sent, (std::vector<std::string>{"anna"}));
 }
 
 TEST_F(AccountImportDialogTest, FieldsThatCannotBeUsedAreRefusedAndTheListGrowsWithTheWindow) {

@@ -14,6 +14,8 @@
 #include "admin_program.h"
 #include "accounts/bulk_files.h"
 #include "accounts/bulk_pacing.h"
+#include "accounts/locked_file.h"
+#include "accounts/result_hold.h"
 #include "core/csv_text.h"
 #include "core/secure_random.h"
 #include "failure_reason.h"
@@ -111,8 +113,11 @@ private:
                       {options.resultFile, std::to_string(plan.foreignLines.front())}));
         }
         if (std::optional<int> exit = CheckAll(listed)) return *exit;
+        // The result file first: a second run with it is refused before it touches anything
+        // else. Its header or the end of a torn record only once nothing can refuse the run.
+        if (std::optional<int> exit = HoldResultFile()) return *exit;
         if (std::optional<int> exit = OpenGeneratedFile()) return *exit;
-        if (std::optional<int> exit = OpenResultFile()) return *exit;
+        if (std::optional<int> exit = BeginResultFile()) return *exit;
         return SendRows();
     }
 
@@ -202,10 +207,9 @@ private:
                 return Refuse(
                     texts(Text::kResultFileUnreadable, {options.resultFile, reason}));
         }
-        resultFileHasText = !bytes.empty();
-        resultLead = ResultFileLead(bytes);
-        if (bytes.empty()) return std::nullopt;
-        results = ReadResultLog(bytes);
+        resultBytes = std::move(bytes);
+        if (resultBytes.empty()) return std::nullopt;
+        results = ReadResultLog(resultBytes);
         if (results.headerMissing) {
             return Refuse(texts(Text::kResultFileNotResult, {options.resultFile}));
         }
@@ -318,8 +322,8 @@ private:
         }
         if (!needed || options.generatedPasswordsFile.empty()) return std::nullopt;
         const std::string& path = options.generatedPasswordsFile;
-        std::string reason;
-        switch (generated.Open(path, resultFileHasText, reason)) {
+        FileProblem problem;
+        switch (generated.Open(path, !resultBytes.empty(), problem)) {
             case GeneratedPasswords::Opened::kOpened:
                 return std::nullopt;
             case GeneratedPasswords::Opened::kExists:
@@ -327,16 +331,63 @@ private:
             case GeneratedPasswords::Opened::kUnusable:
                 break;
         }
-        return Refuse(texts(Text::kGeneratedFileUnusable, {path, reason}));
+        switch (problem.refusal) {
+            case FileRefusal::kNone:
+            case FileRefusal::kSystem:
+                break;
+            case FileRefusal::kInUse:
+                return Refuse(texts(Text::kGeneratedFileInUse, {path}));
+            default:
+                return Refuse(texts(Text::kGeneratedFileNotPrivate, {path, PrivacyText(problem)}));
+        }
+        return Refuse(texts(Text::kGeneratedFileUnusable, {path, problem.detail}));
     }
 
-    std::optional<int> OpenResultFile() {
-        if (options.resultFile.empty()) return std::nullopt;
-        if (!resultFile.Open(options.resultFile)) {
-            return Refuse(texts(Text::kResultFileUnwritable, {options.resultFile, "open"}));
+    std::string PrivacyText(const FileProblem& problem) const {
+        switch (problem.refusal) {
+            case FileRefusal::kOpenMode:
+                return texts(Text::kPrivacyOpenMode, {problem.detail});
+            case FileRefusal::kGrantedToOthers:
+                return texts(Text::kPrivacyGrantedToOthers, {problem.detail});
+            case FileRefusal::kOtherOwner:
+                return texts(Text::kPrivacyOtherOwner);
+            case FileRefusal::kLink:
+                return texts(Text::kPrivacyLink);
+            case FileRefusal::kNotRegular:
+                return texts(Text::kPrivacyNotRegular);
+            default:
+                return problem.detail;
         }
-        if (!resultLead.empty() && !resultFile.Append(resultLead)) {
-            return Refuse(texts(Text::kResultFileUnwritable, {options.resultFile, "write"}));
+    }
+
+    // Held for the run's whole length, once it is sure to hold what the plan was made from.
+    std::optional<int> HoldResultFile() {
+        if (options.resultFile.empty()) return std::nullopt;
+        const std::string& path = options.resultFile;
+        HeldResultFile held = pelorin::HoldResultFile(path, resultBytes);
+        switch (held.hold) {
+            case ResultHold::kHeld:
+                resultFile = std::move(held.file);
+                return std::nullopt;
+            case ResultHold::kInUse:
+                return Refuse(texts(Text::kResultFileInUse, {path}));
+            case ResultHold::kChanged:
+                return Refuse(texts(Text::kResultFileChanged, {path}));
+            case ResultHold::kUnusable:
+                break;
+        }
+        const std::string reason = held.problem.refusal == FileRefusal::kSystem
+                                       ? held.problem.detail
+                                       : PrivacyText(held.problem);
+        return Refuse(texts(Text::kResultFileUnwritable, {path, reason}));
+    }
+
+    std::optional<int> BeginResultFile() {
+        if (!resultFile) return std::nullopt;
+        const std::string lead = ResultFileLead(resultBytes);
+        std::string reason;
+        if (!lead.empty() && !resultFile->Append(lead, reason)) {
+            return Refuse(texts(Text::kResultFileUnwritable, {options.resultFile, reason}));
         }
         return std::nullopt;
     }
@@ -348,11 +399,13 @@ private:
     }
 
     bool Record(const AccountRow& row, RowOutcome outcome, const std::string& serverLine) {
-        if (options.resultFile.empty()) return true;
-        if (resultFile.Append(ResultEntryLine({row.line, row.account, outcome, serverLine}))) {
+        if (!resultFile) return true;
+        std::string reason;
+        if (resultFile->Append(ResultEntryLine({row.line, row.account, outcome, serverLine}),
+                               reason)) {
             return true;
         }
-        Error(texts(Text::kResultFileUnwritable, {options.resultFile, "write"}));
+        Error(texts(Text::kResultFileUnwritable, {options.resultFile, reason}));
         return false;
     }
 
@@ -388,7 +441,7 @@ private:
                 problem = texts(Text::kRefuseNotGenerated);
                 break;
             case GeneratedPasswords::Failure::kUnwritable:
-                problem = texts(Text::kGeneratedFileUnusable,
+                problem = texts(Text::kGeneratedPasswordUnwritten,
                                 {options.generatedPasswordsFile, taken.reason});
                 break;
         }
@@ -491,15 +544,14 @@ private:
     const BulkChange change;
     std::vector<AccountRow> rows;
     ResultLog results;
-    bool resultFileHasText = false;
-    // What the result file needs before the first record: a missing file is a new one.
-    std::string resultLead = ResultFileLead({});
+    // The result file as the plan found it (a missing file: empty).
+    std::string resultBytes;
     std::unordered_set<std::string> listedNames;
     ResumePlan plan;
     // Rows refused by the checks (sent with --skip-refused as skipped), by index.
     std::map<std::size_t, std::string> skipReason;
     GeneratedPasswords generated;
-    AppendedFile resultFile;
+    std::unique_ptr<LockedFile> resultFile;
     LinePrinter printer;
     // For the closing JSON object: how many rows came to each outcome, and the last error.
     std::map<std::string, std::size_t> outcomeCounts;
