@@ -43,6 +43,7 @@ BulkFault BulkJob::ReadFiles() {
     rows = std::move(file.rows);
 
     if (setup.resultFile.empty()) return BulkFault::kNone;
+    if (HeldByAnotherRun(setup.resultFile)) return Fail(BulkFault::kResultFileInUse);
     switch (ReadWholeFile(setup.resultFile, kMaxResultFileBytes, resultBytes, reason)) {
         case FileRead::kRead:
         case FileRead::kMissing:

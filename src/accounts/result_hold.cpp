@@ -1,5 +1,6 @@
 #include "accounts/result_hold.h"
 
+#include "accounts/bulk_files.h"
 #include "accounts/bulk_result.h"
 
 namespace pelorin {
@@ -32,6 +33,13 @@ HeldResultFile HoldResultFile(const std::string& path, std::string_view planned)
     held.hold = ResultHold::kHeld;
     held.file = std::move(file);
     return held;
+}
+
+bool HeldByAnotherRun(const std::string& path) {
+    // A missing file is held by no one, and is not made here.
+    if (!FileExists(path)) return false;
+    FileProblem problem;
+    return !LockedFile::Open(path, problem) && problem.refusal == FileRefusal::kInUse;
 }
 
 }  // namespace pelorin

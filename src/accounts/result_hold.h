@@ -26,4 +26,8 @@ struct HeldResultFile {
 // between the reading and the holding has sent rows that this plan would send again.
 HeldResultFile HoldResultFile(const std::string& path, std::string_view planned);
 
+// Whether another run holds the file at this moment: a second run is refused before it even
+// lists the server. Only HoldResultFile makes the run's hold certain.
+bool HeldByAnotherRun(const std::string& path);
+
 }  // namespace pelorin

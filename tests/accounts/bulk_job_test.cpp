@@ -239,13 +239,16 @@ TEST_F(BulkJobTest, ASecondRunWithTheSameResultFileIsRefusedAndSendsNothing) {
         EXPECT_EQ(job->Check(Listed()), BulkFault::kNone);
         return job;
     };
-    // Planned from the file before the first run wrote to it, started after that run ended.
+    // Planned before the first run began: started while that run holds the file, and again
+    // once it has ended, having sent what this plan would send again.
     std::unique_ptr<BulkJob> late = prepared();
     {
         std::unique_ptr<BulkJob> first = prepared();
         ASSERT_EQ(first->Start(), BulkFault::kNone);
-        std::unique_ptr<BulkJob> second = prepared();
-        EXPECT_EQ(second->Start(), BulkFault::kResultFileInUse);
+        EXPECT_EQ(late->Start(), BulkFault::kResultFileInUse);
+        // Told at once, before the listing.
+        BulkJob second(Setup(), Counter());
+        EXPECT_EQ(second.ReadFiles(), BulkFault::kResultFileInUse);
         EXPECT_EQ(SendAll(*first, [](const AccountRow&) { return Accepted(); }),
                   (std::vector<std::string>{"alice", "bob"}));
     }

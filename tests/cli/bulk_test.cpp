@@ -370,6 +370,7 @@ TEST_F(BulkTest, ASecondRunWithTheSameResultFileIsRefusedAndSendsNothing) {
               std::string::npos)
         << second.err;
     EXPECT_EQ(second.out, "");
+    EXPECT_EQ(Count(server.Log(), "QUSR"), 1) << "the second run does not even list";
 
     EXPECT_EQ(first.Wait(), 0) << first.Err();
     transcript += first.Out() + first.Err();

@@ -191,6 +191,9 @@ private:
 
     std::optional<int> ReadResults() {
         if (options.resultFile.empty()) return std::nullopt;
+        if (HeldByAnotherRun(options.resultFile)) {
+            return Refuse(texts(Text::kResultFileInUse, {options.resultFile}));
+        }
         std::string bytes;
         std::string reason;
         switch (ReadWholeFile(options.resultFile, kMaxResultFileBytes, bytes, reason)) {
