@@ -115,7 +115,7 @@ private:
         if (std::optional<int> exit = CheckAll(listed)) return *exit;
         // The result file first: a second run with it is refused before it touches anything
         // else. Its header or the end of a torn record only once nothing can refuse the run.
-        if (std::optional<int> exit = HoldResultFile()) return *exit;
+        if (std::optional<int> exit = TakeResultFile()) return *exit;
         if (std::optional<int> exit = OpenGeneratedFile()) return *exit;
         if (std::optional<int> exit = BeginResultFile()) return *exit;
         return SendRows();
@@ -364,7 +364,7 @@ private:
     }
 
     // Held for the run's whole length, once it is sure to hold what the plan was made from.
-    std::optional<int> HoldResultFile() {
+    std::optional<int> TakeResultFile() {
         if (options.resultFile.empty()) return std::nullopt;
         const std::string& path = options.resultFile;
         HeldResultFile held = pelorin::HoldResultFile(path, resultBytes);
