@@ -5,9 +5,9 @@
 namespace pelorin::win {
 
 // The C++ object behind a window: a dialog, a control taken over, a plain or message-only
-// window. All of them are found from their handle the same way, through one window property
-// that the object sets when it takes the window and removes before the window goes, so no
-// handler ever runs on a half-destroyed object.
+// window. All of them are found from their handle the same way, through the window's user data
+// (GWLP_USERDATA, kept for this and nothing else), which the object sets when it takes the
+// window and clears before the window goes, so no handler ever runs on a half-destroyed object.
 class WindowObject {
 public:
     virtual ~WindowObject() = default;
