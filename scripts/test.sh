@@ -9,8 +9,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 here=$root/scripts
 
-step() { printf '\n=== %s\n' "$*"; }
 started=$SECONDS
+step() { printf '\n=== %s (at %d s)\n' "$*" $((SECONDS - started)); }
 
 step "installing what is missing"
 bash "$here/install-deps.sh" || exit 1
@@ -29,20 +29,16 @@ logs=$root/build/test-logs
 mkdir -p "$logs"
 rm -f "$logs/package.log"
 # The i686 build is checked here too: win32-release compiles every program that ships. The
-# packages are built beside the native tests, which spend much of their time waiting on sockets
-# and timers; at the lowest priority the build takes only the time the tests leave.
-step "packages: windows-release and win32-release into dist/, beside the native tests"
+# packages are built beside the native and the Windows tests, which spend much of their time
+# waiting on sockets, timers and one another (the desktop's tests run one at a time); at the
+# lowest priority the build takes only the time the tests leave.
+step "packages: windows-release and win32-release into dist/, beside the tests"
 nice -n 19 bash "$here/package.sh" >"$logs/package-build.log" 2>&1 &
 package_build=$!
 
 step "tests: linux (native, ASan + UBSan)"
 ctest --preset linux 2>&1 | tee "$logs/linux.log"
 ((PIPESTATUS[0] == 0)) || status=1
-
-step "packages: waiting for the build (its output follows)"
-packaged=
-wait "$package_build" && packaged=1 || status=1
-cat "$logs/package-build.log"
 
 step "tests: windows (under Wine)"
 # shellcheck source=wine-env.sh
@@ -61,6 +57,10 @@ setsid wineserver -p </dev/null >/dev/null 2>&1
 pelorin_wine_warm_up
 ctest --preset windows 2>&1 | tee "$logs/windows.log"
 ((PIPESTATUS[0] == 0)) || status=1
+step "packages: waiting for the build (its output follows)"
+packaged=
+wait "$package_build" && packaged=1 || status=1
+cat "$logs/package-build.log"
 if [[ -n $packaged ]]; then
   step "tests: package (the installer under Wine, the packages' listings)"
   ctest --preset package 2>&1 | tee "$logs/package.log"
