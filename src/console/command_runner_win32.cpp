@@ -138,7 +138,7 @@ bool CommandRunner::OnButton(int buttonId) {
         if (command.buttonId != buttonId) continue;
         // Starting a command replaces the session; the one still inside its Run must finish
         // first.
-        if (!RefuseWhileBusy()) Run(command);
+        if (MayStart()) Run(command);
         return true;
     }
     return false;
@@ -170,8 +170,8 @@ void CommandRunner::Run(const CommandEntry& command) {
     if (command.remember == Remember::kTypedPassword) MarkLoggedIn();
 }
 
-std::optional<std::vector<std::string>> CommandRunner::ListAccounts() {
-    if (RefuseWhileBusy() || !EnsureAdminPassword()) return std::nullopt;
+std::optional<std::vector<std::string>> CommandRunner::ListAccounts(HWND owner) {
+    if (!MayStart() || !EnsureAdminPassword(owner)) return std::nullopt;
     listedAccounts.emplace();
     const bool ran = StartCommand(RememberedAdminPassword(), std::string(kListAccountsKeyword),
                                   std::string(), std::string(), &listingPane);
@@ -193,15 +193,15 @@ std::optional<std::vector<std::string>> CommandRunner::ListAccounts() {
     return names;
 }
 
-bool CommandRunner::DeleteAccount(const std::string& account) {
-    if (RefuseWhileBusy() || !EnsureAdminPassword()) return false;
+bool CommandRunner::DeleteAccount(HWND owner, const std::string& account) {
+    if (!MayStart() || !EnsureAdminPassword(owner)) return false;
     return StartCommand(RememberedAdminPassword(), std::string(kDeleteAccountKeyword), account,
                         std::string()) &&
            session->LastOutcome() == AdminSession::Outcome::kCompleted;
 }
 
 std::optional<bool> CommandRunner::SetAccountPassword(HWND owner, const std::string& account) {
-    if (RefuseWhileBusy() || !EnsureAdminPassword(owner)) return std::nullopt;
+    if (!MayStart() || !EnsureAdminPassword(owner)) return std::nullopt;
     dialogs::AccountPasswordDialog dialog;
     dialog.accountName = account;
     dialog.passwordPolicy = passwordPolicy;
@@ -213,8 +213,8 @@ std::optional<bool> CommandRunner::SetAccountPassword(HWND owner, const std::str
 }
 
 std::optional<CommandRunner::AccountChange> CommandRunner::ChangeAccount(
-    std::string_view keyword, const std::string& account, const std::string& password) {
-    if (RefuseWhileBusy() || !EnsureAdminPassword()) return std::nullopt;
+    HWND owner, std::string_view keyword, const std::string& account, const std::string& password) {
+    if (!MayStart() || !EnsureAdminPassword(owner)) return std::nullopt;
     changeDialogue.emplace();
     const bool ran =
         StartCommand(RememberedAdminPassword(), std::string(keyword), account, password);
@@ -264,7 +264,16 @@ void CommandRunner::ForgetAdminPassword() {
 }
 
 ServerKey CommandRunner::Server() const {
-    return {settings.serverAddress, adminPort};
+    return {pins > 0 ? pinnedAddress : settings.serverAddress, adminPort};
+}
+
+// The port is the same for every server; the address is what the server list changes.
+CommandRunner::ServerPin::ServerPin(CommandRunner& runner) : runner(runner) {
+    if (runner.pins++ == 0) runner.pinnedAddress = runner.settings.serverAddress;
+}
+
+CommandRunner::ServerPin::~ServerPin() {
+    if (--runner.pins == 0) runner.pinnedAddress.clear();
 }
 
 // A login's accepted password is remembered, a refused one forgotten, as the run tells it.
@@ -316,6 +325,15 @@ bool CommandRunner::RefuseWhileBusy() {
 
 void CommandRunner::CancelRunning() {
     if (Busy()) session->Cancel();
+}
+
+void CommandRunner::StopForExit() {
+    ending = true;
+    CancelRunning();
+}
+
+bool CommandRunner::MayStart() {
+    return !ending && !RefuseWhileBusy();
 }
 
 }  // namespace pelorin

@@ -43,14 +43,16 @@ public:
     // A click on a command button; false when `buttonId` is none of them.
     bool OnButton(int buttonId);
 
-    // The list command as the 瀏覽 button runs it (the password prompt when none is known, the
-    // conversation in the pane), for the account list window: the accounts its reply named, as
-    // shown; nothing when it was refused while busy, cancelled at the prompt or did not
-    // complete. The pane gets one line counting the accounts in place of a line for each.
-    std::optional<std::vector<std::string>> ListAccounts();
+    // The list command as the 瀏覽 button runs it (the password prompt, owned by `owner`, when
+    // none is known; the conversation in the pane), for the account list and import windows:
+    // the accounts its reply named, as shown; nothing when it was refused while busy, cancelled
+    // at the prompt or did not complete. The pane gets one line counting the accounts in place
+    // of a line for each.
+    std::optional<std::vector<std::string>> ListAccounts(HWND owner);
     // The delete command for one account, as the 刪除 button runs it once its dialog is
-    // answered: true when the dialogue completed (the server took the account's deletion).
-    bool DeleteAccount(const std::string& account);
+    // answered (the password prompt owned by `owner`): true when the dialogue completed (the
+    // server took the account's deletion).
+    bool DeleteAccount(HWND owner, const std::string& account);
     // The set-password command for one account as the 編輯 button runs it, its dialog (and the
     // password prompt, when no password is known) owned by `owner` and opened with the
     // account's name filled in: nothing when nothing was sent (refused while busy, cancelled at
@@ -59,14 +61,32 @@ public:
 
     // One row of an import (account_import_command_win32.cpp): the add (AUSR) or new-password
     // (EUSR) command for one account, as the 新增 and 編輯 buttons run it once their dialog is
-    // answered. What the dialogue came to and, when it did not complete, why in plain words;
-    // nothing when refused while busy or cancelled at the password prompt.
+    // answered (the password prompt owned by `owner`). What the dialogue came to and, when it
+    // did not complete, why in plain words; nothing when refused while busy or ending, or
+    // cancelled at the password prompt.
     struct AccountChange {
         RowDialogue dialogue;
         std::string reason;
     };
-    std::optional<AccountChange> ChangeAccount(std::string_view keyword, const std::string& account,
+    std::optional<AccountChange> ChangeAccount(HWND owner, std::string_view keyword,
+                                               const std::string& account,
                                                const std::string& password);
+
+    // Holds the commands run while it lives on the server in force when it was made, whatever
+    // the settings say meanwhile: a window that runs a series of commands (an import, a delete
+    // of several accounts) sends every one of them where it began.
+    class ServerPin {
+    public:
+        explicit ServerPin(CommandRunner& runner);
+        ~ServerPin();
+        ServerPin(const ServerPin&) = delete;
+        ServerPin& operator=(const ServerPin&) = delete;
+
+    private:
+        CommandRunner& runner;
+    };
+    // A ServerPin lives.
+    bool ServerPinned() const { return pins > 0; }
 
     // The probe's session (keyword TEST, no password): replaces the last session and returns
     // what Run returns. Creating or running it may throw.
@@ -78,6 +98,9 @@ public:
     bool RefuseWhileBusy();
     // Makes a running session unwind at once (the program is ending).
     void CancelRunning();
+    // The program is ending: the running session unwinds and no command starts from now on,
+    // so that a series still in progress sends nothing more.
+    void StopForExit();
 
     const std::shared_ptr<AdminSession>& Session() const { return session; }
     // The administrator password last typed.
@@ -96,6 +119,8 @@ public:
     void SetSessionFactory(SessionFactory factory) { makeSession = std::move(factory); }
 
 private:
+    // Not ending, and no session running (the pane says so when one is).
+    bool MayStart();
     void Run(const CommandEntry& command);
     // The prompt is owned by `owner`, or by the console window when it is null.
     bool EnsureAdminPassword(HWND owner = nullptr);
@@ -124,6 +149,10 @@ private:
     RememberedPassword remembered;
     // The server of the command running or last run.
     ServerKey runServer;
+    // While ServerPins live: the address the commands go to, and how many hold it.
+    std::string pinnedAddress;
+    int pins = 0;
+    bool ending = false;
     // The accounts of the list run by ListAccounts, in the form the pane keeps them.
     std::optional<std::vector<std::string>> listedAccounts;
     // Where the command run by ChangeAccount got to.

@@ -146,9 +146,14 @@ void ConsoleDialog::OnAppExit() {
 }
 
 // A session still waiting for the server would hold the program for up to ten seconds per
-// line: cancelling it makes its Run unwind at once, and the modal run then ends.
+// line: cancelling it makes its Run unwind at once, and the modal run then ends. A window of
+// ours that is up (the tray menu reaches us under it) runs a modal loop of its own, and an
+// import may be waiting for its pace: the quit message ends each of them on the way out, and
+// the runner sends nothing more meanwhile.
 void ConsoleDialog::EndProgram() {
-    commands.CancelRunning();
+    const bool windowUp = !::IsWindowEnabled(Handle()) || commands.ServerPinned();
+    commands.StopForExit();
+    if (windowUp) ::PostQuitMessage(0);
     EndDialog(IDCANCEL);
 }
 

@@ -8,7 +8,16 @@ namespace pelorin {
 // As the settings command: the timer stands still while the dialog is open. The first
 // server's address and interval are the settings dialog's: the list opens with those in
 // force, and OK puts the first server's in force and stores them where that dialog does.
+// The server may not change under a window of ours that is up (an import or a delete of
+// several accounts sends to the server it began with): the tray menu brings that window
+// forward instead, as it would come forward on a click on the disabled console.
 void ConsoleDialog::OnServerList() {
+    if (!::IsWindowEnabled(Handle()) || commands.ServerPinned()) {
+        const HWND active = ::GetLastActivePopup(Handle());
+        if (::IsIconic(active)) ::ShowWindow(active, SW_RESTORE);
+        ::SetForegroundWindow(active);
+        return;
+    }
     monitor.StopTimer();
 
     dialogs::ServerListDialog dialog;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -49,6 +50,14 @@ constexpr controls::LayoutEntry kLayoutTable[] = {
     {IDCANCEL, controls::MoveX | controls::MoveY},
     controls::kLayoutEnd,
 };
+
+// Rows settled without a command (done before, skipped) come one after another with no wait
+// between them: the window answers (停止 among all) after each batch of this many, a few
+// milliseconds' work.
+constexpr std::size_t kRowsBetweenAnswers = 256;
+// Drawing the list and the progress costs far more than settling a batch (a tenth of a second
+// under Wine): meanwhile they are drawn at most this often, enough to see the run move.
+constexpr ULONGLONG kSettledShowIntervalMs = 250;
 
 // The line and account columns keep these widths in pixels at 96 DPI; the outcome takes the
 // rest.
@@ -403,8 +412,13 @@ void AccountImportDialog::Run() {
         if (::IsWindow(Handle())) UpdateButtons();
         return;
     }
-    // The check's refusals of the rows to be skipped, shown again as those rows' outcomes.
-    std::vector<ListRow> refusals = std::move(rows);
+    // The check's refusals of the rows to be skipped, shown again as those rows' outcomes: by
+    // line, since a resumed run settles every row of the file against them.
+    std::unordered_map<std::size_t, std::string> skipReasons;
+    for (const ListRow& refusal : rows) {
+        std::string& reason = skipReasons[refusal.line];
+        reason += (reason.empty() ? "" : "；") + refusal.text;
+    }
     rows.clear();
     ShowRows();
     const HWND progress = Item(IDC_IMPORT_PROGRESS);
@@ -412,30 +426,42 @@ void AccountImportDialog::Run() {
     ::SendMessageW(progress, PBM_SETPOS, 0, 0);
     ShowRunning(true);
     const BulkChange change = job->Setup().change;
-    const std::string total = std::to_string(job->RowCount());
+    runTotal = job->RowCount();
     std::size_t succeeded = 0, refusedByServer = 0, skippedRows = 0, handled = 0;
+    std::size_t settledUnanswered = 0;
+    ULONGLONG nextShow = 0;
     std::string stoppedWith;
     BulkPacer pacer(rate);
     BulkRowTask task;
     while (fault == BulkFault::kNone && stoppedWith.empty() && job->Next(task)) {
-        SetStatus(ResourceText(IDS_IMPORT_RUNNING, {std::to_string(handled + 1), total}));
         if (task.action != RowAction::kSend) {
-            std::string skipReason;
-            for (const ListRow& refusal : refusals) {
-                if (refusal.line != task.row.line) continue;
-                skipReason += (skipReason.empty() ? "" : "；") + refusal.text;
-            }
+            const auto skipped = skipReasons.find(task.row.line);
+            const std::string skipReason =
+                skipped == skipReasons.end() ? std::string() : skipped->second;
             fault = job->Settle(task);
             if (task.action == RowAction::kSkipped) ++skippedRows;
             if (task.action == RowAction::kDoneBefore || task.action == RowAction::kLandedBefore) {
                 ++succeeded;
             }
             if (task.action == RowAction::kRefusedBefore) ++refusedByServer;
-            AddRow({task.row.line, task.row.account,
-                    RowOutcomeText(task, change, nullptr, skipReason)});
-            ::SendMessageW(progress, PBM_SETPOS, ++handled, 0);
+            rows.push_back({task.row.line, task.row.account,
+                            RowOutcomeText(task, change, nullptr, skipReason)});
+            ++handled;
+            if (++settledUnanswered == kRowsBetweenAnswers) {
+                settledUnanswered = 0;
+                if (::GetTickCount64() >= nextShow) {
+                    ShowRunProgress(handled);
+                    nextShow = ::GetTickCount64() + kSettledShowIntervalMs;
+                }
+                if (!WaitPaced(0) || stopRequested) {
+                    stoppedWith = ResourceText(IDS_IMPORT_STOPPED);
+                    break;
+                }
+            }
             continue;
         }
+        settledUnanswered = 0;
+        ShowRunProgress(handled);
         std::string password;
         fault = job->PasswordFor(task, password);
         if (fault != BulkFault::kNone) break;
@@ -458,12 +484,14 @@ void AccountImportDialog::Run() {
         fault = job->Finish(task, verdict);
         if (verdict.outcome == RowOutcome::kDone) ++succeeded;
         if (verdict.outcome == RowOutcome::kRefused) ++refusedByServer;
-        AddRow({task.row.line, task.row.account, RowOutcomeText(task, change, &verdict, {})});
-        ::SendMessageW(progress, PBM_SETPOS, ++handled, 0);
+        rows.push_back(
+            {task.row.line, task.row.account, RowOutcomeText(task, change, &verdict, {})});
+        ShowRunProgress(++handled);
         if (verdict.stopsRun) {
             stoppedWith = ResourceText(IDS_IMPORT_CONNECTION_STOPPED, {verdict.serverLine});
         }
     }
+    ShowRunProgress(handled);
     ShowRunning(false);
     busy = false;
     UpdateButtons();
@@ -546,11 +574,17 @@ void AccountImportDialog::ShowRows() {
     ::InvalidateRect(listView.Handle(), nullptr, TRUE);
 }
 
-void AccountImportDialog::AddRow(ListRow row) {
-    rows.push_back(std::move(row));
+void AccountImportDialog::ShowRunProgress(std::size_t handled) {
     ::SendMessageW(listView.Handle(), LVM_SETITEMCOUNT, rows.size(), LVSICF_NOSCROLL);
-    ::SendMessageW(listView.Handle(), LVM_ENSUREVISIBLE, rows.size() - 1, FALSE);
+    if (!rows.empty()) {
+        ::SendMessageW(listView.Handle(), LVM_ENSUREVISIBLE, rows.size() - 1, FALSE);
+    }
     ::UpdateWindow(listView.Handle());
+    ::SendMessageW(Item(IDC_IMPORT_PROGRESS), PBM_SETPOS, handled, 0);
+    if (handled < runTotal) {
+        SetStatus(ResourceText(IDS_IMPORT_RUNNING,
+                               {std::to_string(handled + 1), std::to_string(runTotal)}));
+    }
 }
 
 void AccountImportDialog::GiveRowText(LVITEMW& item) {

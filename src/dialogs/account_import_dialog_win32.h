@@ -79,7 +79,9 @@ private:
     std::unique_ptr<BulkJob> Prepare();
     void ShowFault(const BulkJob& job, BulkFault fault);
     void ShowRows();
-    void AddRow(ListRow row);
+    // During a run: the rows added since it was last shown, the progress at `handled` rows
+    // and the row being handled.
+    void ShowRunProgress(std::size_t handled);
     void SetStatus(const std::string& text);
     void UpdateButtons();
     void ShowRunning(bool on);
@@ -100,6 +102,8 @@ private:
     std::wstring suggestedResult;
     // Commands a second, from the field at the last check.
     unsigned rate = kDefaultBulkRate;
+    // The rows of the run in progress.
+    std::size_t runTotal = 0;
     bool busy = false;
     bool running = false;
     bool stopRequested = false;

@@ -122,6 +122,10 @@ public:
         MSG stale;
         while (window != nullptr &&
                ::PeekMessageW(&stale, window, kSocketMessage, kSocketMessage, PM_REMOVE)) {
+            if (stale.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(stale.wParam));
+                break;
+            }
         }
     }
 
@@ -284,8 +288,18 @@ private:
     void DispatchPaintMessages() {
         MSG message;
         while (::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+            if (PutBackQuit(message)) return;
             ::DispatchMessageW(&message);
         }
+    }
+
+    // A filtered peek still hands over WM_QUIT: put back and the run cancelled, as in
+    // DispatchAllMessages, so that the owner's loop sees it. True when it was one.
+    bool PutBackQuit(const MSG& message) {
+        if (message.message != WM_QUIT) return false;
+        Cancel();
+        ::PostQuitMessage(static_cast<int>(message.wParam));
+        return true;
     }
 
     // The connect and send waits: consumes this socket's own notifications (the awaited one
@@ -300,6 +314,7 @@ private:
         while (!arrived && !closeSeen && !CancelRequested()) {
             MSG message;
             while (::PeekMessageW(&message, window, kSocketMessage, kSocketMessage, PM_REMOVE)) {
+                if (PutBackQuit(message)) break;
                 if (static_cast<SOCKET>(message.wParam) != socket) continue;
                 const long event = WSAGETSELECTEVENT(message.lParam);
                 if (event == awaited) {

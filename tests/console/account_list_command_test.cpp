@@ -1,6 +1,7 @@
 // The account list window reached from the console's system menu, listing through the console's
 // command runner against a scripted server on loopback: the accounts of the list reply, the
 // filter narrowing the count, the export through the save dialog read back, the password prompt.
+// The import window's series of commands against the tray menu's 伺服器清單 and 結束.
 
 #include "console/console_dialog_win32.h"
 #include "console_test_support.h"
@@ -25,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,8 @@ constexpr wchar_t kExportCaption[] = L"匯出帳號清單";
 constexpr wchar_t kPromptCaption[] = L"管理者密碼";
 constexpr wchar_t kPasswordCaption[] = L"修改密碼";
 constexpr wchar_t kMismatchCaption[] = L"密碼不相符";
+constexpr wchar_t kImportCaption[] = L"匯入帳號";
+constexpr wchar_t kServerListCaption[] = L"伺服器清單";
 // The file name box of the save dialog: cmb13 on Windows, edt1 in older templates.
 constexpr int kFileNameBoxes[] = {0x47c, 0x480};
 
@@ -108,8 +112,8 @@ private:
         play->inStep = true;
         if (play->next < play->steps.size() && play->steps[play->next]()) ++play->next;
         if (play->next < play->steps.size() && std::chrono::steady_clock::now() > play->deadline) {
-            for (const wchar_t* caption :
-                 {kExportCaption, kPromptCaption, kPasswordCaption, kListCaption}) {
+            for (const wchar_t* caption : {kExportCaption, kPromptCaption, kPasswordCaption,
+                                           kListCaption, kServerListCaption, kImportCaption}) {
                 if (const HWND open = ::FindWindowW(L"#32770", caption)) {
                     ::PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
                 }
@@ -488,6 +492,93 @@ TEST_F(AccountListCommandTest, SetsTheSelectedAccountsPasswordThroughTheEditDial
     EXPECT_EQ(mismatchKeptOpen, "bob");
     EXPECT_EQ(selectedAfter, std::vector<std::string>{"bob"});
     EXPECT_TRUE(PaneHas("250 changed"));
+}
+
+// One import row's add command, the server taking it.
+void AddConversation(ScriptServer& server, const std::string& account,
+                     const std::string& password) {
+    server.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
+    server.SendLine("334 password").Expect(Base64("s3cret"));
+    server.SendLine("334 command").Expect(Base64("AUSR"));
+    server.SendLine("334 name").Expect(Base64(account));
+    server.SendLine("334 password").Expect(Base64(password));
+    server.SendLine("250 OK").Expect("QUIT").SendLine("221 bye").Close();
+}
+
+TEST_F(AccountListCommandTest, AnImportKeepsToItsServerAndTheTrayMenusExitStopsItInThePaceWait) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("pelorin-import-series-" + std::to_string(::GetCurrentProcessId()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "staff.csv", std::ios::binary)
+        << "account,password\r\na1,Pw-1\r\na2,Pw-2\r\na3,Pw-3\r\n";
+    ScriptServer listing;
+    ListConversation(listing, "s3cret", {});
+    ScriptServer row1;
+    AddConversation(row1, "a1", "Pw-1");
+    ScriptServer row2;
+    AddConversation(row2, "a2", "Pw-2");
+    ScriptServer row3;
+    AddConversation(row3, "a3", "Pw-3");
+    for (ScriptServer* server : {&listing, &row1, &row2, &row3}) {
+        server->Start();
+        ASSERT_TRUE(server->IsListening());
+    }
+    SendEachCommandToTheNextPort(console->Commands(),
+                                 {listing.Port(), row1.Port(), row2.Port(), row3.Port()}, "s3cret");
+
+    bool serverListOpened = false;
+    Play play({
+        // One command a second, so that a pace wait of a second comes before each next row.
+        [&] {
+            const HWND import = VisibleDialog(kImportCaption);
+            if (!import) return false;
+            ::SetDlgItemTextW(import, IDC_IMPORT_FILE, (folder / "staff.csv").wstring().c_str());
+            ::SetDlgItemTextW(import, IDC_IMPORT_RATE, L"1");
+            ::PostMessageW(import, WM_COMMAND, MAKEWPARAM(IDC_IMPORT_RUN, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(import, IDC_IMPORT_RUN)));
+            return true;
+        },
+        // After the first row: the tray menu's 伺服器清單, and the console's server changed.
+        [&] {
+            if (!row1.WaitForScript(0)) return false;
+            ::PostMessageW(console->Handle(), WM_COMMAND, IDM_SERVER_LIST, 0);
+            ConsoleSettings changed = console->Settings();
+            changed.serverAddress = "127.0.0.2";
+            console->UseSettings(changed);
+            return true;
+        },
+        // After the second row, in the wait before the third: the tray menu's 結束.
+        [&] {
+            serverListOpened = serverListOpened || ::FindWindowW(L"#32770", kServerListCaption);
+            if (!row2.WaitForScript(0)) return false;
+            ::PostMessageW(console->Handle(), WM_COMMAND, ID_APP_EXIT, 0);
+            return true;
+        },
+    });
+    play.Run([&] { ::SendMessageW(console->Handle(), WM_SYSCOMMAND, IDM_ACCOUNT_IMPORT, 0); });
+    // Ending the program ends every modal loop with the quit message: it must not reach the
+    // next test.
+    MSG quit{};
+    const bool quitPosted = ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+
+    EXPECT_EQ(play.Done(), 3u);
+    EXPECT_TRUE(quitPosted);
+    EXPECT_FALSE(serverListOpened);
+    EXPECT_EQ(::FindWindowW(L"#32770", kImportCaption), nullptr);
+    for (ScriptServer* server : {&listing, &row1, &row2}) {
+        ASSERT_TRUE(server->WaitForScript(5000));
+        EXPECT_EQ(server->Failure(), "");
+    }
+    EXPECT_FALSE(row3.WaitForScript(0)) << "the third row went out after 結束";
+    // The result file resumes: both rows done, nothing of the third.
+    const std::string result = FileBytes(folder / "staff-result.csv");
+    EXPECT_NE(result.find("3,a2,done"), std::string::npos) << result;
+    EXPECT_EQ(result.find(",a3,"), std::string::npos) << result;
+    // Nothing more starts once the program is ending.
+    EXPECT_FALSE(console->Commands().ListAccounts(console->Handle()).has_value());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

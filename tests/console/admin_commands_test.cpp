@@ -187,6 +187,35 @@ TEST_F(AdminCommandsTest, WithoutAStoredPasswordCancelInThePromptSendsNothing) {
     EXPECT_EQ(RememberedPassword(), "");
 }
 
+// The account list and import windows run these; the prompt must sit over the window that
+// asked, which it disables, not over the console behind it.
+TEST_F(AdminCommandsTest, ThePromptOfAListingADeleteOrAnImportRowIsOwnedByTheWindowThatAsked) {
+    const win::Window asking(::CreateWindowExW(0, L"STATIC", L"asking", WS_POPUP | WS_VISIBLE, 0, 0,
+                                               200, 100, W(), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(asking);
+    const std::pair<const char*, std::function<void(CommandRunner&, HWND)>> asks[] = {
+        {"listing", [](CommandRunner& runner, HWND owner) { runner.ListAccounts(owner); }},
+        {"delete", [](CommandRunner& runner, HWND owner) { runner.DeleteAccount(owner, "alice"); }},
+        {"import row", [](CommandRunner& runner,
+                          HWND owner) { runner.ChangeAccount(owner, "AUSR", "alice", "Pw-1"); }},
+    };
+    for (const auto& [what, ask] : asks) {
+        HWND owner = nullptr;
+        bool askingEnabled = true;
+        const auto answered = AnswerDialogs({{L"管理者密碼",
+                                              [&](HWND prompt) {
+                                                  owner = ::GetWindow(prompt, GW_OWNER);
+                                                  askingEnabled = ::IsWindowEnabled(asking.Get());
+                                                  Cancel(prompt);
+                                              }}},
+                                            [&] { ask(console->Commands(), asking.Get()); });
+        EXPECT_EQ(answered, 1u) << what;
+        EXPECT_EQ(owner, asking.Get()) << what;
+        EXPECT_FALSE(askingEnabled) << what;
+        EXPECT_EQ(console->Commands().Session(), nullptr) << what;
+    }
+}
+
 TEST_F(AdminCommandsTest, LoginAlwaysPromptsAndRemembersThePassword) {
     RememberPassword("old");
     LogIn("typed");

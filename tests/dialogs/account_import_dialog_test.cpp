@@ -173,6 +173,43 @@ TEST_F(AccountImportDialogTest, StopComesBeforeTheNextCommandAndTheSameResultFil
     EXPECT_EQ(dialog.StatusText().rfind("完成：3 列成功，1 列被伺服器拒絕，0 列略過。", 0), 0u);
 }
 
+TEST_F(AccountImportDialogTest, AResumeSettlingManyRowsDoneBeforeAnswersStopAndGoesOnLater) {
+    // Rows done in an earlier run need no command, so no pace wait comes between them.
+    constexpr std::size_t kDoneBefore = 3000;
+    std::string accounts = "account,password\n";
+    std::string result = "row,account,outcome,server_line\r\n";
+    for (std::size_t i = 0; i < kDoneBefore; ++i) {
+        const std::string name = "done" + std::to_string(i);
+        accounts += name + ",Pw-1\n";
+        result += std::to_string(i + 2) + "," + name + ",done,250 OK\r\n";
+    }
+    accounts += "last,Pw-2\n";
+    std::ofstream(folder / "staff-result.csv", std::ios::binary) << result;
+    Open(accounts);
+    // 停止 is clicked while the run prepares: the listing is its last step before the rows.
+    const HWND window = D();
+    const auto list = dialog.listAccounts;
+    dialog.listAccounts = [window, list] {
+        ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_IMPORT_STOP, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(window, IDC_IMPORT_STOP)));
+        return list();
+    };
+    Click(D(), IDC_IMPORT_RUN);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(dialog.StatusText(),
+              "已在下一個指令前停止。以同一個結果檔再執行即可接續，不會重複送出。");
+    EXPECT_LT(dialog.Rows().size(), kDoneBefore / 2) << "停止 waited for the settling to end";
+    EXPECT_FALSE(dialog.EndedWith().has_value());
+
+    // Run again: every row done before is settled once more, then the last goes out.
+    dialog.listAccounts = list;
+    Click(D(), IDC_IMPORT_RUN);
+    EXPECT_EQ(sent, std::vector<std::string>{"last"});
+    EXPECT_EQ(dialog.Rows().size(), kDoneBefore + 1);
+    EXPECT_EQ(ProgressPosition(), static_cast<int>(kDoneBefore + 1));
+    EXPECT_EQ(Shown().back(), std::to_string(kDoneBefore + 2) + " last 已新增");
+}
+
 TEST_F(AccountImportDialogTest, EmptyPasswordsAreGeneratedIntoTheirFileAndShownNowhere) {
     onServer = {"anna", "bert"};
     Open("account,password\nanna,\nbert,\n");
