@@ -379,7 +379,8 @@ TEST_F(BulkTest, ASecondRunWithTheSameResultFileIsRefusedAndSendsNothing) {
 }
 
 // A resumed run adds passwords to the file of its first run only while it is still private,
-// and ends a record that a kill cut short before it adds its own.
+// and ends a record that a kill cut short, as a line read for no password, before it adds its
+// own.
 TEST_F(BulkTest, AResumeChecksTheGeneratedPasswordsFileBeforeAddingToIt) {
     const std::string header = "row,account,outcome,server_line\r\n";
     const std::string file = AccountFile("p1,\np2,\n");
@@ -407,8 +408,9 @@ TEST_F(BulkTest, AResumeChecksTheGeneratedPasswordsFileBeforeAddingToIt) {
     EXPECT_EQ(Logged("AUSR", "p1"), 1);
     EXPECT_EQ(Logged("AUSR", "p2"), 1);
     const std::string text = ReadFileText(generated);
-    ASSERT_EQ(text.rfind(earlier + "\r\np1,", 0), 0u) << text;
-    std::istringstream lines(text.substr(earlier.size() + 2));
+    const std::string ended = earlier + ",,cut short\r\n";
+    ASSERT_EQ(text.rfind(ended + "p1,", 0), 0u) << text;
+    std::istringstream lines(text.substr(ended.size()));
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::size_t comma = line.find(',');
