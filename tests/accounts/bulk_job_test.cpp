@@ -126,8 +126,8 @@ TEST_F(BulkJobTest, ARunRecordsEachRowAndTheSameResultFileResumesWithoutSendingA
         EXPECT_EQ(RunAll(first, reply), (std::vector<std::string>{"alice", "bob"}));
     }
     EXPECT_EQ(Read("result.csv"),
-              "row,account,outcome,server_line\r\n2,alice,sending,\r\n2,alice,done,250 OK\r\n"
-              "3,bob,sending,\r\n3,bob,uncertain,no reply\r\n");
+              "row,account,outcome,server_line\r\n2,alice,sending,AUSR\r\n2,alice,done,250 OK\r\n"
+              "3,bob,sending,AUSR\r\n3,bob,uncertain,no reply\r\n");
     EXPECT_EQ(Read("result.csv").find("pw-"), std::string::npos);
 
     // bob did land: the listing shows him, so only carol goes out now.
@@ -144,7 +144,7 @@ TEST_F(BulkJobTest, ARunRecordsEachRowAndTheSameResultFileResumesWithoutSendingA
         EXPECT_EQ(actions, (std::vector<RowAction>{RowAction::kDoneBefore, RowAction::kLandedBefore,
                                                    RowAction::kSend}));
     }
-    EXPECT_NE(Read("result.csv").find("3,bob,done,\r\n4,carol,sending,\r\n4,carol,done,250 OK\r\n"),
+    EXPECT_NE(Read("result.csv").find("3,bob,done,\r\n4,carol,sending,AUSR\r\n4,carol,done,250 OK\r\n"),
               std::string::npos);
 
     // A third time nothing at all goes out.
@@ -230,6 +230,33 @@ TEST_F(BulkJobTest, GeneratedPasswordsGoToTheirFileOnlyAndAResumeUsesThemAgain) 
     EXPECT_EQ(fresh.Start(), BulkFault::kGeneratedFileExists);
 }
 
+// The console names the result file after the account file: new passwords from the file an
+// import ran from would find every row done by the import, and send nothing.
+TEST_F(BulkJobTest, AResultFileOfTheOtherChangeIsNotResumed) {
+    Write("accounts.csv", "account,password\nalice,pw-a\nbob,pw-b\n");
+    {
+        BulkJob added(Setup(BulkChange::kAdd), Counter());
+        ASSERT_EQ(added.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(added.Check(Listed()), BulkFault::kNone);
+        EXPECT_EQ(RunAll(added, [](const AccountRow&) { return Accepted(); }).size(), 2u);
+    }
+    const std::string result = Read("result.csv");
+    onServer = {"alice", "bob"};
+    BulkJob changed(Setup(BulkChange::kNewPassword), Counter());
+    ASSERT_EQ(changed.ReadFiles(), BulkFault::kNone);
+    EXPECT_EQ(changed.Check(Listed()), BulkFault::kResultFileForeign);
+    EXPECT_EQ(changed.FaultLine(), 2u);
+    EXPECT_EQ(Read("result.csv"), result);
+
+    // A "sending" record without its command, as earlier versions wrote it, still resumes.
+    Write("result.csv", "row,account,outcome,server_line\r\n2,alice,sending,\r\n");
+    BulkJob older(Setup(BulkChange::kNewPassword), Counter());
+    ASSERT_EQ(older.ReadFiles(), BulkFault::kNone);
+    ASSERT_EQ(older.Check(Listed()), BulkFault::kNone);
+    EXPECT_EQ(RunAll(older, [](const AccountRow&) { return Accepted(); }),
+              (std::vector<std::string>{"alice", "bob"}));
+}
+
 // The console and pelorin-admin, or two of either, given one result file at once.
 TEST_F(BulkJobTest, ASecondRunWithTheSameResultFileIsRefusedAndSendsNothing) {
     Write("accounts.csv", "account,password\nalice,pw-a\nbob,pw-b\n");
@@ -254,8 +281,8 @@ TEST_F(BulkJobTest, ASecondRunWithTheSameResultFileIsRefusedAndSendsNothing) {
     }
     EXPECT_EQ(late->Start(), BulkFault::kResultFileChanged);
     EXPECT_EQ(Read("result.csv"),
-              "row,account,outcome,server_line\r\n2,alice,sending,\r\n2,alice,done,250 OK\r\n"
-              "3,bob,sending,\r\n3,bob,done,250 OK\r\n");
+              "row,account,outcome,server_line\r\n2,alice,sending,AUSR\r\n2,alice,done,250 OK\r\n"
+              "3,bob,sending,AUSR\r\n3,bob,done,250 OK\r\n");
     // Planned again, it finds everything done.
     EXPECT_TRUE(RunAll(*prepared(), [](const AccountRow&) { return Accepted(); }).empty());
 }

@@ -108,6 +108,18 @@ TEST_F(BulkTest, ImportAddsEachRowOnceAndWritesTheResultFile) {
     EXPECT_EQ(other.exitCode, 64);
     EXPECT_NE(other.err.find("belongs to another account file"), std::string::npos) << other.err;
     EXPECT_EQ(LoggedAdds(), 3);
+
+    // New passwords from the same account file with the same result file: not done by the
+    // import's records.
+    ChildResult reset = Bulk("reset-passwords",
+                             AccountFile("ann," + kRowPassword + "\nben," + kRowPassword +
+                                         "\n\"c,d\"," + kRowPassword + "\n"),
+                             {"--result", result});
+    EXPECT_EQ(reset.exitCode, 64) << reset.err;
+    EXPECT_NE(reset.err.find("belongs to another account file or command (its row at line 2"),
+              std::string::npos)
+        << reset.err;
+    EXPECT_EQ(Logged("EUSR", "ann"), 0);
 }
 
 TEST_F(BulkTest, RefusedRowsAreListedByLineAndNothingIsSent) {
