@@ -123,10 +123,10 @@ ResumePlan PlanResume(const std::vector<AccountRow>& rows, const ResultLog& log,
     std::unordered_map<std::size_t, RowOutcome> lastOutcome;
     for (const ResultEntry& entry : log.entries) {
         const auto row = rowAtLine.find(entry.line);
-        // A "sending" record of an earlier version has no note.
+        // A "sending" record of an earlier version has no note, and one torn by a kill and
+        // ended by the next run may hold the start of it.
         const bool otherChange = entry.outcome == RowOutcome::kSending &&
-                                 !entry.serverLine.empty() &&
-                                 entry.serverLine != SendingNote(change);
+                                 !SendingNote(change).starts_with(entry.serverLine);
         if (row == rowAtLine.end() || rows[row->second].account != entry.account || otherChange) {
             plan.foreignLines.push_back(entry.line);
             continue;

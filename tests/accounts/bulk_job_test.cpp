@@ -248,8 +248,10 @@ TEST_F(BulkJobTest, AResultFileOfTheOtherChangeIsNotResumed) {
     EXPECT_EQ(changed.FaultLine(), 2u);
     EXPECT_EQ(Read("result.csv"), result);
 
-    // A "sending" record without its command, as earlier versions wrote it, still resumes.
-    Write("result.csv", "row,account,outcome,server_line\r\n2,alice,sending,\r\n");
+    // A "sending" record without its command, as earlier versions wrote it, or with the start
+    // of it, torn by a kill and ended by the next run, still resumes.
+    Write("result.csv",
+          "row,account,outcome,server_line\r\n2,alice,sending,\r\n3,bob,sending,EU\r\n");
     BulkJob older(Setup(BulkChange::kNewPassword), Counter());
     ASSERT_EQ(older.ReadFiles(), BulkFault::kNone);
     ASSERT_EQ(older.Check(Listed()), BulkFault::kNone);
