@@ -222,7 +222,7 @@ BulkFault BulkJob::PasswordFor(const BulkRowTask& task, std::string& password) {
 }
 
 BulkFault BulkJob::MarkSending(const BulkRowTask& task) {
-    return Record(task.row, RowOutcome::kSending, {});
+    return Record(task.row, RowOutcome::kSending, std::string(SendingNote(setup.change)));
 }
 
 BulkFault BulkJob::Finish(const BulkRowTask& task, const RowVerdict& verdict) {

@@ -9,6 +9,7 @@
 #include "accounts/bulk_files.h"
 #include "core/csv_text.h"
 #include "core/utf8.h"
+#include "protocol/admin_vocabulary.h"
 
 namespace pelorin {
 namespace {
@@ -43,6 +44,10 @@ std::string_view OutcomeName(RowOutcome outcome) {
         if (value == outcome) return text;
     }
     return {};
+}
+
+std::string_view SendingNote(BulkChange change) {
+    return change == BulkChange::kAdd ? kAddAccountKeyword : kEditAccountKeyword;
 }
 
 std::string ResultHeaderLine() {
@@ -118,7 +123,11 @@ ResumePlan PlanResume(const std::vector<AccountRow>& rows, const ResultLog& log,
     std::unordered_map<std::size_t, RowOutcome> lastOutcome;
     for (const ResultEntry& entry : log.entries) {
         const auto row = rowAtLine.find(entry.line);
-        if (row == rowAtLine.end() || rows[row->second].account != entry.account) {
+        // A "sending" record of an earlier version has no note, and one torn by a kill and
+        // ended by the next run may hold the start of it.
+        const bool otherChange = entry.outcome == RowOutcome::kSending &&
+                                 !SendingNote(change).starts_with(entry.serverLine);
+        if (row == rowAtLine.end() || rows[row->second].account != entry.account || otherChange) {
             plan.foreignLines.push_back(entry.line);
             continue;
         }

@@ -13,7 +13,8 @@ namespace pelorin {
 
 // The result file of a run from an account file: comma-separated, the header
 // "row,account,outcome,server_line", one record per event, each appended and flushed as it
-// happens. "sending" is written before a row's command goes out and its outcome after it, so
+// happens. "sending" is written before a row's command goes out, with the command in place of
+// the server's line (SendingNote), and its outcome after it, so
 // a run cut short by the user, a lost connection or a crash resumes from the file without
 // sending any row twice. Never a password.
 
@@ -53,6 +54,11 @@ enum class RowOutcome {
 };
 
 std::string_view OutcomeName(RowOutcome outcome);
+
+// What a "sending" record holds for the server's line: the command that goes out. The rows of
+// an import and of new passwords from one account file have the same lines and accounts, and
+// only this tells their result files apart.
+std::string_view SendingNote(BulkChange change);
 
 struct ResultEntry {
     std::size_t line = 0;  // the row's line in the account file
@@ -96,8 +102,9 @@ bool StillToSend(ResumeStep step);
 
 struct ResumePlan {
     std::vector<ResumeStep> steps;  // one for each row, in the account file's order
-    // Result records naming a row the account file does not have, or another account on it:
-    // the result file belongs to another account file, and nothing should be resumed.
+    // Result records naming a row the account file does not have, or another account on it, or
+    // sent with the other change: the result file belongs to another run, and nothing should
+    // be resumed.
     std::vector<std::size_t> foreignLines;
 };
 

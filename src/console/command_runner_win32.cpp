@@ -216,8 +216,9 @@ std::optional<CommandRunner::AccountChange> CommandRunner::ChangeAccount(
     HWND owner, std::string_view keyword, const std::string& account, const std::string& password) {
     if (!MayStart() || !EnsureAdminPassword(owner)) return std::nullopt;
     changeDialogue.emplace();
-    const bool ran =
-        StartCommand(RememberedAdminPassword(), std::string(keyword), account, password);
+    changePane.Mask(password);
+    const bool ran = StartCommand(RememberedAdminPassword(), std::string(keyword), account,
+                                  password, &changePane);
     AccountChange change{std::move(*changeDialogue), {}};
     changeDialogue.reset();
     if (!ran) {

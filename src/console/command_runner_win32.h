@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/password_masking_sink.h"
 #include "accounts/password_policy.h"
 #include "accounts/row_outcome.h"
 #include "console/console_window_win32.h"
@@ -144,6 +145,9 @@ private:
     SessionFactory makeSession;
     // ListAccounts' sessions report here; it outlives the session, which keeps a pointer to it.
     ListingPaneSink listingPane{sink};
+    // ChangeAccount's sessions report here, the row's password masked: a server that quotes it
+    // back must not put a generated password in the pane. Outlives the session as listingPane.
+    PasswordMaskingSink changePane{sink};
     std::shared_ptr<AdminSession> session;
     std::string enteredPassword;
     RememberedPassword remembered;

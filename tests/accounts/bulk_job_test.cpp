@@ -126,8 +126,8 @@ TEST_F(BulkJobTest, ARunRecordsEachRowAndTheSameResultFileResumesWithoutSendingA
         EXPECT_EQ(RunAll(first, reply), (std::vector<std::string>{"alice", "bob"}));
     }
     EXPECT_EQ(Read("result.csv"),
-              "row,account,outcome,server_line\r\n2,alice,sending,\r\n2,alice,done,250 OK\r\n"
-              "3,bob,sending,\r\n3,bob,uncertain,no reply\r\n");
+              "row,account,outcome,server_line\r\n2,alice,sending,AUSR\r\n2,alice,done,250 OK\r\n"
+              "3,bob,sending,AUSR\r\n3,bob,uncertain,no reply\r\n");
     EXPECT_EQ(Read("result.csv").find("pw-"), std::string::npos);
 
     // bob did land: the listing shows him, so only carol goes out now.
@@ -144,7 +144,7 @@ TEST_F(BulkJobTest, ARunRecordsEachRowAndTheSameResultFileResumesWithoutSendingA
         EXPECT_EQ(actions, (std::vector<RowAction>{RowAction::kDoneBefore, RowAction::kLandedBefore,
                                                    RowAction::kSend}));
     }
-    EXPECT_NE(Read("result.csv").find("3,bob,done,\r\n4,carol,sending,\r\n4,carol,done,250 OK\r\n"),
+    EXPECT_NE(Read("result.csv").find("3,bob,done,\r\n4,carol,sending,AUSR\r\n4,carol,done,250 OK\r\n"),
               std::string::npos);
 
     // A third time nothing at all goes out.
@@ -230,6 +230,35 @@ TEST_F(BulkJobTest, GeneratedPasswordsGoToTheirFileOnlyAndAResumeUsesThemAgain) 
     EXPECT_EQ(fresh.Start(), BulkFault::kGeneratedFileExists);
 }
 
+// The console names the result file after the account file: new passwords from the file an
+// import ran from would find every row done by the import, and send nothing.
+TEST_F(BulkJobTest, AResultFileOfTheOtherChangeIsNotResumed) {
+    Write("accounts.csv", "account,password\nalice,pw-a\nbob,pw-b\n");
+    {
+        BulkJob added(Setup(BulkChange::kAdd), Counter());
+        ASSERT_EQ(added.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(added.Check(Listed()), BulkFault::kNone);
+        EXPECT_EQ(RunAll(added, [](const AccountRow&) { return Accepted(); }).size(), 2u);
+    }
+    const std::string result = Read("result.csv");
+    onServer = {"alice", "bob"};
+    BulkJob changed(Setup(BulkChange::kNewPassword), Counter());
+    ASSERT_EQ(changed.ReadFiles(), BulkFault::kNone);
+    EXPECT_EQ(changed.Check(Listed()), BulkFault::kResultFileForeign);
+    EXPECT_EQ(changed.FaultLine(), 2u);
+    EXPECT_EQ(Read("result.csv"), result);
+
+    // A "sending" record without its command, as earlier versions wrote it, or with the start
+    // of it, torn by a kill and ended by the next run, still resumes.
+    Write("result.csv",
+          "row,account,outcome,server_line\r\n2,alice,sending,\r\n3,bob,sending,EU\r\n");
+    BulkJob older(Setup(BulkChange::kNewPassword), Counter());
+    ASSERT_EQ(older.ReadFiles(), BulkFault::kNone);
+    ASSERT_EQ(older.Check(Listed()), BulkFault::kNone);
+    EXPECT_EQ(RunAll(older, [](const AccountRow&) { return Accepted(); }),
+              (std::vector<std::string>{"alice", "bob"}));
+}
+
 // The console and pelorin-admin, or two of either, given one result file at once.
 TEST_F(BulkJobTest, ASecondRunWithTheSameResultFileIsRefusedAndSendsNothing) {
     Write("accounts.csv", "account,password\nalice,pw-a\nbob,pw-b\n");
@@ -254,14 +283,15 @@ TEST_F(BulkJobTest, ASecondRunWithTheSameResultFileIsRefusedAndSendsNothing) {
     }
     EXPECT_EQ(late->Start(), BulkFault::kResultFileChanged);
     EXPECT_EQ(Read("result.csv"),
-              "row,account,outcome,server_line\r\n2,alice,sending,\r\n2,alice,done,250 OK\r\n"
-              "3,bob,sending,\r\n3,bob,done,250 OK\r\n");
+              "row,account,outcome,server_line\r\n2,alice,sending,AUSR\r\n2,alice,done,250 OK\r\n"
+              "3,bob,sending,AUSR\r\n3,bob,done,250 OK\r\n");
     // Planned again, it finds everything done.
     EXPECT_TRUE(RunAll(*prepared(), [](const AccountRow&) { return Accepted(); }).empty());
 }
 
-// A run cut short while it wrote a generated password resumes with a line end after the torn
-// record, and the account gets a password of its own: the torn one never went out.
+// A run cut short while it wrote a generated password resumes with the torn record ended as a
+// line no reading takes a password from, and the account gets a password of its own: the torn
+// one never went out.
 TEST_F(BulkJobTest, ATornLastRecordOfTheGeneratedFileIsEndedAndNotUsed) {
     const std::string earlier = "account,password\r\nalice,Whole-Pass-1\r\n";
     struct Case {
@@ -270,8 +300,8 @@ TEST_F(BulkJobTest, ATornLastRecordOfTheGeneratedFileIsEndedAndNotUsed) {
         std::string end;  // what the resumed run puts after it
     };
     const Case cases[] = {
-        {"plain", "bob,Half-Pa", "\r\n"},
-        {"inside quotes", "bob,\"Half,Pa", "\"\r\n"},
+        {"plain", "bob,Half-Pa", ",,cut short\r\n"},
+        {"inside quotes", "bob,\"Half,Pa", "\",,cut short\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,9 +389,66 @@ TEST_F(BulkJobTest, AGeneratedPasswordThatCannotBeWrittenStopsTheRunBeforeItsRow
         EXPECT_EQ(RunAll(resumed, [](const AccountRow&) { return Accepted(); }),
                   (std::vector<std::string>{"bob"}));
     }
-    EXPECT_EQ(Read("generated.csv"), cut + TornRecordEnd(cut) + CsvLine({"bob", passwords["bob"]}));
+    EXPECT_EQ(Read("generated.csv"), cut + (EndsInsideQuotes(cut) ? "\"" : "") + ",,cut short\r\n" +
+                                         CsvLine({"bob", passwords["bob"]}));
 }
 #endif
+
+// The torn record stays in the file once ended: a resume stopped before the account's row, and
+// then another, must still not take the written part of a password as the account's own.
+TEST_F(BulkJobTest, ATornGeneratedPasswordIsNotUsedByAnyLaterResume) {
+    const std::string earlier = "account,password\r\nalice,Whole-Pass-1\r\nbob,Half-Pa";
+    Write("accounts.csv", "account,password\nalice,\nbob,\n");
+    Write("result.csv", "row,account,outcome,server_line\r\n2,alice,done,250 OK\r\n");
+    WritePrivate("generated.csv", earlier);
+    BulkJobSetup setup = Setup();
+    setup.generatedFile = PathOf("generated.csv");
+    {
+        BulkJob stopped(setup, Counter());  // stopped by the user before its first row
+        ASSERT_EQ(stopped.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(stopped.Check(Listed()), BulkFault::kNone);
+        ASSERT_EQ(stopped.Start(), BulkFault::kNone);
+    }
+    {
+        BulkJob resumed(setup, Counter());
+        ASSERT_EQ(resumed.ReadFiles(), BulkFault::kNone);
+        ASSERT_EQ(resumed.Check(Listed()), BulkFault::kNone);
+        EXPECT_EQ(RunAll(resumed, [](const AccountRow&) { return Accepted(); }),
+                  (std::vector<std::string>{"bob"}));
+    }
+    EXPECT_EQ(passwords["bob"].find("Half"), std::string::npos) << passwords["bob"];
+    // Given to reset-passwords, the torn line is refused, not set.
+    const AccountFile asInput = ReadAccountFile(Read("generated.csv"));
+    ASSERT_FALSE(asInput.issues.empty());
+    EXPECT_EQ(asInput.issues.front().line, 3u);
+}
+
+// A resumed run named another file of the user's, private as it should be: passwords are not
+// added to it.
+TEST_F(BulkJobTest, AResumeAddsPasswordsOnlyToAFileOfGeneratedPasswords) {
+    Write("accounts.csv", "account,password\nalice,\nbob,\n");
+    const std::string result = "row,account,outcome,server_line\r\n2,alice,done,250 OK\r\n";
+    Write("result.csv", result);
+    BulkJobSetup setup = Setup();
+    setup.generatedFile = PathOf("generated.csv");
+    for (const std::string other :
+         {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1r\n",
+          "machine example.net login alice password x", "account,password,note\r\n"}) {
+        SCOPED_TRACE(other);
+        std::filesystem::remove(PathOf("generated.csv"));
+        WritePrivate("generated.csv", other);
+        {
+            BulkJob resumed(setup, Counter());
+            ASSERT_EQ(resumed.ReadFiles(), BulkFault::kNone);
+            ASSERT_EQ(resumed.Check(Listed()), BulkFault::kNone);
+            EXPECT_EQ(resumed.Start(), BulkFault::kGeneratedFileUnusable);
+            EXPECT_NE(resumed.FaultReason().find("account,password"), std::string::npos)
+                << resumed.FaultReason();
+        }
+        EXPECT_EQ(Read("generated.csv"), other);
+        EXPECT_EQ(Read("result.csv"), result);
+    }
+}
 
 TEST_F(BulkJobTest, FilesThatCannotBeUsedStopTheRunBeforeTheServer) {
     struct Case {

@@ -108,6 +108,18 @@ TEST_F(BulkTest, ImportAddsEachRowOnceAndWritesTheResultFile) {
     EXPECT_EQ(other.exitCode, 64);
     EXPECT_NE(other.err.find("belongs to another account file"), std::string::npos) << other.err;
     EXPECT_EQ(LoggedAdds(), 3);
+
+    // New passwords from the same account file with the same result file: not done by the
+    // import's records.
+    ChildResult reset = Bulk("reset-passwords",
+                             AccountFile("ann," + kRowPassword + "\nben," + kRowPassword +
+                                         "\n\"c,d\"," + kRowPassword + "\n"),
+                             {"--result", result});
+    EXPECT_EQ(reset.exitCode, 64) << reset.err;
+    EXPECT_NE(reset.err.find("belongs to another account file or command (its row at line 2"),
+              std::string::npos)
+        << reset.err;
+    EXPECT_EQ(Logged("EUSR", "ann"), 0);
 }
 
 TEST_F(BulkTest, RefusedRowsAreListedByLineAndNothingIsSent) {
@@ -379,7 +391,8 @@ TEST_F(BulkTest, ASecondRunWithTheSameResultFileIsRefusedAndSendsNothing) {
 }
 
 // A resumed run adds passwords to the file of its first run only while it is still private,
-// and ends a record that a kill cut short before it adds its own.
+// and ends a record that a kill cut short, as a line read for no password, before it adds its
+// own.
 TEST_F(BulkTest, AResumeChecksTheGeneratedPasswordsFileBeforeAddingToIt) {
     const std::string header = "row,account,outcome,server_line\r\n";
     const std::string file = AccountFile("p1,\np2,\n");
@@ -407,8 +420,9 @@ TEST_F(BulkTest, AResumeChecksTheGeneratedPasswordsFileBeforeAddingToIt) {
     EXPECT_EQ(Logged("AUSR", "p1"), 1);
     EXPECT_EQ(Logged("AUSR", "p2"), 1);
     const std::string text = ReadFileText(generated);
-    ASSERT_EQ(text.rfind(earlier + "\r\np1,", 0), 0u) << text;
-    std::istringstream lines(text.substr(earlier.size() + 2));
+    const std::string ended = earlier + ",,cut short\r\n";
+    ASSERT_EQ(text.rfind(ended + "p1,", 0), 0u) << text;
+    std::istringstream lines(text.substr(ended.size()));
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::size_t comma = line.find(',');

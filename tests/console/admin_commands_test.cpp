@@ -299,6 +299,23 @@ TEST_F(AdminCommandsTest, AddAccountPromptsForThePasswordFirstAndSendsBothArgume
     EXPECT_FALSE(PaneHas(Base64("Pa55"))) << "the account password's line is masked";
 }
 
+// A row of the import window: a server that quotes the row's password back (one generated
+// for its private file alone) leaves it out of the pane.
+TEST_F(AdminCommandsTest, AnImportedRowsPasswordTheServerQuotesBackIsMaskedInThePane) {
+    RememberPassword("adminpw");
+    const std::string password = "Gen-Pa55-q7Zx";
+    ScriptServer server;
+    AdminConversation(server, "adminpw", "AUSR", {"mary", password},
+                      {"250 mary added with " + password + " (" + Base64(password) + ")"});
+    Serve(server);
+
+    ASSERT_TRUE(console->Commands().ChangeAccount("AUSR", "mary", password));
+    ASSERT_TRUE(server.WaitForScript(5000));
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_TRUE(PaneHas("250 mary added with ******** (********)"));
+    EXPECT_FALSE(PaneHas(password));
+}
+
 TEST_F(AdminCommandsTest, SendLogCompletesARecipientWithoutAtSign) {
     RememberPassword("pw");
     ScriptServer server;

@@ -140,8 +140,8 @@ TEST_F(AccountImportDialogTest, TheCheckListsEveryRefusalByLineAndNothingIsSentU
                                        (folder / "staff-result.csv").string());
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(D(), IDCANCEL)));
     EXPECT_EQ(FileText("staff-result.csv"),
-              "row,account,outcome,server_line\r\n2,alice,sending,\r\n2,alice,done,250 OK\r\n"
-              "6,bob,sending,\r\n6,bob,done,250 OK\r\n");
+              "row,account,outcome,server_line\r\n2,alice,sending,AUSR\r\n2,alice,done,250 OK\r\n"
+              "6,bob,sending,AUSR\r\n6,bob,done,250 OK\r\n");
 }
 
 TEST_F(AccountImportDialogTest, StopComesBeforeTheNextCommandAndTheSameResultFileResumes) {

@@ -490,7 +490,9 @@ private:
             if (!setup.interrupts.Sleep(pacer.WaitBeforeNext())) {
                 return Stop(kExitInterrupted, texts(Text::kInterrupted));
             }
-            if (!Record(row, RowOutcome::kSending, {})) return kExitRefused;
+            if (!Record(row, RowOutcome::kSending, std::string(SendingNote(change)))) {
+                return kExitRefused;
+            }
             DialogueRequest request = setup.request;
             request.firstArg = row.account;
             request.secondArg = *password;

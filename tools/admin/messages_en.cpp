@@ -283,7 +283,7 @@ Environment:
     {Text::kRowsRefusedNothingSent, "{1} of {2} rows refused; nothing was sent (--skip-refused sends the other rows)"},
     {Text::kResultFileUnreadable, "cannot read the result file {1}: {2}"},
     {Text::kResultFileNotResult, "{1} is not a result file: its first line is not \"row,account,outcome,server_line\""},
-    {Text::kResultFileForeign, "the result file {1} belongs to another account file (its row at line {2} does not match); give another --result"},
+    {Text::kResultFileForeign, "the result file {1} belongs to another account file or command (its row at line {2} does not match); give another --result"},
     {Text::kResultFileUnwritable, "cannot write the result file {1}: {2}"},
     {Text::kGeneratedFileExists, "{1} already exists: generated passwords never go over an existing file (only a run resumed with the same --result adds to it)"},
     {Text::kGeneratedFileUnusable, "cannot use the generated-passwords file {1}: {2}"},

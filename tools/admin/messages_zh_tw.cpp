@@ -263,7 +263,7 @@ constexpr TextEntry kTexts[] = {
     {Text::kRowsRefusedNothingSent, "{2} 列中有 {1} 列被拒，未傳送任何指令（加上 --skip-refused 可只傳送其餘各列）"},
     {Text::kResultFileUnreadable, "無法讀取結果檔 {1}：{2}"},
     {Text::kResultFileNotResult, "{1} 不是結果檔：第一行不是「row,account,outcome,server_line」"},
-    {Text::kResultFileForeign, "結果檔 {1} 屬於另一個帳號檔（第 {2} 行的記錄對不上）；請另外指定 --result"},
+    {Text::kResultFileForeign, "結果檔 {1} 屬於另一個帳號檔或另一種指令（第 {2} 行的記錄對不上）；請另外指定 --result"},
     {Text::kResultFileUnwritable, "無法寫入結果檔 {1}：{2}"},
     {Text::kGeneratedFileExists, "{1} 已經存在：產生的密碼絕不覆寫既有的檔案（只有以相同 --result 接續的執行會附加到此檔）"},
     {Text::kGeneratedFileUnusable, "無法使用產生密碼檔 {1}：{2}"},
