@@ -309,7 +309,7 @@ TEST_F(AdminCommandsTest, AnImportedRowsPasswordTheServerQuotesBackIsMaskedInThe
                       {"250 mary added with " + password + " (" + Base64(password) + ")"});
     Serve(server);
 
-    ASSERT_TRUE(console->Commands().ChangeAccount("AUSR", "mary", password));
+    ASSERT_TRUE(console->Commands().ChangeAccount(W(), "AUSR", "mary", password));
     ASSERT_TRUE(server.WaitForScript(5000));
     EXPECT_EQ(server.Failure(), "");
     EXPECT_TRUE(PaneHas("250 mary added with ******** (********)"));
