@@ -20,6 +20,9 @@ INT_PTR Dialog::RunModal(HWND owner) {
         ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner,
                           &Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
     modal = false;
+    // The quit message ends the modal loop with no answer given (the program is ending), and
+    // the platform then returns IDOK: nothing the window holds may be taken as confirmed.
+    if (result != -1 && !endedWith) return IDCANCEL;
     return result;
 }
 
@@ -135,7 +138,12 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int ShowMessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type) {
-    return ::MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), type);
+    const int answer = ::MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), type);
+    // As for a dialog: a box the quit message closed was not answered. Its loop puts the quit
+    // message back for the loops further out.
+    MSG quit;
+    if (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return IDCANCEL;
+    return answer;
 }
 
 }  // namespace pelorin::win

@@ -119,5 +119,25 @@ TEST_F(SettingsDialogTest, AnIntervalThatIsNoIntegerIsRefusedWithTheBoxSelected)
     }
 }
 
+// The program ending under a modal window: the quit message ends the window's loop, and the
+// platform answers IDOK for it. Nothing the window or a message box holds counts as confirmed,
+// and the quit message goes on to the loops further out.
+TEST(ModalLoopEndedByQuitTest, CountsAsCancelledAndLeavesTheQuitMessageQueued) {
+    const auto takeQuit = [] {
+        MSG quit{};
+        const bool queued = ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        return queued ? static_cast<int>(quit.wParam) : -1;
+    };
+    SettingsDialog dialog;
+    dialog.settings.monitorInterval = 5;
+    ::PostQuitMessage(3);
+    EXPECT_EQ(dialog.RunModal(nullptr), IDCANCEL);
+    EXPECT_EQ(takeQuit(), 3);
+
+    ::PostQuitMessage(4);
+    EXPECT_EQ(win::ShowMessageBox(nullptr, "?", "Pelorin", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(takeQuit(), 4);
+}
+
 }  // namespace
 }  // namespace pelorin::dialogs
