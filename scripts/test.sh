@@ -18,22 +18,26 @@ bash "$here/install-deps.sh" || exit 1
 . "$here/compiler-cache.sh"
 pelorin_compiler_cache "$root"
 
-step "configure and build: linux"
-cmake --preset linux >/dev/null || exit 1
-cmake --build --preset linux || exit 1
-cmake --preset windows >/dev/null || exit 1
-
 status=0
 logs=$root/build/test-logs
 mkdir -p "$logs"
 rm -f "$logs/package.log"
-# The native tests spend much of their time waiting on sockets and timers: the windows build
-# takes, at the lowest priority, the time they leave. The packages (scripts/package.sh; the i686
-# build is checked there too: win32-release compiles every program that ships) then build the
-# same way beside the Windows tests, whose desktop tests run one at a time.
-step "build: windows, beside the linux tests"
-nice -n 19 cmake --build --preset windows >"$logs/windows-build.log" 2>&1 &
+# The linux build leaves a core idle now and then (its serial steps, its links) and the native
+# tests much of the time (they wait on sockets and timers): the windows build takes, at the
+# lowest priority, the time they leave. The packages (scripts/package.sh; the i686 build is
+# checked there too: win32-release compiles every program that ships) then build the same way
+# beside the Windows tests, whose desktop tests run one at a time.
+step "build: windows, beside the linux build and tests (its output follows them)"
+# A session of its own, so that a run that stops early can end the whole build.
+setsid nice -n 19 bash -c 'cmake --preset windows >/dev/null && cmake --build --preset windows' \
+  >"$logs/windows-build.log" 2>&1 </dev/null &
 windows_build=$!
+stop_windows_build() { kill -- "-$windows_build" 2>/dev/null; wait "$windows_build"; }
+trap 'stop_windows_build; exit 130' INT TERM
+
+step "configure and build: linux"
+cmake --preset linux >/dev/null || { stop_windows_build; exit 1; }
+cmake --build --preset linux || { stop_windows_build; exit 1; }
 
 step "tests: linux (native, ASan + UBSan)"
 ctest --preset linux 2>&1 | tee "$logs/linux.log"
@@ -55,7 +59,7 @@ stop_wine() {
 pelorin_wine_env "$root/build/windows/wine"
 xvfb_started=
 if [[ -z ${DISPLAY:-} ]]; then
-  pelorin_wine_display || exit 1
+  pelorin_wine_display || { stop_windows_build; exit 1; }
   xvfb_started=1
 fi
 prefix_started=$SECONDS
@@ -68,6 +72,7 @@ pelorin_wine_warm_up
 step "build: windows, waiting for it (its output follows)"
 wait "$windows_build"
 windows_built=$?
+trap - INT TERM
 cat "$logs/windows-build.log"
 ((windows_built == 0)) || { stop_wine; exit 1; }
 
