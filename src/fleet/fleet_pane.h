@@ -21,7 +21,8 @@ struct ProbePaneShare {
 // With one server the pane is as it has always been: every probe's conversation. With two
 // or more, only the selected server talks in full; of the others, a probe that went through
 // says nothing (the window's server strip shows it), a failed one says so in one line, and
-// the first success after failures says it came back.
+// the first success after failures says it came back. The line the console writes as a probe
+// starts belongs to the conversation: only where the conversation is shown.
 ProbePaneShare PaneShareOf(std::size_t serverCount, bool selected, Transition transition);
 
 // Pane texts of one server: with two or more servers every line names its server, as

@@ -55,6 +55,10 @@ private:
 
 }  // namespace
 
+ProbeTarget TargetOf(const ServerEntry& server) {
+    return {server.id, server.address, static_cast<unsigned>(server.port)};
+}
+
 void Replay(const std::vector<ProbeLine>& lines, SessionSink& sink) {
     for (const ProbeLine& line : lines) {
         switch (line.kind) {

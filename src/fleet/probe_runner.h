@@ -26,6 +26,9 @@ struct ProbeTarget {
     unsigned port = kDefaultServerPort;
 };
 
+// The server of a list entry (its port checked by the list's rules).
+ProbeTarget TargetOf(const ServerEntry& server);
+
 // One thing a probe's session told its sink, to be told again to the console's (Replay).
 struct ProbeLine {
     enum class Kind { kReport, kConnected, kDisconnected };

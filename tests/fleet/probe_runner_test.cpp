@@ -149,9 +149,12 @@ TEST_F(ProbeRunnerTest, ReportsTheConversationAndWhyAProbeFailed) {
     ASSERT_TRUE(good.Running());
     Reports reports;
     ProbeRunner runner(reports.Callback());
-    const std::uint16_t nothingListens = testing::UnusedLoopbackPort();
+    ServerEntry nothingListens;
+    nothingListens.id = 9;
+    nothingListens.address = "127.0.0.1";
+    nothingListens.port = testing::UnusedLoopbackPort();
     ASSERT_EQ(runner.Start(good.Target(1)), ProbeRunner::StartResult::kStarted);
-    ASSERT_EQ(runner.Start({9, "127.0.0.1", nothingListens}), ProbeRunner::StartResult::kStarted);
+    ASSERT_EQ(runner.Start(TargetOf(nothingListens)), ProbeRunner::StartResult::kStarted);
 
     const std::optional<ProbeReport> up = reports.Next(1, kWellWithinLineDeadline);
     ASSERT_TRUE(up);
@@ -176,7 +179,7 @@ TEST_F(ProbeRunnerTest, ReportsTheConversationAndWhyAProbeFailed) {
     EXPECT_EQ(failed.events.back().rfind("ERR-", 0), 0u) << failed.events.back();
     // Its report went out before the next probe of it may start.
     EXPECT_FALSE(runner.Running(9));
-    EXPECT_EQ(runner.Start({9, "127.0.0.1", nothingListens}), ProbeRunner::StartResult::kStarted);
+    EXPECT_EQ(runner.Start(TargetOf(nothingListens)), ProbeRunner::StartResult::kStarted);
     EXPECT_TRUE(reports.Next(9, kWellWithinLineDeadline));
 }
 
