@@ -183,6 +183,35 @@ TEST_F(ProbeRunnerTest, ReportsTheConversationAndWhyAProbeFailed) {
     EXPECT_TRUE(reports.Next(9, kWellWithinLineDeadline));
 }
 
+TEST_F(ProbeRunnerTest, AFloodOfReplyLinesKeepsTheLastOnesAndCountsTheRest) {
+    testing::ScriptServer flood;
+    std::string greeting;
+    for (int i = 0; i < 1500; ++i) greeting += "220-line " + std::to_string(i) + "\r\n";
+    flood.Send(greeting)
+        .SendLine("220 ready")
+        .ExpectAnyLine()
+        .SendLine("250 hello")
+        .Expect("QUIT")
+        .SendLine("221 bye")
+        .Close();
+    flood.Start();
+    Reports reports;
+    ProbeRunner runner(reports.Callback());
+    ASSERT_EQ(runner.Start({4, "127.0.0.1", flood.Port()}), ProbeRunner::StartResult::kStarted);
+    const std::optional<ProbeReport> report = reports.Next(4, kWellWithinLineDeadline);
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->outcome.ok);
+    ASSERT_EQ(report->lines.size(), kMaxProbeLines);
+    // The front went, the end with its failure or farewell stayed.
+    EXPECT_GE(report->droppedLines, 1500u + 1 - kMaxProbeLines);
+    EXPECT_NE(report->lines.front().text, "|||220-line 0");
+    testing::RecordingSink sink;
+    Replay(report->lines, sink);
+    EXPECT_TRUE(sink.Has("|||220-line 1499"));
+    EXPECT_TRUE(sink.Has("QUIT"));
+    EXPECT_TRUE(sink.Has("<OnDisconnected>"));
+}
+
 TEST_F(ProbeRunnerTest, ASessionThatCannotBeMadeIsAFailedProbe) {
     Reports reports;
     ProbeRunner runner(reports.Callback(), [](SessionSink&) -> std::shared_ptr<AdminSession> {
