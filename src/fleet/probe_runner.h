@@ -71,6 +71,14 @@ void Replay(const std::vector<ProbeLine>& lines, SessionSink& sink);
 // thread). The finished callback is called on the worker thread: the console posts the report
 // to its window (PostMessage, never SendMessage: Start and Stop join workers) and acts on it
 // there. It must not call the runner.
+//
+// The console's round, on its window thread: ServerStates and ProbeSchedule take the list
+// whenever it changes (Sync); each second every id of ProbeSchedule::TakeDue goes to Start
+// (TargetOf its entry), and a click to TakeNow and then Start; a Start that is refused ends
+// the schedule's probe at once (Finished). A posted report: ProbeSchedule::Finished, then
+// ServerStates::Apply, whose transition picks the pane's share (PaneShareOf: the lines told
+// again through Replay, each named with NamedReport) and whether the alarm sounds; the tray
+// shows ServerStates::Worst. At exit, Stop before the window goes.
 class ProbeRunner {
 public:
     using Finished = std::function<void(ProbeReport report)>;
