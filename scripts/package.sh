@@ -16,9 +16,11 @@ pelorin_compiler_cache "$root"
 rm -rf "$dist"
 for preset in windows-release win32-release; do
   echo "=== package: $preset"
-  cmake --preset "$preset" >/dev/null || exit 1
-  # The release presets build only what the packages hold: no tests, no benchmarks.
-  cmake --build --preset "$preset" || exit 1
+  # The release presets build only what the packages hold: no tests, no benchmarks. One build
+  # at a time in a build folder: the test command may have one running there already.
+  mkdir -p "$root/build"
+  flock "$root/build/.$preset.lock" \
+    bash -c 'cmake --preset "$1" >/dev/null && cmake --build --preset "$1"' _ "$preset" || exit 1
   cpack --preset "$preset" || exit 1
 
   # The MSI holds what the ZIP holds: the release build's install step lays it out.

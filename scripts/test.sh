@@ -23,8 +23,8 @@ logs=$root/build/test-logs
 mkdir -p "$logs"
 rm -f "$logs/package.log"
 # The linux build leaves a core idle now and then (its serial steps, its links) and the native
-# tests much of the time (they wait on sockets and timers): the windows build takes, at the
-# lowest priority, the time they leave. The packages (scripts/package.sh; the i686 build is
+# tests much of the time (they wait on sockets and timers): the windows build takes, at a low
+# priority, the time they leave. The packages (scripts/package.sh; the i686 build is
 # checked there too: win32-release compiles every program that ships) then build the same way
 # beside the Windows tests, whose desktop tests run one at a time.
 step "build: windows, beside the linux build and tests (its output follows them)"
@@ -32,7 +32,18 @@ step "build: windows, beside the linux build and tests (its output follows them)
 setsid nice -n 19 bash -c 'cmake --preset windows >/dev/null && cmake --build --preset windows' \
   >"$logs/windows-build.log" 2>&1 </dev/null &
 windows_build=$!
-stop_windows_build() { kill -- "-$windows_build" 2>/dev/null; wait "$windows_build"; }
+# The i686 release build shares nothing with the others: it takes, below even the windows build,
+# whatever the whole run leaves idle, holding the lock that scripts/package.sh waits on.
+idle_priority="chrt --idle 0"
+$idle_priority true 2>/dev/null || idle_priority="nice -n 19"
+setsid $idle_priority flock "$root/build/.win32-release.lock" \
+  bash -c 'cmake --preset win32-release >/dev/null && cmake --build --preset win32-release' \
+  >"$logs/win32-release-build.log" 2>&1 </dev/null &
+win32_build=$!
+stop_windows_build() {
+  kill -- "-$windows_build" "-$win32_build" 2>/dev/null
+  wait "$windows_build" "$win32_build"
+}
 trap 'stop_windows_build; exit 130' INT TERM
 
 step "configure and build: linux"
@@ -74,7 +85,7 @@ wait "$windows_build"
 windows_built=$?
 trap - INT TERM
 cat "$logs/windows-build.log"
-((windows_built == 0)) || { stop_wine; exit 1; }
+((windows_built == 0)) || { stop_wine; stop_windows_build; exit 1; }
 
 step "packages: windows-release and win32-release into dist/, beside the windows tests"
 nice -n 19 bash "$here/package.sh" >"$logs/package-build.log" 2>&1 &
@@ -93,6 +104,9 @@ if [[ -n $packaged ]]; then
   ((PIPESTATUS[0] == 0)) || status=1
 fi
 stop_wine
+# Normally done before the packages; gone in any case.
+kill -- "-$win32_build" 2>/dev/null
+wait "$win32_build" 2>/dev/null
 
 step "summary"
 echo "test run took $((SECONDS - started)) s"
