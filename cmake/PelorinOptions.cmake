@@ -4,6 +4,12 @@
 add_library(pelorin_options INTERFACE)
 target_compile_options(pelorin_options INTERFACE -Wall -Wextra -Werror -Wnon-virtual-dtor -Wformat -Werror=format-security)
 
+# GCC 12 at -O3 reports an overlapping copy inside libstdc++'s own `"," + std::string` and the
+# like (-Wrestrict; wrong, and gone in GCC 13): the optimised native build would stop on it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(pelorin_options INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
+
 if(WIN32)
   target_compile_definitions(pelorin_options INTERFACE
     UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
