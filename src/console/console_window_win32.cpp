@@ -320,6 +320,11 @@ bool ConsoleWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORSTATIC:
+            // The strip's label reads as the frames' captions do.
+            if (reinterpret_cast<HWND>(lParam) == strip.Label() && strip.Label()) {
+                ::SetTextColor(reinterpret_cast<HDC>(wParam),
+                               controls::RoundGroupBox::kCaptionColour);
+            }
             result = reinterpret_cast<LRESULT>(OnCtlColor(reinterpret_cast<HDC>(wParam)));
             return true;
         default:
