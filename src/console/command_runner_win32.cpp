@@ -87,8 +87,7 @@ constexpr std::array<CommandEntry, 8> kCommands = {{
     {IDC_SEND_LOG, Password::kEnsure,
      [](HWND owner, const ServerKey& server, const PasswordPolicy&) {
          return Ask<dialogs::SendLogDialog>(owner, [&server](const auto& dialog) {
-             return CommandArguments{CompleteRecipient(dialog.recipientAddress, server.host),
-                                     {}};
+             return CommandArguments{CompleteRecipient(dialog.recipientAddress, server.host), {}};
          });
      },
      kSendLogKeyword, Remember::kNothing},

@@ -75,8 +75,8 @@ public:
                                                const std::string& password);
 
     // Holds the commands run while it lives on the server in force when it was made, whatever
-    // the settings or the picked server say meanwhile: a window that runs a series of commands (an import, a delete
-    // of several accounts) sends every one of them where it began.
+    // the settings or the picked server say meanwhile: a window that runs a series of commands
+    // (an import, a delete of several accounts) sends every one of them where it began.
     class ServerPin {
     public:
         explicit ServerPin(CommandRunner& runner);

@@ -53,9 +53,8 @@ void SetCellText(HWND list, int row, int column, const std::string& text) {
 }  // namespace
 
 int ServerStrip::BandHeight(int dpi) {
-    return controls::ScaleToDpi(kMarginAbove + kLabelHeight + kLabelGap + kListHeight +
-                                    kMarginBelow,
-                                dpi);
+    return controls::ScaleToDpi(
+        kMarginAbove + kLabelHeight + kLabelGap + kListHeight + kMarginBelow, dpi);
 }
 
 bool ServerStrip::Create(HWND parent, HWND fontFrom) {
@@ -65,15 +64,14 @@ bool ServerStrip::Create(HWND parent, HWND fontFrom) {
     ::InitCommonControlsEx(&classes);
     const std::wstring caption = win::LoadResourceText(IDS_SERVER_STRIP_LABEL);
     // The label comes right before the list, so that its access key focuses the list.
-    label.Reset(::CreateWindowExW(0, L"Static", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT,
-                                  0, 0, 0, 0, parent,
-                                  reinterpret_cast<HMENU>(IDC_SERVER_STRIP_LABEL), instance,
-                                  nullptr));
-    list.Reset(::CreateWindowExW(
-        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-            LVS_NOSORTHEADER,
-        0, 0, 0, 0, parent, reinterpret_cast<HMENU>(IDC_SERVER_STRIP), instance, nullptr));
+    label.Reset(::CreateWindowExW(0, L"Static", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0,
+                                  0, 0, 0, parent, reinterpret_cast<HMENU>(IDC_SERVER_STRIP_LABEL),
+                                  instance, nullptr));
+    list.Reset(::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                                     LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                                 0, 0, 0, 0, parent, reinterpret_cast<HMENU>(IDC_SERVER_STRIP),
+                                 instance, nullptr));
     if (!list) {
         Destroy();
         return false;
@@ -96,9 +94,8 @@ void ServerStrip::Destroy() {
 }
 
 void ServerStrip::AddColumns() {
-    constexpr std::array<unsigned, 3> kTitles = {IDS_SERVER_STRIP_COLUMN_NAME,
-                                                 IDS_SERVER_STRIP_COLUMN_PLACE,
-                                                 IDS_SERVER_STRIP_COLUMN_STATE};
+    constexpr std::array<unsigned, 3> kTitles = {
+        IDS_SERVER_STRIP_COLUMN_NAME, IDS_SERVER_STRIP_COLUMN_PLACE, IDS_SERVER_STRIP_COLUMN_STATE};
     for (std::size_t i = 0; i < kTitles.size(); ++i) {
         std::wstring title = win::LoadResourceText(kTitles[i]);
         LVCOLUMNW column{};
@@ -215,13 +212,12 @@ bool ServerStrip::OnNotify(const NMHDR& header, LRESULT& result) {
     result = 0;
     switch (header.code) {
         case NM_CUSTOMDRAW:
-            result = OnCustomDraw(
-                *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+            result = OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
             return true;
         case LVN_ITEMCHANGED: {
             const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-            const bool gained = (change.uNewState & LVIS_SELECTED) != 0 &&
-                                (change.uOldState & LVIS_SELECTED) == 0;
+            const bool gained =
+                (change.uNewState & LVIS_SELECTED) != 0 && (change.uOldState & LVIS_SELECTED) == 0;
             if (selecting || !gained || change.iItem < 0) return true;
             picked = static_cast<std::size_t>(change.iItem);
             if (onPick) onPick(picked);

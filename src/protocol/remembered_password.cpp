@@ -5,8 +5,8 @@
 namespace pelorin {
 
 std::string RememberedPassword::For(const ServerKey& server) const {
-    const auto found = std::find_if(kept.begin(), kept.end(),
-                                    [&server](const Kept& entry) { return entry.server == server; });
+    const auto found = std::find_if(
+        kept.begin(), kept.end(), [&server](const Kept& entry) { return entry.server == server; });
     return found == kept.end() ? std::string() : found->value;
 }
 

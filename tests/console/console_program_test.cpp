@@ -230,9 +230,8 @@ TEST_F(ConsoleProgramTest, ASecondStartBringsTheRunningConsoleForwardAndEnds) {
 
 // The row of the running console's server strip that is selected; -1 for none.
 int PickedRow(HWND console) {
-    return static_cast<int>(::SendMessageW(::GetDlgItem(console, IDC_SERVER_STRIP),
-                                           LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                           LVNI_SELECTED));
+    return static_cast<int>(::SendMessageW(::GetDlgItem(console, IDC_SERVER_STRIP), LVM_GETNEXTITEM,
+                                           static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 bool PickedRowBecomes(HWND console, int row) {

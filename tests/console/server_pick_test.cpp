@@ -7,7 +7,8 @@ namespace {
 
 std::vector<ServerEntry> Fleet() {
     // The first server has no name: it goes by its address.
-    return {{7, "", "mail.example", 25}, {3, "Head Office", "10.0.0.5", 2525},
+    return {{7, "", "mail.example", 25},
+            {3, "Head Office", "10.0.0.5", 2525},
             {9, "tunnel", "::1", 25}};
 }
 
@@ -16,8 +17,13 @@ TEST(ServerPick, FindsAServerByNameAsTheListComparesNames) {
         const char* name;
         std::optional<std::size_t> found;
     } cases[] = {
-        {"head office", 1},  {"HEAD OFFICE", 1}, {"Tunnel", 2}, {"mail.example", 0},
-        {"head", std::nullopt}, {"", std::nullopt}, {"head office ", std::nullopt},
+        {"head office", 1},
+        {"HEAD OFFICE", 1},
+        {"Tunnel", 2},
+        {"mail.example", 0},
+        {"head", std::nullopt},
+        {"", std::nullopt},
+        {"head office ", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(FindServerByName(Fleet(), c.name), c.found) << c.name;
     // A first server with no address yet does not answer to an empty name.

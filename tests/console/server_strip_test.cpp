@@ -111,8 +111,7 @@ TEST_F(ServerStripTest, TwoServersShowTheStripAndBackToOneTheWindowIsAsBefore) {
     StoreServerList(store, two);
     Open();
     ASSERT_NE(Strip(), nullptr);
-    EXPECT_EQ(win::WindowText(::GetDlgItem(W(), IDC_SERVER_STRIP_LABEL)),
-              "伺服器(&V)");
+    EXPECT_EQ(win::WindowText(::GetDlgItem(W(), IDC_SERVER_STRIP_LABEL)), "伺服器(&V)");
     ASSERT_EQ(::SendMessageW(Strip(), LVM_GETITEMCOUNT, 0, 0), 2);
     EXPECT_EQ(CellText(Strip(), 0, 0), L"127.0.0.1");
     EXPECT_EQ(CellText(Strip(), 0, 1), L"127.0.0.1:25");
@@ -145,13 +144,14 @@ TEST_F(ServerStripTest, TwoServersShowTheStripAndBackToOneTheWindowIsAsBefore) {
     EXPECT_EQ(CellText(Strip(), 1, 2), L"無法連線");
     EXPECT_EQ(console->Strip().StateSeverity(1), ServerSeverity::kFailing);
     ::UpdateWindow(W());
-    EXPECT_FALSE(testing::SaveScreenshot(PELORIN_CONSOLE_SCREENSHOTS, "console-two-servers").empty());
+    EXPECT_FALSE(
+        testing::SaveScreenshot(PELORIN_CONSOLE_SCREENSHOTS, "console-two-servers").empty());
 
     // Resized, the strip spans the wider window.
     RECT window{};
     ::GetWindowRect(W(), &window);
-    ::SetWindowPos(W(), nullptr, 0, 0, window.right - window.left + 100,
-                   window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+    ::SetWindowPos(W(), nullptr, 0, 0, window.right - window.left + 100, window.bottom - window.top,
+                   SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(testing::ChildRect(Strip()).right, list.right + 100);
     ::SetWindowPos(W(), nullptr, 0, 0, window.right - window.left, window.bottom - window.top,
                    SWP_NOMOVE | SWP_NOZORDER);
