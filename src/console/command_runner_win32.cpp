@@ -263,7 +263,9 @@ void CommandRunner::ForgetAdminPassword() {
 }
 
 ServerKey CommandRunner::Server() const {
-    return pins > 0 ? pinnedServer : SelectedServer();
+    if (pins == 0) return SelectedServer();
+    if (!pinnedFirst) return pinnedServer;
+    return {pinnedServer.host, adminPortOverride.value_or(pinnedServer.port)};
 }
 
 ServerKey CommandRunner::SelectedServer() const {
@@ -288,7 +290,10 @@ void CommandRunner::ShowLoginState() {
 }
 
 CommandRunner::ServerPin::ServerPin(CommandRunner& runner) : runner(runner) {
-    if (runner.pins++ == 0) runner.pinnedServer = runner.SelectedServer();
+    if (runner.pins++ != 0) return;
+    runner.pinnedFirst = !runner.otherServer;
+    runner.pinnedServer = runner.SelectedServer();
+    if (runner.pinnedFirst) runner.pinnedServer.port = runner.firstServerPort;
 }
 
 CommandRunner::ServerPin::~ServerPin() {

@@ -120,7 +120,8 @@ public:
     void SelectServer(std::optional<ServerKey> other, unsigned firstPort);
     // The server the next command goes to.
     ServerKey SelectedServer() const;
-    // The first server's administration port in place of its own: tests point it at theirs.
+    // The first server's administration port in place of its own, also under a ServerPin:
+    // tests point it at theirs.
     void SetAdminPort(unsigned port) { adminPortOverride = port; }
     // Real sessions on sockets unless tests make others.
     void SetSessionFactory(SessionFactory factory) { makeSession = std::move(factory); }
@@ -169,8 +170,10 @@ private:
     RememberedPassword remembered;
     // The server of the command running or last run.
     ServerKey runServer;
-    // While ServerPins live: the server the commands go to, and how many hold it.
+    // While ServerPins live: the server the commands go to, whether it is the list's first
+    // (whose port a test may still point elsewhere), and how many hold it.
     ServerKey pinnedServer;
+    bool pinnedFirst = false;
     int pins = 0;
     bool ending = false;
     // The accounts of the list run by ListAccounts, in the form the pane keeps them.

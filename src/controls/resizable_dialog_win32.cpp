@@ -158,6 +158,20 @@ void ResizableDialog::ShiftBelow(int below, int height) {
         ShiftRect(moved, below, height);
         return moved;
     });
+    // A maximised window keeps its size: the stretching controls give up the room, and the
+    // size it is restored to grows instead.
+    if (::IsZoomed(Handle())) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (::IsWindowVisible(Handle()) && ::GetWindowPlacement(Handle(), &placement)) {
+            placement.rcNormalPosition.bottom += height;
+            ::SetWindowPlacement(Handle(), &placement);
+        }
+        RECT client{};
+        ::GetClientRect(Handle(), &client);
+        ArrangeControls(client.right, client.bottom);
+        return;
+    }
     RECT window{};
     ::GetWindowRect(Handle(), &window);
     ::SetWindowPos(Handle(), nullptr, 0, 0, window.right - window.left,

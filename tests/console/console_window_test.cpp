@@ -259,6 +259,29 @@ TEST_F(ConsoleWindowTest, TheServerStripOpensAtAnyScaleAndClosesWithoutATrace) {
     EXPECT_EQ(WindowSize().cy, size.cy);
 }
 
+// Maximised, the window keeps its size and the pane gives up the strip's room; restored, the
+// window has grown by it.
+TEST_F(ConsoleWindowTest, TheServerStripInAMaximisedWindowTakesThePanesRoom) {
+    const HWND dialog = window.Handle();
+    const SIZE size = WindowSize();
+    const RECT pane = ChildRect(Item(IDC_PANE));
+    ::ShowWindow(dialog, SW_MAXIMIZE);
+    PumpFor(20);
+    const SIZE maximised = WindowSize();
+    const RECT maximisedPane = ChildRect(Item(IDC_PANE));
+    window.ShowServers({{1, "a", "127.0.0.1:25"}, {2, "b", "127.0.0.2:2525"}}, 0);
+    const int band = ServerStrip::BandHeight(window.Dpi());
+    EXPECT_EQ(WindowSize().cy, maximised.cy);
+    EXPECT_EQ(ChildRect(Item(IDC_PANE)).top, maximisedPane.top + band);
+    EXPECT_EQ(ChildRect(Item(IDC_PANE)).bottom, maximisedPane.bottom);
+
+    ::ShowWindow(dialog, SW_RESTORE);
+    PumpFor(20);
+    EXPECT_EQ(WindowSize().cy, size.cy + band);
+    EXPECT_EQ(ChildRect(Item(IDC_PANE)).top, pane.top + band);
+    EXPECT_EQ(ChildRect(Item(IDC_PANE)).bottom, pane.bottom + band);
+}
+
 // The pane's rows and the controls' font are scaled from what the window opened with, not from
 // the last scale: halves rounded up on the way would otherwise add up to a taller row.
 TEST_F(ConsoleWindowTest, EveryScaleOfAChainHasTheRowsAndFontOfItsOwn) {
