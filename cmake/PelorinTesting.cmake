@@ -34,6 +34,11 @@ function(pelorin_add_test name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${name} REUSE_FROM pelorin_test_headers)
+  # The Windows test programs keep their symbols but not the libraries' debug information: it
+  # made a quarter of each link, and a test's backtrace under Wine names functions either way.
+  if(WIN32)
+    target_link_options(${name} PRIVATE -Wl,--strip-debug)
+  endif()
   # GUI: tests whose windows take the foreground (and with it the keyboard focus) from each
   # other run one at a time; the others still run beside them.
   set(gui_properties)

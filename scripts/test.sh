@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The whole test run from a clean clone: installs what is missing, configures and builds the
-# linux and windows presets, makes the release packages of both Windows builds (x86_64 and
-# i686, scripts/package.sh), then runs the native tests (with the monitoring engines, label
-# engines), the Windows tests under Wine and the package tests (the x86_64 installer under
-# Wine, the listings of all four packages).
+# The whole test run from a clean clone: installs what is missing, builds the linux preset, then
+# runs the native tests (with the monitoring engines, label engines) while the windows preset
+# builds, the Windows tests under Wine while the release packages of both Windows builds
+# (x86_64 and i686, scripts/package.sh) are made, and last the package tests (the installers
+# under Wine, the listings of all the packages).
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
@@ -18,35 +18,48 @@ bash "$here/install-deps.sh" || exit 1
 . "$here/compiler-cache.sh"
 pelorin_compiler_cache "$root"
 
-for preset in linux windows; do
-  step "configure and build: $preset"
-  cmake --preset "$preset" >/dev/null || exit 1
-  cmake --build --preset "$preset" || exit 1
-done
-
 status=0
 logs=$root/build/test-logs
 mkdir -p "$logs"
 rm -f "$logs/package.log"
-# The i686 build is checked here too: win32-release compiles every program that ships. The
-# packages are built beside the native and the Windows tests, which spend much of their time
-# waiting on sockets, timers and one another (the desktop's tests run one at a time); at the
-# lowest priority the build takes only the time the tests leave.
-step "packages: windows-release and win32-release into dist/, beside the tests"
-nice -n 19 bash "$here/package.sh" >"$logs/package-build.log" 2>&1 &
-package_build=$!
+# The linux build leaves a core idle now and then (its serial steps, its links) and the native
+# tests much of the time (they wait on sockets and timers): the windows build takes, at the
+# lowest priority, the time they leave. The packages (scripts/package.sh; the i686 build is
+# checked there too: win32-release compiles every program that ships) then build the same way
+# beside the Windows tests, whose desktop tests run one at a time.
+step "build: windows, beside the linux build and tests (its output follows them)"
+# A session of its own, so that a run that stops early can end the whole build.
+setsid nice -n 19 bash -c 'cmake --preset windows >/dev/null && cmake --build --preset windows' \
+  >"$logs/windows-build.log" 2>&1 </dev/null &
+windows_build=$!
+stop_windows_build() { kill -- "-$windows_build" 2>/dev/null; wait "$windows_build"; }
+trap 'stop_windows_build; exit 130' INT TERM
+
+step "configure and build: linux"
+cmake --preset linux >/dev/null || { stop_windows_build; exit 1; }
+cmake --build --preset linux || { stop_windows_build; exit 1; }
 
 step "tests: linux (native, ASan + UBSan)"
 ctest --preset linux 2>&1 | tee "$logs/linux.log"
 ((PIPESTATUS[0] == 0)) || status=1
 
-step "tests: windows (under Wine)"
+step "wine: display and prefix, while the windows build ends"
+# The run's own wineserver and display go at the end, or when the run stops early.
+stop_wine() {
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  if [[ -n $xvfb_started && -f "$WINEPREFIX-display" ]]; then
+    read -r _ xvfb_pid <"$WINEPREFIX-display"
+    kill "$xvfb_pid" 2>/dev/null
+    rm -f "$WINEPREFIX-display"
+  fi
+}
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
 pelorin_wine_env "$root/build/windows/wine"
 xvfb_started=
 if [[ -z ${DISPLAY:-} ]]; then
-  pelorin_wine_display || exit 1
+  pelorin_wine_display || { stop_windows_build; exit 1; }
   xvfb_started=1
 fi
 prefix_started=$SECONDS
@@ -55,6 +68,19 @@ echo "Wine prefix ready after $((SECONDS - prefix_started)) s"
 # One wineserver for the whole run, started here so that it never holds ctest's pipes.
 setsid wineserver -p </dev/null >/dev/null 2>&1
 pelorin_wine_warm_up
+
+step "build: windows, waiting for it (its output follows)"
+wait "$windows_build"
+windows_built=$?
+trap - INT TERM
+cat "$logs/windows-build.log"
+((windows_built == 0)) || { stop_wine; exit 1; }
+
+step "packages: windows-release and win32-release into dist/, beside the windows tests"
+nice -n 19 bash "$here/package.sh" >"$logs/package-build.log" 2>&1 &
+package_build=$!
+
+step "tests: windows (under Wine)"
 ctest --preset windows 2>&1 | tee "$logs/windows.log"
 ((PIPESTATUS[0] == 0)) || status=1
 step "packages: waiting for the build (its output follows)"
@@ -66,13 +92,7 @@ if [[ -n $packaged ]]; then
   ctest --preset package 2>&1 | tee "$logs/package.log"
   ((PIPESTATUS[0] == 0)) || status=1
 fi
-wineserver -k >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1
-if [[ -n $xvfb_started && -f "$WINEPREFIX-display" ]]; then
-  read -r _ xvfb_pid <"$WINEPREFIX-display"
-  kill "$xvfb_pid" 2>/dev/null
-  rm -f "$WINEPREFIX-display"
-fi
+stop_wine
 
 step "summary"
 echo "test run took $((SECONDS - started)) s"

@@ -27,6 +27,10 @@ inline constexpr std::uint32_t kConnectTimeoutMs = 10000;
 // One whole dialogue, connect to farewell: a server that trickles lines or never ends its
 // reply cannot hold a command or a probe for longer.
 inline constexpr std::uint32_t kDialogueTimeoutMs = 60000;
+// How long an owner without a window message loop awaits the server's close after a
+// completed dialogue (DeliverNotifications), so that it is shown as the console shows it: a
+// server that keeps the connection open costs no more than this.
+inline constexpr std::uint32_t kCloseWaitMs = 1000;
 
 struct SessionLimits {
     std::size_t maxLineBytes = kMaxLineBytes;

@@ -34,9 +34,10 @@ protected:
     LRESULT CallDefault(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR refData);
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND hwnd = nullptr;
+    // The procedure the window had before it was taken over; every message we leave goes there.
+    WNDPROC originalProc = nullptr;
 };
 
 }  // namespace pelorin::win

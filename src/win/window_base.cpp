@@ -1,11 +1,19 @@
 #include "win/window_base.h"
 
+#include <mutex>
+
 #include "win/procedure_guard.h"
 
 namespace pelorin::win {
 namespace {
 
 bool RegisterWindowClass(HINSTANCE instance, const wchar_t* className, WNDPROC procedure) {
+    // Classes are the process's, and sessions on worker threads each make their message-only
+    // window at the same moment: unguarded, the second thread's look misses the class that the
+    // first is registering, its own registration is refused, and under Wine its window is
+    // then refused as of a class that does not exist yet.
+    static std::mutex registering;
+    const std::lock_guard<std::mutex> lock(registering);
     WNDCLASSEXW windowClass{};
     if (::GetClassInfoExW(instance, className, &windowClass)) return true;
     windowClass.cbSize = sizeof(windowClass);

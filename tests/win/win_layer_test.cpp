@@ -10,8 +10,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pelorin::win {
@@ -104,6 +106,31 @@ TEST(WindowObjects, AreFoundFromTheirHandleUntilTheWindowGoes) {
     EXPECT_FALSE(::IsWindow(handle));
     EXPECT_EQ(window.Handle(), nullptr);
     EXPECT_EQ(ObjectFromHandle<WindowBase>(handle), nullptr);
+}
+
+// Sessions on worker threads each make a message-only window, all of them at once when a
+// fleet's probes start together: every one of them must get its window, also while the class
+// is still being registered by another thread.
+TEST(WindowObjects, ThreadsMakingWindowsOfANewClassAtOnceAllGetThem) {
+    constexpr int kRounds = 10;
+    constexpr int kThreads = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        // A class no one has registered yet, so that the threads meet at its registration.
+        const std::wstring className = L"PelorinRaceWindow" + std::to_wstring(round);
+        std::atomic<bool> go{false};
+        std::atomic<int> made{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&] {
+                while (!go.load()) std::this_thread::yield();
+                ThrowingWindow window;
+                if (window.CreateMessageOnly(className.c_str())) ++made;
+            });
+        }
+        go.store(true);
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(made.load(), kThreads) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "active_sessions.h"
 #include "interrupt_watch.h"
 #include "line_printer.h"
+#include "protocol/active_sessions.h"
 #include "protocol/admin_session.h"
 #include "protocol/admin_vocabulary.h"
 #include "protocol/address_families.h"
@@ -72,11 +72,6 @@ struct DialogueResult {
     std::string commandReply;
     DialogueStage lastReplyStage = DialogueStage::kGreeting;
 };
-
-
-// How long, after a completed dialogue, the server's close is awaited so that it is shown as
-// the console shows it.
-inline constexpr std::uint32_t kCloseWaitMs = 1000;
 
 // Runs one session. Every line of its record goes to printer as a pane line when printer is
 // not null;

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "active_sessions.h"
 #include "dialogue_runner.h"
 #include "interrupt_watch.h"
 #include "line_printer.h"
 #include "messages.h"
 #include "probe_verdict.h"
+#include "protocol/active_sessions.h"
 #include "watch_targets.h"
 
 namespace pelorin::admin {

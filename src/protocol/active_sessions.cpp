@@ -1,10 +1,10 @@
-#include "active_sessions.h"
+#include "protocol/active_sessions.h"
 
 #include <algorithm>
 
 #include "protocol/admin_session.h"
 
-namespace pelorin::admin {
+namespace pelorin {
 
 void ActiveSessions::Add(AdminSession* session) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -24,4 +24,4 @@ void ActiveSessions::CancelAll() {
     for (AdminSession* session : sessions) session->Cancel();
 }
 
-}  // namespace pelorin::admin
+}  // namespace pelorin

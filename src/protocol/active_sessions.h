@@ -4,13 +4,12 @@
 #include <vector>
 
 namespace pelorin {
+
 class AdminSession;
-}
 
-namespace pelorin::admin {
-
-// The sessions that run on watch's threads at one time, so that one interrupt cancels them
-// all: the interrupt handler itself knows only one session, and may run on any thread.
+// The sessions that run on threads of their own at one time (pelorin-admin's watch, the
+// console's server probes), so that one stop cancels them all at once: the interrupt handler
+// or the program's exit knows none of them by itself, and may run on any thread.
 class ActiveSessions {
 public:
     // A session added after CancelAll is cancelled at once.
@@ -24,4 +23,4 @@ private:
     bool cancelled = false;
 };
 
-}  // namespace pelorin::admin
+}  // namespace pelorin
