@@ -17,7 +17,7 @@ void ConsoleDialog::OnAccountList() {
     dialog.setAccountPassword = [this](HWND owner, const std::string& account) {
         return commands.SetAccountPassword(owner, account);
     };
-    dialog.serverName = settings.serverAddress;
+    dialog.serverName = commands.SelectedServer().host;
     dialog.RunModal(Handle());
 }
 

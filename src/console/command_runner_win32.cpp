@@ -28,8 +28,7 @@ struct CommandArguments {
     std::string first;
     std::string second;
 };
-using AskArguments = std::optional<CommandArguments> (*)(HWND owner,
-                                                         const ConsoleSettings& settings,
+using AskArguments = std::optional<CommandArguments> (*)(HWND owner, const ServerKey& server,
                                                          const PasswordPolicy& policy);
 
 // Opens dialog D modally and reads the arguments from it on OK.
@@ -79,22 +78,21 @@ namespace {
 constexpr std::array<CommandEntry, 8> kCommands = {{
     {IDC_LOGIN, Password::kPromptAlways, nullptr, kLoginKeyword, Remember::kTypedPassword},
     {IDC_CHANGE_ADMIN_PASSWORD, Password::kEnsure,
-     [](HWND owner, const ConsoleSettings&, const PasswordPolicy&) {
+     [](HWND owner, const ServerKey&, const PasswordPolicy&) {
          return Ask<dialogs::ChangeAdminPasswordDialog>(owner, [](const auto& dialog) {
              return CommandArguments{dialog.newPassword, {}};
          });
      },
      kChangeAdminPasswordKeyword, Remember::kNewPassword},
     {IDC_SEND_LOG, Password::kEnsure,
-     [](HWND owner, const ConsoleSettings& settings, const PasswordPolicy&) {
-         return Ask<dialogs::SendLogDialog>(owner, [&settings](const auto& dialog) {
-             return CommandArguments{
-                 CompleteRecipient(dialog.recipientAddress, settings.serverAddress), {}};
+     [](HWND owner, const ServerKey& server, const PasswordPolicy&) {
+         return Ask<dialogs::SendLogDialog>(owner, [&server](const auto& dialog) {
+             return CommandArguments{CompleteRecipient(dialog.recipientAddress, server.host), {}};
          });
      },
      kSendLogKeyword, Remember::kNothing},
     {IDC_ADD_ACCOUNT, Password::kEnsure,
-     [](HWND owner, const ConsoleSettings&, const PasswordPolicy& policy) {
+     [](HWND owner, const ServerKey&, const PasswordPolicy& policy) {
          return Ask<dialogs::AddAccountDialog>(
              owner, [](const auto& dialog) {
                  return CommandArguments{dialog.accountName, dialog.password};
@@ -103,7 +101,7 @@ constexpr std::array<CommandEntry, 8> kCommands = {{
      },
      kAddAccountKeyword, Remember::kNothing},
     {IDC_EDIT_ACCOUNT, Password::kEnsure,
-     [](HWND owner, const ConsoleSettings&, const PasswordPolicy& policy) {
+     [](HWND owner, const ServerKey&, const PasswordPolicy& policy) {
          return Ask<dialogs::AccountPasswordDialog>(
              owner, [](const auto& dialog) {
                  return CommandArguments{dialog.accountName, dialog.confirmation};
@@ -112,7 +110,7 @@ constexpr std::array<CommandEntry, 8> kCommands = {{
      },
      kEditAccountKeyword, Remember::kNothing},
     {IDC_DELETE_ACCOUNT, Password::kEnsure,
-     [](HWND owner, const ConsoleSettings&, const PasswordPolicy&) {
+     [](HWND owner, const ServerKey&, const PasswordPolicy&) {
          return Ask<dialogs::DeleteAccountDialog>(owner, [](const auto& dialog) {
              return CommandArguments{dialog.accountName, {}};
          });
@@ -152,7 +150,7 @@ void CommandRunner::Run(const CommandEntry& command) {
     CommandArguments arguments;
     if (command.askArguments) {
         std::optional<CommandArguments> asked =
-            command.askArguments(window.Handle(), settings, passwordPolicy);
+            command.askArguments(window.Handle(), Server(), passwordPolicy);
         if (!asked) return;
         arguments = std::move(*asked);
     }
@@ -265,16 +263,41 @@ void CommandRunner::ForgetAdminPassword() {
 }
 
 ServerKey CommandRunner::Server() const {
-    return {pins > 0 ? pinnedAddress : settings.serverAddress, adminPort};
+    if (pins == 0) return SelectedServer();
+    if (!pinnedFirst) return pinnedServer;
+    return {pinnedServer.host, adminPortOverride.value_or(pinnedServer.port)};
 }
 
-// The port is the same for every server; the address is what the server list changes.
+ServerKey CommandRunner::SelectedServer() const {
+    return otherServer ? *otherServer : FirstServer();
+}
+
+// The settings dialog edits the first server's address, so it is read when used.
+ServerKey CommandRunner::FirstServer() const {
+    return {settings.serverAddress, adminPortOverride.value_or(firstServerPort)};
+}
+
+void CommandRunner::SelectServer(std::optional<ServerKey> other, unsigned firstPort) {
+    otherServer = std::move(other);
+    firstServerPort = firstPort;
+    ShowLoginState();
+}
+
+void CommandRunner::ShowLoginState() {
+    if (loginCaption.empty()) return;  // never marked: the template's caption is up
+    window.SetItemText(IDC_LOGIN,
+                       remembered.For(Server()).empty() ? loginCaption : kLoggedInCaption);
+}
+
 CommandRunner::ServerPin::ServerPin(CommandRunner& runner) : runner(runner) {
-    if (runner.pins++ == 0) runner.pinnedAddress = runner.settings.serverAddress;
+    if (runner.pins++ != 0) return;
+    runner.pinnedFirst = !runner.otherServer;
+    runner.pinnedServer = runner.SelectedServer();
+    if (runner.pinnedFirst) runner.pinnedServer.port = runner.firstServerPort;
 }
 
 CommandRunner::ServerPin::~ServerPin() {
-    if (--runner.pins == 0) runner.pinnedAddress.clear();
+    if (--runner.pins == 0) runner.pinnedServer = {};
 }
 
 // A login's accepted password is remembered, a refused one forgotten, as the run tells it.
@@ -283,6 +306,7 @@ void CommandRunner::OnPasswordFact(PasswordFact fact, const std::string& passwor
 }
 
 void CommandRunner::MarkLoggedIn() {
+    if (loginCaption.empty()) loginCaption = window.ItemText(IDC_LOGIN);
     window.SetItemText(IDC_LOGIN, kLoggedInCaption);
 }
 
@@ -307,10 +331,11 @@ bool CommandRunner::StartCommand(const std::string& password, const std::string&
 }
 
 bool CommandRunner::RunProbe() {
+    const ServerKey probed = FirstServer();
     session = makeSession(sink);
     const bool reached =
-        session->Run(settings.serverAddress, adminPort, std::string(), std::string(kProbeKeyword));
-    AddFailureReason(window.Pane(), *session, settings.serverAddress, adminPort);
+        session->Run(probed.host, probed.port, std::string(), std::string(kProbeKeyword));
+    AddFailureReason(window.Pane(), *session, probed.host, probed.port);
     return reached;
 }
 

@@ -27,8 +27,9 @@ inline constexpr char kSessionFailedText[] = "連線異常";
 // Runs the administration commands of the console's buttons and the auto-monitor's probe: one
 // session at a time, kept until the next replaces it. A command makes sure an admin password
 // is known (the password prompt), collects its arguments in its dialog and runs its keyword;
-// which button does what is one table (command_runner_win32.cpp). The admin password it
-// remembers is the console's server's: kept for the address and port it was typed for.
+// which button does what is one table (command_runner_win32.cpp). The commands go to the
+// server picked in the window, the probe to the list's first; the admin passwords it
+// remembers are kept for the address and port each was typed for.
 class CommandRunner : private SessionObserver {
 public:
     // Makes the session of each command and probe, reporting to the sink it is given.
@@ -74,8 +75,8 @@ public:
                                                const std::string& password);
 
     // Holds the commands run while it lives on the server in force when it was made, whatever
-    // the settings say meanwhile: a window that runs a series of commands (an import, a delete
-    // of several accounts) sends every one of them where it began.
+    // the settings or the picked server say meanwhile: a window that runs a series of commands
+    // (an import, a delete of several accounts) sends every one of them where it began.
     class ServerPin {
     public:
         explicit ServerPin(CommandRunner& runner);
@@ -114,8 +115,14 @@ public:
     // The rules the account dialogs hold a new password to; off until the console sets them.
     const PasswordPolicy& PasswordPolicyInForce() const { return passwordPolicy; }
     void UsePasswordPolicy(const PasswordPolicy& policy) { passwordPolicy = policy; }
-    // The server's administration port: always 25; tests point it at their own server.
-    void SetAdminPort(unsigned port) { adminPort = port; }
+    // The commands go to the list's first server (the settings' address, `firstPort`) when
+    // `other` is empty, else to `other`. A series under a ServerPin keeps its own.
+    void SelectServer(std::optional<ServerKey> other, unsigned firstPort);
+    // The server the next command goes to.
+    ServerKey SelectedServer() const;
+    // The first server's administration port in place of its own, also under a ServerPin:
+    // tests point it at theirs.
+    void SetAdminPort(unsigned port) { adminPortOverride = port; }
     // Real sessions on sockets unless tests make others.
     void SetSessionFactory(SessionFactory factory) { makeSession = std::move(factory); }
 
@@ -131,8 +138,13 @@ private:
                       const std::string& firstArg, const std::string& secondArg,
                       SessionSink* to = nullptr);
     void MarkLoggedIn();
-    // The server the commands go to, which a remembered password belongs to.
+    // The server the commands go to, which a remembered password belongs to: the pinned one
+    // while a ServerPin lives.
     ServerKey Server() const;
+    // The list's first server, which the probe watches.
+    ServerKey FirstServer() const;
+    // The login button says whether a password is known for the server picked.
+    void ShowLoginState();
     // Keeps the accounts of a list reply, and out of the pane, while ListAccounts runs.
     void OnLine(const SessionLine& line) override;
     void OnPasswordFact(PasswordFact fact, const std::string& password) override;
@@ -141,7 +153,12 @@ private:
     SessionSink& sink;
     const ConsoleSettings& settings;
     PasswordPolicy passwordPolicy;
-    unsigned adminPort = 25;
+    std::optional<unsigned> adminPortOverride;
+    unsigned firstServerPort = 25;
+    // The server picked in the window when it is not the first.
+    std::optional<ServerKey> otherServer;
+    // The login button's template caption, for a server with no password known.
+    std::string loginCaption;
     SessionFactory makeSession;
     // ListAccounts' sessions report here; it outlives the session, which keeps a pointer to it.
     ListingPaneSink listingPane{sink};
@@ -153,8 +170,10 @@ private:
     RememberedPassword remembered;
     // The server of the command running or last run.
     ServerKey runServer;
-    // While ServerPins live: the address the commands go to, and how many hold it.
-    std::string pinnedAddress;
+    // While ServerPins live: the server the commands go to, whether it is the list's first
+    // (whose port a test may still point elsewhere), and how many hold it.
+    ServerKey pinnedServer;
+    bool pinnedFirst = false;
     int pins = 0;
     bool ending = false;
     // The accounts of the list run by ListAccounts, in the form the pane keeps them.

@@ -1,6 +1,7 @@
 #include "console/console_app_win32.h"
 
 #include "console/console_dialog_win32.h"
+#include "console/server_pick.h"
 #include "console/settings_key.h"
 #include "console/settings_store_win32.h"
 #include "console/single_instance_win32.h"
@@ -10,9 +11,14 @@
 #include "win/dialog.h"
 #include "win/module.h"
 #include "win/sockets_scope.h"
+#include "win/text.h"
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
 
 namespace pelorin {
 namespace {
@@ -25,6 +31,17 @@ void ShowStartFailure(const char* text) {
     win::ShowMessageBox(nullptr, text, ProgramBaseName(win::ModulePath()), MB_OK);
 }
 
+// The program's arguments after its own name, in UTF-8.
+std::vector<std::string> CommandLineArguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!words) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(win::Narrow(words[i]));
+    ::LocalFree(words);
+    return arguments;
+}
+
 }  // namespace
 
 ConsoleApp::ConsoleApp() = default;
@@ -35,9 +52,10 @@ int ConsoleApp::Run() {
     const SettingsStore store = SettingsStore::ForProgram(registryCompany);
 
     // A second start of the same program name hands over to the running console and ends.
+    const StartRequest request = ParseStartArguments(CommandLineArguments());
     const SingleInstance instance(store.KeyPath());
     if (!instance.First()) {
-        instance.BringRunningForward();
+        instance.BringRunningForward(request.serverName);
         return 0;
     }
 
@@ -65,6 +83,7 @@ int ConsoleApp::Run() {
     {
         ConsoleDialog console(store);
         console.SetSingleInstance(&instance);
+        if (request.serverName) console.RequestServer(*request.serverName);
         tray.SetMainWindow([&console] { return console.Handle(); });
         console.RunConsole();
         tray.SetMainWindow(nullptr);

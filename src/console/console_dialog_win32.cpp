@@ -2,6 +2,7 @@
 
 #include "console/help_path.h"
 #include "console/password_policy_store_win32.h"
+#include "console/server_list_store_win32.h"
 #include "desktop/startup_shortcut_win32.h"
 #include "protocol/admin_vocabulary.h"
 #include "resources/resource_ids.h"
@@ -22,6 +23,7 @@ constexpr char kWelcome[] = "歡迎使用 Tarvose Mail Server 遠端管理工具
 ConsoleDialog::ConsoleDialog(const SettingsStore& store)
     : store(store), commands(*this, *this, settings), monitor(*this, commands, settings) {
     Pane().SetServerNameSource([this] { return settings.serverAddress; });
+    Strip().SetPickHandler([this](std::size_t index) { PickServer(index); });
 }
 
 ConsoleDialog::~ConsoleDialog() {
@@ -48,18 +50,21 @@ void ConsoleDialog::OnDisconnected() {
 bool ConsoleDialog::OnInitDialog() {
     ConsoleWindow::OnInitDialog();
     settings = store.Read();
+    UseServers(ReadStoredServerList(store));
     commands.UsePasswordPolicy(ReadStoredPasswordPolicy(store));
     monitor.Start();
     commands.ForgetAdminPassword();
     if (settings.startInTray != 0) HideIntoTray();
     Pane().AddLine(kWelcome, 0, 0, 255);
     Pane().AddSeparator();
+    if (requestedServer) RequestServer(std::move(*requestedServer));
     return true;
 }
 
 // Messages
 
 bool ConsoleDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (OnServerRequestMessage(message, lParam, result)) return true;
     switch (message) {
         case WM_CLOSE:
             OnClose();

@@ -8,10 +8,15 @@
 #include "console/settings_store_win32.h"
 #include "core/console_settings.h"
 #include "protocol/session_sink.h"
+#include "servers/server_entry.h"
 
 #include <windows.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pelorin {
 
@@ -38,6 +43,19 @@ public:
     AutoMonitor& Monitor() { return monitor; }
     // F1 opens help through this viewer from now on; it must outlive the console.
     void UseHelpViewer(const HelpViewer& viewer) { helpViewer = &viewer; }
+
+    // The server list the window shows and picks from (server_pick_command_win32.cpp): read
+    // at initialisation, changed by the server list dialog. The first server's address and
+    // interval are the settings'. The pick stays on its server when it is still listed.
+    void UseServers(std::vector<ServerEntry> list);
+    const std::vector<ServerEntry>& Servers() const { return servers; }
+    // The server the commands act on, by its place in the list; false when there is none.
+    bool PickServer(std::size_t index);
+    std::size_t PickedServer() const { return picked; }
+    // "/server NAME": picks the server of that name once the window is up, or says in a
+    // message box that there is none and changes nothing. Before the window exists, the
+    // request waits for its initialisation.
+    void RequestServer(std::string name);
 
 protected:
     bool OnInitDialog() override;
@@ -71,6 +89,9 @@ protected:
 
 private:
     void EndProgram();
+    // A second start's request for a server (WM_COPYDATA), and the request acted on in the
+    // window's own time; false for other messages.
+    bool OnServerRequestMessage(UINT message, LPARAM lParam, LRESULT& result);
 
     const SettingsStore& store;
     ConsoleSettings settings;
@@ -78,6 +99,9 @@ private:
     AutoMonitor monitor;
     HelpViewer shellHelpViewer;
     const HelpViewer* helpViewer = &shellHelpViewer;
+    std::vector<ServerEntry> servers;
+    std::size_t picked = 0;
+    std::optional<std::string> requestedServer;
 };
 
 }  // namespace pelorin

@@ -217,6 +217,44 @@ void ConsoleWindow::OnDpiChanged(int /*oldDpi*/, int newDpi) {
                               controls::ScaleBetweenDpis(firstRowHeight, firstRowDpi, newDpi));
     }
     DrawAtDpi();
+    PlaceStrip();
+}
+
+void ConsoleWindow::ShowServers(const std::vector<ServerStripRow>& servers, std::size_t picked) {
+    const bool wanted = servers.size() >= 2;
+    if (wanted && !strip.Exists()) {
+        ShiftBelow(BelowBannerRow(), ServerStrip::BandHeight(Dpi()));
+        if (!strip.Create(Handle(), Item(IDC_GROUP_MESSAGES))) {
+            ShiftBelow(BelowBannerRow(), -ServerStrip::BandHeight(Dpi()));
+            return;
+        }
+        PlaceStrip();
+    } else if (!wanted && strip.Exists()) {
+        strip.Destroy();
+        ShiftBelow(BelowBannerRow(), -ServerStrip::BandHeight(Dpi()));
+        return;
+    }
+    if (wanted) strip.SetRows(servers, picked);
+}
+
+bool ConsoleWindow::SetServerState(std::uint32_t id, const std::string& text,
+                                   ServerSeverity severity) {
+    return strip.Exists() && strip.SetState(id, text, severity);
+}
+
+int ConsoleWindow::BelowBannerRow() const {
+    return ControlRectIn(Handle(), IDC_GROUP_AUTO_MONITOR).bottom;
+}
+
+Rect ConsoleWindow::StripBand() const {
+    const Rect messages = ControlRectIn(Handle(), IDC_GROUP_MESSAGES);
+    const Rect admin = ControlRectIn(Handle(), IDC_GROUP_ADMIN);
+    const int bottom = std::min(messages.top, admin.top);
+    return {messages.left, bottom - ServerStrip::BandHeight(Dpi()), admin.right, bottom};
+}
+
+void ConsoleWindow::PlaceStrip() {
+    if (strip.Exists()) strip.Place(StripBand(), Dpi());
 }
 
 INT_PTR ConsoleWindow::RunConsole() {
@@ -258,6 +296,8 @@ bool ConsoleWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     }
     switch (message) {
         case WM_DESTROY:
+            // The strip's windows go with this one, not after it.
+            strip.Destroy();
             if (singleInstance) singleInstance->UnmarkWindow(Handle());
             return ResizableDialog::HandleMessage(message, wParam, lParam, result);
         case WM_SYSCOMMAND:
@@ -269,9 +309,22 @@ bool ConsoleWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         case WM_SHOWWINDOW:
             OnShowWindow(wParam != FALSE);
             return false;
+        case WM_SIZE: {
+            const bool handled = ResizableDialog::HandleMessage(message, wParam, lParam, result);
+            PlaceStrip();
+            return handled;
+        }
+        case WM_NOTIFY:
+            return strip.OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result) ||
+                   ResizableDialog::HandleMessage(message, wParam, lParam, result);
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORSTATIC:
+            // The strip's label reads as the frames' captions do.
+            if (reinterpret_cast<HWND>(lParam) == strip.Label() && strip.Label()) {
+                ::SetTextColor(reinterpret_cast<HDC>(wParam),
+                               controls::RoundGroupBox::kCaptionColour);
+            }
             result = reinterpret_cast<LRESULT>(OnCtlColor(reinterpret_cast<HDC>(wParam)));
             return true;
         default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/message_pane_win32.h"
+#include "console/server_strip_win32.h"
 #include "console/single_instance_win32.h"
 #include "controls/icon_button_win32.h"
 #include "controls/link_button_win32.h"
@@ -11,6 +12,10 @@
 #include <windows.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace pelorin {
 
@@ -29,6 +34,16 @@ public:
     MessagePane& Pane() { return pane; }
     const MessagePane& Pane() const { return pane; }
     HBITMAP Banner() const { return banner.Get(); }
+
+    // The server strip between the banner row and the message frame: shown, and the window
+    // grown by its height, while `servers` holds two or more, with row `picked` selected;
+    // with fewer the window is as its template made it.
+    void ShowServers(const std::vector<ServerStripRow>& servers, std::size_t picked);
+    // The state column of the server with `id` (the fleet monitor's report); false while the
+    // strip is not shown or does not list it.
+    bool SetServerState(std::uint32_t id, const std::string& text, ServerSeverity severity);
+    ServerStrip& Strip() { return strip; }
+    const ServerStrip& Strip() const { return strip; }
 
     // Hides the window so that only the tray icon is left, also when the modal run shows it
     // the first time.
@@ -70,6 +85,12 @@ private:
     void SetBanner();
     int PaneRowHeight() const;
     HBRUSH OnCtlColor(HDC dc);
+    // The band the strip fills: above the message frame, across the frame and the buttons.
+    Rect StripBand() const;
+    // The controls at or below this line move to make room for the strip: those under the
+    // banner row.
+    int BelowBannerRow() const;
+    void PlaceStrip();
     void OnShowWindow(bool shown);
 
     win::Brush backgroundBrush;
@@ -81,6 +102,7 @@ private:
     win::Icon bigIcon;
     win::Icon smallIcon;
     MessagePane pane;
+    ServerStrip strip;
     controls::LinkButton statusLine;
     std::array<controls::IconButton, 9> buttons;
     std::array<controls::RoundGroupBox, 5> frames;

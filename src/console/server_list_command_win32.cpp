@@ -31,6 +31,7 @@ void ConsoleDialog::OnServerList() {
         settings.serverAddress = first.address;
         settings.monitorInterval = first.interval;
         if (intervalChanged) monitor.RestartCount();
+        UseServers(dialog.servers);
     }
 
     monitor.StartTimer();

@@ -33,6 +33,8 @@ void ConsoleDialog::OnSettings() {
         settings = chosen;
         monitor.RestartCount();
         store.Write(settings);
+        // The first server's row shows the address just set.
+        UseServers(servers);
     }
 
     monitor.StartTimer();

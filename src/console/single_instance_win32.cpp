@@ -41,7 +41,7 @@ void SingleInstance::UnmarkWindow(HWND window) const {
     ::RemovePropW(window, name.c_str());
 }
 
-bool SingleInstance::BringRunningForward() const {
+bool SingleInstance::BringRunningForward(const std::optional<std::string>& serverName) const {
     Search search{name.c_str()};
     for (DWORD waited = 0;; waited += kFindPollMs) {
         ::EnumWindows(&FindMarked, reinterpret_cast<LPARAM>(&search));
@@ -53,7 +53,15 @@ bool SingleInstance::BringRunningForward() const {
     DWORD owner = 0;
     ::GetWindowThreadProcessId(search.found, &owner);
     ::AllowSetForegroundWindow(owner);
-    return ::PostMessageW(search.found, bringForwardMessage, 0, 0) != FALSE;
+    if (!::PostMessageW(search.found, bringForwardMessage, 0, 0)) return false;
+    if (!serverName) return true;
+    // Sent, so the data lives until the window has copied it; it acts on it later, in its own
+    // time, and a hung console cannot hold this start.
+    COPYDATASTRUCT data{kServerRequestTag, static_cast<DWORD>(serverName->size()),
+                        const_cast<char*>(serverName->data())};
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutW(search.found, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                 SMTO_ABORTIFHUNG, kFindWindowTimeoutMs, &answer) != 0;
 }
 
 void BringWindowForward(HWND window) {

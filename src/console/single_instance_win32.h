@@ -4,10 +4,14 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace pelorin {
+
+// Marks the WM_COPYDATA with which a second start names the server to pick (UTF-8).
+inline constexpr ULONG_PTR kServerRequestTag = 0x50535256;
 
 // One console per settings key. The first start owns a named mutex and marks its window with
 // a property of the same name; a second start finds the marked window, asks it with a message
@@ -29,8 +33,9 @@ public:
 
     void MarkWindow(HWND window) const;
     void UnmarkWindow(HWND window) const;
-    // Asks the running console's window to come forward; false when none was found in time.
-    bool BringRunningForward() const;
+    // Asks the running console's window to come forward, with `serverName` picked when
+    // given; false when none was found in time.
+    bool BringRunningForward(const std::optional<std::string>& serverName = std::nullopt) const;
 
 private:
     std::wstring name;

@@ -130,6 +130,54 @@ void ResizableDialog::OnGetMinMaxInfo(MINMAXINFO& info) const {
     }
 }
 
+namespace {
+
+void ShiftRect(Rect& rect, int below, int height) {
+    if (rect.top < below) return;
+    rect.top += height;
+    rect.bottom += height;
+}
+
+}  // namespace
+
+void ResizableDialog::ShiftBelow(int below, int height) {
+    for (LayoutItem& item : items) ShiftRect(item.rect, below, height);
+    recordedClientHeight += height;
+    if (minClientHeight != -1) minClientHeight += height;
+    // The first DPI's record is what later changes scale from: it gets the band at its scale.
+    if (unscaled) {
+        const int baseBelow = ScaleBetweenDpis(below, dpi, unscaled->dpi);
+        const int baseHeight = ScaleBetweenDpis(height, dpi, unscaled->dpi);
+        for (LayoutItem& item : unscaled->items) ShiftRect(item.rect, baseBelow, baseHeight);
+        for (auto& [child, rect] : unscaled->children) ShiftRect(rect, baseBelow, baseHeight);
+        unscaled->client.cy += baseHeight;
+        if (unscaled->minClient.cy != -1) unscaled->minClient.cy += baseHeight;
+    }
+    PlaceEveryChild([below, height](HWND, const Rect& current) {
+        Rect moved = current;
+        ShiftRect(moved, below, height);
+        return moved;
+    });
+    // A maximised window keeps its size: the stretching controls give up the room, and the
+    // size it is restored to grows instead.
+    if (::IsZoomed(Handle())) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (::IsWindowVisible(Handle()) && ::GetWindowPlacement(Handle(), &placement)) {
+            placement.rcNormalPosition.bottom += height;
+            ::SetWindowPlacement(Handle(), &placement);
+        }
+        RECT client{};
+        ::GetClientRect(Handle(), &client);
+        ArrangeControls(client.right, client.bottom);
+        return;
+    }
+    RECT window{};
+    ::GetWindowRect(Handle(), &window);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, window.right - window.left,
+                   window.bottom - window.top + height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void ResizableDialog::PlaceEveryChild(const std::function<Rect(HWND, const Rect&)>& place) {
     const HWND dialog = Handle();
     for (const HWND child : win::ChildWindows(dialog)) {

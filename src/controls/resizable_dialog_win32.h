@@ -51,6 +51,11 @@ public:
     int MinTrackHeight() const { return MinTrackSize().cy; }
     SIZE MinTrackSize() const;
 
+    // Opens (`height` > 0) or closes (< 0) a horizontal band: every child whose top is at or
+    // below `below` moves down by `height`, the recorded layout and the smallest size with it,
+    // and the window grows by as much, so that the controls around the band keep their sizes.
+    void ShiftBelow(int below, int height);
+
 protected:
     // After a change of DPI has scaled the layout and the font and placed the window: what the
     // window draws itself (pictures, owner-drawn sizes), at `newDpi`. Not called for a DPI

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -253,6 +254,87 @@ TEST_F(AdminCommandsTest, APasswordLearnedDuringARunBelongsToTheServerItWasStart
     EXPECT_EQ(RememberedPassword(), "") << "not given to the server the settings now name";
     ChangeSetting(&ConsoleSettings::serverAddress, "127.0.0.1");
     EXPECT_EQ(RememberedPassword(), "typed");
+}
+
+// Two servers: the first at the settings' address on the port the test gives it, the second
+// ("backup") on loopback at `secondPort`.
+void UseTwoServers(ConsoleDialog& console, unsigned secondPort) {
+    console.UseServers({{1, "", "127.0.0.1", 25},
+                        {2, "backup", "127.0.0.1", static_cast<std::int32_t>(secondPort)}});
+}
+
+// Keys as the keyboard sends them to the control with the focus, through the dialog manager.
+void PostKey(HWND window, UINT message, WPARAM key, LPARAM flags) {
+    ::PostMessageW(::GetFocus() ? ::GetFocus() : window, message, key, flags);
+    PumpMessages(window);
+}
+
+TEST_F(AdminCommandsTest, TheServerPickedFromTheKeyboardIsTheOneTheCommandsGoTo) {
+    ScriptServer backup;
+    AdminConversation(backup, "typed", "NONE", {}, {"250 accepted"});
+    backup.Start();
+    ASSERT_TRUE(backup.IsListening());
+    // The first server answers nowhere: a command sent there fails and the backup waits in vain.
+    console->Commands().SetAdminPort(testing::UnusedLoopbackPort());
+    UseTwoServers(*console, backup.Port());
+    ::ShowWindow(W(), SW_SHOW);
+    ::SetForegroundWindow(W());
+    PumpMessages(W());
+
+    // Alt+V focuses the strip, the down arrow picks the second row.
+    PostKey(W(), WM_SYSCHAR, L'v', 0x20000001);
+    ASSERT_EQ(::GetFocus(), ::GetDlgItem(W(), IDC_SERVER_STRIP));
+    PostKey(W(), WM_KEYDOWN, VK_DOWN, 1);
+    PostKey(W(), WM_KEYUP, VK_DOWN, static_cast<LPARAM>(0xC0000001));
+    EXPECT_EQ(console->PickedServer(), 1u);
+
+    EXPECT_EQ(AnswerDialogs({{L"管理者密碼", EnterAndConfirm(IDC_ADMIN_PASSWORD, "typed")}},
+                            [&] { Click(IDC_LOGIN); }),
+              1u);
+    ASSERT_TRUE(backup.WaitForScript(5000));
+    EXPECT_EQ(backup.Failure(), "");
+    EXPECT_EQ(RememberedPassword(), "typed");
+
+    // Back up to the first: no password is known there, and the login button says so.
+    PostKey(W(), WM_KEYDOWN, VK_UP, 1);
+    EXPECT_EQ(console->PickedServer(), 0u);
+    EXPECT_EQ(RememberedPassword(), "");
+    wchar_t caption[64] = {};
+    ::GetDlgItemTextW(W(), IDC_LOGIN, caption, 64);
+    EXPECT_STREQ(caption, L"登入(&P)");
+}
+
+// A password typed for one server is never sent to another: the other prompts; a refusal
+// there empties only its own; a series pinned to a server keeps that server's.
+TEST_F(AdminCommandsTest, APasswordBelongsToTheServerItWasTypedFor) {
+    LogIn("for first");
+    ScriptServer backup;
+    backup.SendLine("220 ready").ExpectAnyLine().SendLine("250 hello").Expect("ADMN");
+    backup.SendLine("334 password").Expect(Base64("for backup")).SendLine("535 no").Silence(200);
+    backup.Start();
+    ASSERT_TRUE(backup.IsListening());
+    UseTwoServers(*console, backup.Port());
+    console->PickServer(1);
+    EXPECT_EQ(RememberedPassword(), "");
+
+    EXPECT_EQ(AnswerDialogs({{L"管理者密碼", EnterAndConfirm(IDC_ADMIN_PASSWORD, "for backup")}},
+                            [&] { Click(IDC_RESTART); }),
+              1u)
+        << "the backup server prompts for its own";
+    ASSERT_TRUE(backup.WaitForScript(5000));
+    EXPECT_EQ(backup.Failure(), "");
+    EXPECT_EQ(RememberedPassword(), "") << "refused by the backup";
+
+    {
+        // An import begun on the first server goes on there whatever is picked meanwhile.
+        console->PickServer(0);
+        const CommandRunner::ServerPin pin(console->Commands());
+        console->PickServer(1);
+        EXPECT_EQ(RememberedPassword(), "for first");
+    }
+    EXPECT_EQ(RememberedPassword(), "");
+    console->PickServer(0);
+    EXPECT_EQ(RememberedPassword(), "for first");
 }
 
 TEST_F(AdminCommandsTest, PasswordsThatCannotBeSentAreNeitherRememberedNorKept) {

@@ -1,15 +1,20 @@
 // The real Pelorin.exe under Wine. Each test runs a copy with a name of its own: the settings
 // key follows the program's base name, so the copy reads and writes a private key.
 
+#include "console/server_list_store_win32.h"
+#include "console/settings_store_win32.h"
 #include "console_test_support.h"
+#include "resources/resource_ids.h"
 #include "win/text.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <string>
+#include <vector>
 
 namespace pelorin {
 namespace {
@@ -46,10 +51,12 @@ bool IconPresent(HWND trayWindow) {
     return ::Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
 }
 
-bool Launch(const std::wstring& program, PROCESS_INFORMATION& started) {
+bool Launch(const std::wstring& program, PROCESS_INFORMATION& started,
+            const std::wstring& arguments = {}) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     std::wstring commandLine = L"\"" + program + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
     return ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                             nullptr, nullptr, &startup, &started) != FALSE;
 }
@@ -103,8 +110,8 @@ protected:
     }
 
     // Starts the copy and waits for its console window and tray window.
-    void Start() {
-        ASSERT_TRUE(Launch(copy, process));
+    void Start(const std::wstring& arguments = {}) {
+        ASSERT_TRUE(Launch(copy, process, arguments));
         found.processId = process.dwProcessId;
         FindWindowsOf(found, true);
         ASSERT_NE(found.console, nullptr);
@@ -216,6 +223,74 @@ TEST_F(ConsoleProgramTest, ASecondStartBringsTheRunningConsoleForwardAndEnds) {
     EXPECT_EQ(ExitCodeWithin(otherProcess.hProcess, 10000), 0);
     CloseProcess(otherProcess);
     ::DeleteFileW(other.c_str());
+
+    ::PostMessageW(found.console, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+// The row of the running console's server strip that is selected; -1 for none.
+int PickedRow(HWND console) {
+    return static_cast<int>(::SendMessageW(::GetDlgItem(console, IDC_SERVER_STRIP), LVM_GETNEXTITEM,
+                                           static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+bool PickedRowBecomes(HWND console, int row) {
+    for (int waited = 0; waited < 5000 && PickedRow(console) != row; waited += 50) ::Sleep(50);
+    return PickedRow(console) == row;
+}
+
+struct OwnedBox {
+    HWND owner = nullptr;
+    HWND box = nullptr;
+};
+
+BOOL CALLBACK FindOwnedBox(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<OwnedBox*>(context);
+    if (::GetWindow(window, GW_OWNER) != search->owner || !::IsWindowVisible(window)) return TRUE;
+    search->box = window;
+    return FALSE;
+}
+
+// The message box the console shows; null when none came up in time.
+HWND MessageBoxOver(HWND console) {
+    OwnedBox search{console};
+    for (int waited = 0; waited < 5000 && !search.box; waited += 50) {
+        ::Sleep(50);
+        ::EnumWindows(&FindOwnedBox, reinterpret_cast<LPARAM>(&search));
+    }
+    return search.box;
+}
+
+// "/server NAME" picks at the start and, from a second start, in the running console; an
+// unknown name is refused in the running console's message box and picks nothing.
+TEST_F(ConsoleProgramTest, TheServerSwitchPicksAtStartAndInTheRunningConsole) {
+    {
+        const SettingsStore store(key.Path());
+        store.WriteString("SMTP", "127.0.0.1");
+        std::vector<ServerEntry> servers = {{0, "", "127.0.0.1", 25},
+                                            {0, "Backup", "127.0.0.2", 2525}};
+        StoreServerList(store, servers);
+    }
+    Start(L"/server backup");
+    EXPECT_TRUE(PickedRowBecomes(found.console, 1));
+
+    const auto secondStart = [this](const std::wstring& arguments) {
+        PROCESS_INFORMATION second{};
+        ASSERT_TRUE(Launch(copy, second, arguments));
+        EXPECT_EQ(ExitCodeWithin(second.hProcess, 10000), 0) << "the second start ends at once";
+        CloseProcess(second);
+    };
+    secondStart(L"/server nowhere");
+    const HWND box = MessageBoxOver(found.console);
+    ASSERT_NE(box, nullptr);
+    wchar_t text[256] = {};
+    ::GetWindowTextW(::GetDlgItem(box, 0xFFFF), text, 256);  // the box's message
+    EXPECT_NE(std::wstring(text).find(L"「nowhere」"), std::wstring::npos) << win::Narrow(text);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(PickedRow(found.console), 1) << "nothing changed";
+
+    secondStart(L"/server 127.0.0.1");
+    EXPECT_TRUE(PickedRowBecomes(found.console, 0));
 
     ::PostMessageW(found.console, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForExit(), 0);

@@ -221,6 +221,67 @@ TEST_F(ConsoleWindowTest, AChainOfScalesBackToTheFirstLeavesNoDrift) {
     EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), gdiObjects);
 }
 
+// The server strip opened at another scale takes the band of that scale, in the controls'
+// font, follows the window back to the first scale, and closed leaves the window as it was.
+TEST_F(ConsoleWindowTest, TheServerStripOpensAtAnyScaleAndClosesWithoutATrace) {
+    const HWND dialog = window.Handle();
+    const std::map<int, RECT> original = ChildRects(dialog);
+    const SIZE size = WindowSize();
+    ChangeDpi(dialog, 96, 144);
+    window.ShowServers({{1, "a", "127.0.0.1:25"}, {2, "b", "127.0.0.2:2525"}}, 1);
+    const HWND list = Item(IDC_SERVER_STRIP);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(FontHeightOf(list), FontHeightOf(Item(IDC_LOGIN)));
+    EXPECT_EQ(window.Strip().Selected(), 1u);
+
+    ChangeDpi(dialog, 144, 96);
+    PumpFor(20);
+    const int band = ServerStrip::BandHeight(96);
+    const std::map<int, RECT> shown = ChildRects(dialog);
+    for (const auto& [id, rect] : original) {
+        if (id == IDC_STATIC || id == IDC_STATUS_LINE || id == IDC_GROUP_AUTO_MONITOR) continue;
+        RECT expected = rect;
+        ::OffsetRect(&expected, 0, band);
+        EXPECT_TRUE(SameRect(shown.at(id), expected)) << "control " << id;
+    }
+    const RECT strip = ChildRect(list);
+    EXPECT_EQ(strip.left, original.at(IDC_GROUP_MESSAGES).left);
+    EXPECT_EQ(strip.right, original.at(IDC_GROUP_ADMIN).right);
+    EXPECT_GE(ChildRect(Item(IDC_SERVER_STRIP_LABEL)).top,
+              original.at(IDC_GROUP_AUTO_MONITOR).bottom);
+    EXPECT_LE(strip.bottom, shown.at(IDC_GROUP_MESSAGES).top);
+    EXPECT_EQ(FontHeightOf(list), FontHeightOf(Item(IDC_LOGIN)));
+
+    window.ShowServers({{1, "a", "127.0.0.1:25"}}, 0);
+    EXPECT_EQ(Item(IDC_SERVER_STRIP), nullptr);
+    EXPECT_TRUE(SameLayout(original, ChildRects(dialog)));
+    EXPECT_EQ(WindowSize().cx, size.cx);
+    EXPECT_EQ(WindowSize().cy, size.cy);
+}
+
+// Maximised, the window keeps its size and the pane gives up the strip's room; restored, the
+// window has grown by it.
+TEST_F(ConsoleWindowTest, TheServerStripInAMaximisedWindowTakesThePanesRoom) {
+    const HWND dialog = window.Handle();
+    const SIZE size = WindowSize();
+    const RECT pane = ChildRect(Item(IDC_PANE));
+    ::ShowWindow(dialog, SW_MAXIMIZE);
+    PumpFor(20);
+    const SIZE maximised = WindowSize();
+    const RECT maximisedPane = ChildRect(Item(IDC_PANE));
+    window.ShowServers({{1, "a", "127.0.0.1:25"}, {2, "b", "127.0.0.2:2525"}}, 0);
+    const int band = ServerStrip::BandHeight(window.Dpi());
+    EXPECT_EQ(WindowSize().cy, maximised.cy);
+    EXPECT_EQ(ChildRect(Item(IDC_PANE)).top, maximisedPane.top + band);
+    EXPECT_EQ(ChildRect(Item(IDC_PANE)).bottom, maximisedPane.bottom);
+
+    ::ShowWindow(dialog, SW_RESTORE);
+    PumpFor(20);
+    EXPECT_EQ(WindowSize().cy, size.cy + band);
+    EXPECT_EQ(ChildRect(Item(IDC_PANE)).top, pane.top + band);
+    EXPECT_EQ(ChildRect(Item(IDC_PANE)).bottom, pane.bottom + band);
+}
+
 // The pane's rows and the controls' font are scaled from what the window opened with, not from
 // the last scale: halves rounded up on the way would otherwise add up to a taller row.
 TEST_F(ConsoleWindowTest, EveryScaleOfAChainHasTheRowsAndFontOfItsOwn) {

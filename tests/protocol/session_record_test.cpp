@@ -206,5 +206,27 @@ TEST(RememberedPassword, IsOnlyGivenBackForTheServerItWasTypedFor) {
     EXPECT_EQ(remembered.For({"other.example", 25}), "theirs");
 }
 
+// Each server keeps its own: picking another server and back finds the first one's again, and
+// a refusal by one leaves the other's.
+TEST(RememberedPassword, KeepsOnePasswordForEachServer) {
+    const ServerKey a{"127.0.0.1", 25};
+    const ServerKey b{"127.0.0.1", 2525};
+    RememberedPassword remembered;
+    remembered.Remember(a, "for a");
+    remembered.Remember(b, "for b");
+    EXPECT_EQ(remembered.For(a), "for a");
+    EXPECT_EQ(remembered.For(b), "for b");
+    remembered.Apply(PasswordFact::kRefused, b, "for b");
+    EXPECT_EQ(remembered.For(b), "");
+    EXPECT_EQ(remembered.For(a), "for a");
+    remembered.Apply(PasswordFact::kAccepted, b, "new b");
+    remembered.Remember(a, "new a");
+    EXPECT_EQ(remembered.For(a), "new a");
+    EXPECT_EQ(remembered.For(b), "new b");
+    remembered.Forget();
+    EXPECT_EQ(remembered.For(a), "");
+    EXPECT_EQ(remembered.For(b), "");
+}
+
 }  // namespace
 }  // namespace pelorin::testing
