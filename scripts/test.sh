@@ -81,6 +81,8 @@ setsid wineserver -p </dev/null >/dev/null 2>&1
 pelorin_wine_warm_up
 
 step "build: windows, waiting for it (its output follows)"
+# Nothing else is waited for now: the build gets the processors back from the i686 one (as root).
+renice -n 0 -g "$windows_build" >/dev/null 2>&1 || true
 wait "$windows_build"
 windows_built=$?
 trap - INT TERM
